@@ -1,0 +1,144 @@
+#include "platform/app/Application.h"
+
+#include "platform/app/DataDir.h"
+
+#include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#ifndef FP_VERSION
+#define FP_VERSION "0.1.0"
+#endif
+
+namespace platform {
+
+namespace {
+std::atomic<bool> g_stopSignal{false};
+void OnStopSignal(int) { g_stopSignal.store(true); }
+
+bool ParseWindowSize(const std::string& text, int& w, int& h)
+{
+    int a = 0, b = 0;
+    char x = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d", &a, &x, &b) != 3 || (x != 'x' && x != 'X'))
+        return false;
+    if (a < 64 || b < 64 || a > 8192 || b > 8192)
+        return false;
+    w = a;
+    h = b;
+    return true;
+}
+} // namespace
+
+int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& hooks)
+{
+    CLI::App app{"Flushpoint: a one-thumb action game", "flushpoint"};
+    app.set_version_flag("--version", std::string("flushpoint ") + FP_VERSION);
+    std::string logLevel = "info";
+    std::string window = "540x960";
+    app.add_flag("--headless", out.headless, "run without a window");
+    app.add_option("--frames", out.frames, "stop after N frames")->check(CLI::Range(0, 1 << 30));
+    app.add_option("--seconds", out.seconds, "stop after S seconds of game time")->check(CLI::Range(0.0, 1e7));
+    app.add_flag("--fixed-dt", out.fixedDt, "advance every frame by exactly 1/60 s, as fast as possible");
+    app.add_option("--time-scale", out.timeScale, "game speed multiplier")->check(CLI::Range(0.0, 100.0));
+    app.add_option("--seed", out.seed, "seed of the random numbers");
+    app.add_option("--data-dir", out.dataDir, "where saves, logs and analytics go");
+    app.add_option("--log-level", logLevel, "debug, info, warning, error or off")
+        ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}));
+    app.add_option("--screenshot", out.screenshot, "render, write this PNG after --frames (default 30), exit");
+    app.add_option("--window", window, "window size WxH (default 540x960)");
+    app.add_option("--scene", out.scene, "start a named scene instead of the game (test)");
+    if (hooks.addOptions)
+        hooks.addOptions(app);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "flushpoint: %s\n\n%s", e.what(), app.help().c_str());
+        return 2;
+    }
+    if (!ParseWindowSize(window, out.windowWidth, out.windowHeight)) {
+        std::fprintf(stderr, "flushpoint: --window: expected WxH between 64 and 8192, got '%s'\n\n%s",
+                     window.c_str(), app.help().c_str());
+        return 2;
+    }
+    out.seedGiven = app.count("--seed") > 0;
+    TryParseLogLevel(logLevel, out.logLevel);
+    if (out.dataDir.empty())
+        out.dataDir = DefaultDataDir();
+    if (!out.screenshot.empty() && out.frames < 0)
+        out.frames = 30;
+    return -1;
+}
+
+int64_t RunHeadlessLoop(Engine& engine, const AppOptions& options, const GameHooks& hooks)
+{
+    using Clock = std::chrono::steady_clock;
+    const float fixed = 1.0f / 60.0f;
+    auto last = Clock::now();
+    int64_t frames = 0;
+    while (!g_stopSignal.load() && !engine.app.quitRequested) {
+        if (options.frames >= 0 && frames >= options.frames)
+            break;
+        if (options.seconds >= 0.0 && engine.time.time >= options.seconds)
+            break;
+        float dt = fixed;
+        if (!options.fixedDt) {
+            // Real time, paced at the target frame rate (60 when the game set none).
+            int fps = engine.app.targetFrameRate > 0 ? engine.app.targetFrameRate : 60;
+            auto target = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            std::this_thread::sleep_until(target);
+            auto now = Clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
+        engine.Frame(dt);
+        ++frames;
+        if (hooks.shouldQuit && hooks.shouldQuit(engine))
+            break;
+    }
+    return frames;
+}
+
+int RunApplication(int argc, char** argv, const GameHooks& hooks)
+{
+    AppOptions options;
+    int parsed = ParseCommandLine(argc, argv, options, hooks);
+    if (parsed >= 0)
+        return parsed;
+
+    std::string error;
+    if (!PrepareDataDir(options.dataDir, error)) {
+        std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
+        return 1;
+    }
+    EngineConfig config;
+    config.seed = options.seedGiven ? options.seed
+                                    : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    config.dataDir = options.dataDir;
+    config.logLevel = options.logLevel;
+    Engine engine(config);
+    engine.logger.OpenFile(DataPath(options.dataDir, "flushpoint.log"));
+    engine.time.timeScale = options.timeScale;
+    engine.app.headless = true;
+
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+
+    if (hooks.setUp) {
+        int rc = hooks.setUp(engine, options);
+        if (rc != 0)
+            return rc;
+    }
+    RunHeadlessLoop(engine, options, hooks);
+    return hooks.finish ? hooks.finish(engine, options) : 0;
+}
+
+} // namespace platform

@@ -1,0 +1,75 @@
+#pragma once
+// The engine log: information, warning and error lines to standard error and to a log file. The running
+// engine owns the logger; the static front door writes to it (or to standard error when none runs).
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3, Off = 4 };
+
+/// Parses "debug", "info", "warning", "error" or "off"; false for anything else.
+bool TryParseLogLevel(std::string_view text, LogLevel& out);
+const char* LogLevelName(LogLevel level);
+
+/// One sink of log lines: standard error, a file, and an optional capture callback for tests.
+class Logger {
+public:
+    Logger();
+    ~Logger();
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
+
+    void SetLevel(LogLevel level) { _level = level; }  ///< lines below this level are dropped
+    LogLevel Level() const { return _level; }
+    /// Appends every line to the file at `path` as well; false (and a line on standard error) when it
+    /// cannot be opened.
+    bool OpenFile(const std::string& path);
+    void CloseFile();
+    void SetStderr(bool on) { _stderr = on; }  ///< default on
+    /// Called with every line that passes the level; empty to remove.
+    void SetCapture(std::function<void(LogLevel, std::string_view)> capture) { _capture = std::move(capture); }
+    void Write(LogLevel level, std::string_view message);
+    int CountAtLeast(LogLevel level) const;  ///< lines written at or above `level` since creation
+
+private:
+    LogLevel _level = LogLevel::Info;
+    bool _stderr = true;
+    std::FILE* _file = nullptr;
+    std::function<void(LogLevel, std::string_view)> _capture;
+    int _counts[5] = {};
+};
+
+/// Static front door to the running engine's logger.
+struct Log {
+    static Logger& Current();
+    static bool Enabled(LogLevel level) { return level >= Current().Level(); }
+
+    template <class... A> static void Debug(fmt::format_string<A...> f, A&&... a)
+    {
+        if (Enabled(LogLevel::Debug))
+            Current().Write(LogLevel::Debug, fmt::format(f, std::forward<A>(a)...));
+    }
+    template <class... A> static void Info(fmt::format_string<A...> f, A&&... a)
+    {
+        if (Enabled(LogLevel::Info))
+            Current().Write(LogLevel::Info, fmt::format(f, std::forward<A>(a)...));
+    }
+    template <class... A> static void Warning(fmt::format_string<A...> f, A&&... a)
+    {
+        if (Enabled(LogLevel::Warning))
+            Current().Write(LogLevel::Warning, fmt::format(f, std::forward<A>(a)...));
+    }
+    template <class... A> static void Error(fmt::format_string<A...> f, A&&... a)
+    {
+        if (Enabled(LogLevel::Error))
+            Current().Write(LogLevel::Error, fmt::format(f, std::forward<A>(a)...));
+    }
+};
+
+} // namespace platform

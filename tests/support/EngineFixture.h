@@ -1,0 +1,43 @@
+#pragma once
+// A fresh headless engine per test, stepped at a fixed 1/60 s, with an event recorder for call orders.
+
+#include "platform/core/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+/// Records strings in order; components under test append to it.
+struct Recorder {
+    std::vector<std::string> events;
+    void Add(std::string e) { events.push_back(std::move(e)); }
+    void Clear() { events.clear(); }
+};
+
+class EngineFixture : public ::testing::Test {
+protected:
+    static constexpr float kDt = 1.0f / 60.0f;
+
+    EngineFixture() : engine(MakeConfig()) {}
+    static platform::EngineConfig MakeConfig()
+    {
+        platform::EngineConfig c;
+        c.seed = 1;
+        c.logToStderr = false;
+        return c;
+    }
+    /// Runs n frames of kDt (or `dt`) each.
+    void Step(int n = 1, float dt = kDt)
+    {
+        for (int i = 0; i < n; ++i)
+            engine.Frame(dt);
+    }
+
+    platform::Engine engine;
+    Recorder rec;
+};
+
+} // namespace testsupport
