@@ -22,6 +22,7 @@ protected:
     static constexpr float kDt = 1.0f / 60.0f;
 
     EngineFixture() : engine(MakeConfig()) {}
+    // rec is declared first so that it outlives the engine.
     static platform::EngineConfig MakeConfig()
     {
         platform::EngineConfig c;
@@ -36,8 +37,8 @@ protected:
             engine.Frame(dt);
     }
 
+    Recorder rec;  // before the engine: components write to it while the engine shuts down
     platform::Engine engine;
-    Recorder rec;
 };
 
 } // namespace testsupport
