@@ -14,7 +14,10 @@ public:
     float degreesPerSecond = 90.0f;
 
 private:
-    void Update() override { transform().Rotate({0.0f, degreesPerSecond * platform::Time::deltaTime(), 0.0f}); }
+    void Update() override
+    {
+        transform().Rotate({0.0f, degreesPerSecond * platform::Time::deltaTime(), 0.0f});
+    }
 };
 
 int SetUp(platform::Engine& engine, const platform::AppOptions&)
@@ -31,9 +34,10 @@ int Finish(platform::Engine& engine, const platform::AppOptions& options)
 {
     platform::GameObject* spinner = engine.scene.Find("Spinner");
     float yaw = spinner ? spinner->transform().eulerAngles().y : 0.0f;
-    std::printf("headless run: %lld frames, %.2f s of game time, %d objects, spinner at %.1f degrees, data in %s\n",
-                static_cast<long long>(engine.time.frameCount), engine.time.time, engine.scene.ObjectCount(), yaw,
-                options.dataDir.c_str());
+    std::printf(
+        "headless run: %lld frames, %.2f s of game time, %d objects, spinner at %.1f degrees, data in %s\n",
+        static_cast<long long>(engine.time.frameCount), engine.time.time, engine.scene.ObjectCount(), yaw,
+        options.dataDir.c_str());
     return 0;
 }
 

@@ -47,7 +47,7 @@ void BM_RoutineStartAndResume(benchmark::State& state)
     Engine engine(cfg);
     Host* host = GameObject::Create("host")->AddComponent<Host>();
     int done = 0;
-    for (int i = 0; i < 100; ++i) {  // warm-up: grow the pools and lists
+    for (int i = 0; i < 100; ++i) { // warm-up: grow the pools and lists
         host->StartCoroutine(TwoFrames(&done));
         engine.Frame(1.0f / 60);
     }

@@ -37,7 +37,7 @@ protected:
             engine.Frame(dt);
     }
 
-    Recorder rec;  // before the engine: components write to it while the engine shuts down
+    Recorder rec; // before the engine: components write to it while the engine shuts down
     platform::Engine engine;
 };
 

@@ -36,6 +36,9 @@ bool PrepareDataDir(const std::string& dir, std::string& error)
     return true;
 }
 
-std::string DataPath(const std::string& dir, const std::string& name) { return dir + "/" + name; }
+std::string DataPath(const std::string& dir, const std::string& name)
+{
+    return dir + "/" + name;
+}
 
 } // namespace platform

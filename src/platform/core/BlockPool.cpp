@@ -6,14 +6,17 @@ namespace platform {
 
 namespace {
 constexpr std::size_t kClassSize = 64;
-constexpr std::size_t kClasses = 64;  // up to 4 KiB
+constexpr std::size_t kClasses = 64; // up to 4 KiB
 struct FreeBlock {
     FreeBlock* next;
 };
 thread_local FreeBlock* g_free[kClasses] = {};
 thread_local std::size_t g_heap = 0;
 
-std::size_t ClassOf(std::size_t size) { return (size + kClassSize - 1) / kClassSize - 1; }
+std::size_t ClassOf(std::size_t size)
+{
+    return (size + kClassSize - 1) / kClassSize - 1;
+}
 } // namespace
 
 void* BlockPool::Allocate(std::size_t size)
@@ -49,6 +52,9 @@ void BlockPool::Free(void* p, std::size_t size) noexcept
     g_free[c] = b;
 }
 
-std::size_t BlockPool::HeapAllocations() { return g_heap; }
+std::size_t BlockPool::HeapAllocations()
+{
+    return g_heap;
+}
 
 } // namespace platform

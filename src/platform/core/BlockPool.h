@@ -1,6 +1,7 @@
 #pragma once
 // Free lists of fixed-size blocks for small, short-lived engine allocations (routine frames). Blocks are
-// kept for reuse and never returned to the system, so steady state allocates nothing. One set of free lists per thread.
+// kept for reuse and never returned to the system, so steady state allocates nothing. One set of free lists
+// per thread.
 
 #include <cstddef>
 

@@ -36,7 +36,7 @@ public:
 
     /// Runs `routine` at once to its first wait; it stops when this object is disabled or destroyed.
     RoutineHandle StartCoroutine(Routine routine);
-    void StopCoroutine(RoutineHandle& handle);  ///< ends it and clears the handle
+    void StopCoroutine(RoutineHandle& handle); ///< ends it and clears the handle
     void StopAllCoroutines();
 
     template <class T> T* GetComponent() const;
@@ -70,12 +70,12 @@ private:
     GameObject* _gameObject = nullptr;
     ObjectHandle _handle;
     int _routineCount = 0;
-    int32_t _sceneIndex = -1;  ///< place in the scene's creation-ordered list
+    int32_t _sceneIndex = -1; ///< place in the scene's creation-ordered list
     uint8_t _flags = 0;
     bool _enabled = true;
     bool _awoken = false;
     bool _started = false;
-    bool _onEnableCalled = false;  ///< OnEnable ran and OnDisable has not
+    bool _onEnableCalled = false; ///< OnEnable ran and OnDisable has not
     bool _destroyPending = false;
     bool _destroyed = false;
 };

@@ -10,9 +10,13 @@ namespace {
 thread_local Engine* t_current = nullptr;
 }
 
-Engine* Engine::Current() { return t_current; }
+Engine* Engine::Current()
+{
+    return t_current;
+}
 
-Engine::Engine(const EngineConfig& config) : random(config.seed), routines(time), scene(objects), _config(config)
+Engine::Engine(const EngineConfig& config)
+    : random(config.seed), routines(time), scene(objects), _config(config)
 {
     _previous = t_current;
     t_current = this;
@@ -37,7 +41,8 @@ int Engine::AddHook(Phase phase, HookFn fn, int order)
 {
     auto& list = _hooks[static_cast<int>(phase)];
     Hook h{_nextHookId++, order, std::move(fn)};
-    auto it = std::upper_bound(list.begin(), list.end(), order, [](int o, const Hook& x) { return o < x.order; });
+    auto it =
+        std::upper_bound(list.begin(), list.end(), order, [](int o, const Hook& x) { return o < x.order; });
     list.insert(it, std::move(h));
     return h.id;
 }
@@ -73,7 +78,7 @@ void Engine::Frame(float realDelta)
         ++steps;
     }
     if (steps == time.maxFixedStepsPerFrame && time.fixedAccumulator > time.fixedDeltaTime)
-        time.fixedAccumulator = 0.0;  // too far behind: drop the rest rather than spiral
+        time.fixedAccumulator = 0.0; // too far behind: drop the rest rather than spiral
 
     // 2. input
     input.BeginFrame();
@@ -149,11 +154,26 @@ void SceneManager::LoadScene(int buildIndex)
     e->RequestSceneLoad(buildIndex);
 }
 
-void App::SetTargetFrameRate(int fps) { Engine::Current()->app.targetFrameRate = fps; }
-int App::targetFrameRate() { return Engine::Current()->app.targetFrameRate; }
-void App::SetScreenNeverSleeps(bool on) { Engine::Current()->app.screenNeverSleeps = on; }
-void App::Quit() { Engine::Current()->app.quitRequested = true; }
-bool App::IsHeadless() { return Engine::Current()->app.headless; }
+void App::SetTargetFrameRate(int fps)
+{
+    Engine::Current()->app.targetFrameRate = fps;
+}
+int App::targetFrameRate()
+{
+    return Engine::Current()->app.targetFrameRate;
+}
+void App::SetScreenNeverSleeps(bool on)
+{
+    Engine::Current()->app.screenNeverSleeps = on;
+}
+void App::Quit()
+{
+    Engine::Current()->app.quitRequested = true;
+}
+bool App::IsHeadless()
+{
+    return Engine::Current()->app.headless;
+}
 
 int SceneManager::GetActiveSceneBuildIndex()
 {
@@ -161,7 +181,8 @@ int SceneManager::GetActiveSceneBuildIndex()
     return e ? e->ActiveSceneIndex() : -1;
 }
 
-GameObject* Instantiate(const Template& tmpl, const Vector3& position, const Quaternion& rotation, Transform* parent)
+GameObject* Instantiate(const Template& tmpl, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent)
 {
     Engine* e = Engine::Current();
     FP_ASSERT(e != nullptr, "Instantiate with no engine running");

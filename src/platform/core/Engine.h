@@ -43,12 +43,12 @@ struct AppState {
     int targetFrameRate = -1;       ///< frames per second the loop is capped at; -1: the display's rate
     bool screenNeverSleeps = false; ///< keeps the screen saver off while running
     bool quitRequested = false;
-    bool headless = true;           ///< no window (set by the app layer)
+    bool headless = true; ///< no window (set by the app layer)
 };
 
 struct EngineConfig {
-    uint32_t seed = 1;        ///< seeds the engine's random numbers
-    std::string dataDir;      ///< where saves and logs go; empty: nothing written
+    uint32_t seed = 1;   ///< seeds the engine's random numbers
+    std::string dataDir; ///< where saves and logs go; empty: nothing written
     LogLevel logLevel = LogLevel::Info;
     bool logToStderr = true;
 };
@@ -158,6 +158,7 @@ struct SceneManager {
 
 /// Instantiate a template into the running engine's scene.
 GameObject* Instantiate(const Template& tmpl, const Vector3& position = Vector3(0.0f),
-                        const Quaternion& rotation = Quaternion(1.0f, 0.0f, 0.0f, 0.0f), Transform* parent = nullptr);
+                        const Quaternion& rotation = Quaternion(1.0f, 0.0f, 0.0f, 0.0f),
+                        Transform* parent = nullptr);
 
 } // namespace platform

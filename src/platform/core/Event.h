@@ -33,7 +33,8 @@ public:
     template <class T> void Add(T* obj, void (T::*method)(Args...))
     {
         Entry e{Callback([obj, method](Args... a) { (obj->*method)(a...); }), ++_nextId, obj, {}, 0};
-        std::memcpy(e.method, &method, sizeof(method) <= sizeof(e.method) ? sizeof(method) : sizeof(e.method));
+        std::memcpy(e.method, &method,
+                    sizeof(method) <= sizeof(e.method) ? sizeof(method) : sizeof(e.method));
         _listeners.push_back(std::move(e));
     }
     /// Removes the first listener with this token that is still present.
@@ -83,7 +84,8 @@ public:
             const uint64_t removed = _listeners[i].removedStamp;
             if (removed != 0 && removed < stamp)
                 continue;
-            Callback fn = _listeners[i].fn;  // a copy: the listener may remove itself and the list compact later
+            Callback fn =
+                _listeners[i].fn; // a copy: the listener may remove itself and the list compact later
             fn(args...);
         }
         if (--_depth == 0 && _pendingRemovals > 0)
@@ -106,7 +108,7 @@ private:
         uint64_t id;
         const void* object;
         unsigned char method[16];
-        uint64_t removedStamp;  ///< 0 while present; else the stamp at removal
+        uint64_t removedStamp; ///< 0 while present; else the stamp at removal
     };
     void MarkRemoved(Entry& e)
     {
@@ -140,7 +142,9 @@ private:
 template <class... Args> class Subscription {
 public:
     Subscription() = default;
-    Subscription(Event<Args...>& ev, typename Event<Args...>::Callback fn) : _event(&ev), _token(ev.Add(std::move(fn))) {}
+    Subscription(Event<Args...>& ev, typename Event<Args...>::Callback fn)
+        : _event(&ev), _token(ev.Add(std::move(fn)))
+    {}
     Subscription(Subscription&& o) noexcept : _event(o._event), _token(o._token) { o._event = nullptr; }
     Subscription& operator=(Subscription&& o) noexcept
     {

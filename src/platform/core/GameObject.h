@@ -36,7 +36,7 @@ public:
     const std::string& tag() const { return _tag; }
     void SetTag(std::string_view tag) { _tag = tag; }
     bool CompareTag(std::string_view tag) const { return _tag == tag; }
-    int layer() const { return _layer; }  ///< 0..31
+    int layer() const { return _layer; } ///< 0..31
     void SetLayer(int layer);
     /// Sets the layer of this object and every descendant.
     void SetLayerRecursively(int layer);
@@ -139,11 +139,17 @@ private:
     std::vector<std::unique_ptr<Component>> _components;
 };
 
-template <class T> T* Component::GetComponent() const { return _gameObject->GetComponent<T>(); }
+template <class T> T* Component::GetComponent() const
+{
+    return _gameObject->GetComponent<T>();
+}
 template <class T> T* Component::GetComponentInChildren(bool includeInactive) const
 {
     return _gameObject->GetComponentInChildren<T>(includeInactive);
 }
-template <class T> T* Component::GetComponentInParent() const { return _gameObject->GetComponentInParent<T>(); }
+template <class T> T* Component::GetComponentInParent() const
+{
+    return _gameObject->GetComponentInParent<T>();
+}
 
 } // namespace platform

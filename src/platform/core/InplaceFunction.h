@@ -17,10 +17,12 @@ public:
     InplaceFunction(std::nullptr_t) {}
 
     template <class F, class D = std::decay_t<F>,
-              class = std::enable_if_t<!std::is_same_v<D, InplaceFunction> && std::is_invocable_r_v<R, D&, Args...>>>
+              class = std::enable_if_t<!std::is_same_v<D, InplaceFunction> &&
+                                       std::is_invocable_r_v<R, D&, Args...>>>
     InplaceFunction(F&& f)
     {
-        static_assert(sizeof(D) <= Capacity, "callable too large for this InplaceFunction: raise its capacity");
+        static_assert(sizeof(D) <= Capacity,
+                      "callable too large for this InplaceFunction: raise its capacity");
         static_assert(alignof(D) <= alignof(std::max_align_t), "callable over-aligned");
         new (_storage) D(std::forward<F>(f));
         _ops = &OpsFor<D>::table;
@@ -47,7 +49,10 @@ public:
     ~InplaceFunction() { Reset(); }
 
     explicit operator bool() const { return _ops != nullptr; }
-    R operator()(Args... args) const { return _ops->invoke(const_cast<unsigned char*>(_storage), std::forward<Args>(args)...); }
+    R operator()(Args... args) const
+    {
+        return _ops->invoke(const_cast<unsigned char*>(_storage), std::forward<Args>(args)...);
+    }
     void Reset()
     {
         if (_ops) {

@@ -14,9 +14,9 @@ namespace platform {
 enum class PointerPhase : uint8_t { Down, Move, Up, Cancel };
 
 struct PointerEvent {
-    int pointerId = 0;  ///< 0 for the mouse and the first finger
+    int pointerId = 0; ///< 0 for the mouse and the first finger
     PointerPhase phase = PointerPhase::Down;
-    Vector2 position{0.0f};  ///< [Units: px] origin bottom-left
+    Vector2 position{0.0f}; ///< [Units: px] origin bottom-left
 };
 
 enum class Key : uint8_t { W, A, S, D, Up, Down, Left, Right, Space, Enter, Escape, F1, F2, Count };
@@ -38,8 +38,8 @@ public:
         _pending.clear();
     }
 
-    int screenWidth = 540;   ///< [Units: px]
-    int screenHeight = 960;  ///< [Units: px]
+    int screenWidth = 540;  ///< [Units: px]
+    int screenHeight = 960; ///< [Units: px]
 
 private:
     std::vector<PointerEvent> _pending, _frame;
@@ -48,8 +48,10 @@ private:
 
 inline Vector2 InputState::KeyAxes() const
 {
-    float x = (GetKey(Key::D) || GetKey(Key::Right) ? 1.0f : 0.0f) - (GetKey(Key::A) || GetKey(Key::Left) ? 1.0f : 0.0f);
-    float y = (GetKey(Key::W) || GetKey(Key::Up) ? 1.0f : 0.0f) - (GetKey(Key::S) || GetKey(Key::Down) ? 1.0f : 0.0f);
+    float x = (GetKey(Key::D) || GetKey(Key::Right) ? 1.0f : 0.0f) -
+              (GetKey(Key::A) || GetKey(Key::Left) ? 1.0f : 0.0f);
+    float y = (GetKey(Key::W) || GetKey(Key::Up) ? 1.0f : 0.0f) -
+              (GetKey(Key::S) || GetKey(Key::Down) ? 1.0f : 0.0f);
     return {x, y};
 }
 

@@ -33,6 +33,9 @@ private:
     static void AddToMask(LayerMask& m, std::string_view name);
 };
 
-inline bool MaskContains(LayerMask mask, int layer) { return layer >= 0 && layer < 32 && (mask >> layer) & 1u; }
+inline bool MaskContains(LayerMask mask, int layer)
+{
+    return layer >= 0 && layer < 32 && (mask >> layer) & 1u;
+}
 
 } // namespace platform

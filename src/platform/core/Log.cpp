@@ -12,7 +12,10 @@ namespace {
 AssertHandler g_assertHandler = nullptr;
 }
 
-void SetAssertHandler(AssertHandler handler) { g_assertHandler = handler; }
+void SetAssertHandler(AssertHandler handler)
+{
+    g_assertHandler = handler;
+}
 
 void AssertFailed(const char* condition, const char* message, const char* file, int line)
 {
@@ -27,8 +30,8 @@ void AssertFailed(const char* condition, const char* message, const char* file, 
 bool TryParseLogLevel(std::string_view text, LogLevel& out)
 {
     static constexpr std::pair<std::string_view, LogLevel> names[] = {
-        {"debug", LogLevel::Debug},     {"info", LogLevel::Info}, {"warning", LogLevel::Warning},
-        {"error", LogLevel::Error},     {"off", LogLevel::Off},
+        {"debug", LogLevel::Debug}, {"info", LogLevel::Info}, {"warning", LogLevel::Warning},
+        {"error", LogLevel::Error}, {"off", LogLevel::Off},
     };
     for (const auto& [name, level] : names) {
         if (text == name) {
@@ -42,17 +45,25 @@ bool TryParseLogLevel(std::string_view text, LogLevel& out)
 const char* LogLevelName(LogLevel level)
 {
     switch (level) {
-    case LogLevel::Debug: return "debug";
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
-    case LogLevel::Off: return "off";
+    case LogLevel::Debug:
+        return "debug";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
+    case LogLevel::Off:
+        return "off";
     }
     return "?";
 }
 
 Logger::Logger() = default;
-Logger::~Logger() { CloseFile(); }
+Logger::~Logger()
+{
+    CloseFile();
+}
 
 bool Logger::OpenFile(const std::string& path)
 {

@@ -25,17 +25,20 @@ public:
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
 
-    void SetLevel(LogLevel level) { _level = level; }  ///< lines below this level are dropped
+    void SetLevel(LogLevel level) { _level = level; } ///< lines below this level are dropped
     LogLevel Level() const { return _level; }
     /// Appends every line to the file at `path` as well; false (and a line on standard error) when it
     /// cannot be opened.
     bool OpenFile(const std::string& path);
     void CloseFile();
-    void SetStderr(bool on) { _stderr = on; }  ///< default on
+    void SetStderr(bool on) { _stderr = on; } ///< default on
     /// Called with every line that passes the level; empty to remove.
-    void SetCapture(std::function<void(LogLevel, std::string_view)> capture) { _capture = std::move(capture); }
+    void SetCapture(std::function<void(LogLevel, std::string_view)> capture)
+    {
+        _capture = std::move(capture);
+    }
     void Write(LogLevel level, std::string_view message);
-    int CountAtLeast(LogLevel level) const;  ///< lines written at or above `level` since creation
+    int CountAtLeast(LogLevel level) const; ///< lines written at or above `level` since creation
 
 private:
     LogLevel _level = LogLevel::Info;

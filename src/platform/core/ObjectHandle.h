@@ -9,7 +9,7 @@ namespace platform {
 
 struct ObjectHandle {
     uint32_t slot = 0;
-    uint32_t generation = 0;  ///< 0: no object
+    uint32_t generation = 0; ///< 0: no object
     explicit operator bool() const { return generation != 0; }
     bool operator==(const ObjectHandle&) const = default;
 };

@@ -8,7 +8,10 @@
 namespace platform {
 
 namespace {
-uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint32_t Rotl(uint32_t x, int k)
+{
+    return (x << k) | (x >> (32 - k));
+}
 uint32_t SplitMix32(uint32_t& x)
 {
     uint32_t z = (x += 0x9E3779B9u);
@@ -54,7 +57,10 @@ int RandomGenerator::Range(int a, int b)
     return static_cast<int>(a + static_cast<int64_t>(r));
 }
 
-float RandomGenerator::Range(float a, float b) { return a + (b - a) * Value(); }
+float RandomGenerator::Range(float a, float b)
+{
+    return a + (b - a) * Value();
+}
 
 Vector2 RandomGenerator::InsideUnitCircle()
 {
@@ -71,7 +77,10 @@ Vector3 RandomGenerator::OnUnitSphere()
     return {r * std::cos(angle), r * std::sin(angle), z};
 }
 
-Vector3 RandomGenerator::InsideUnitSphere() { return OnUnitSphere() * std::cbrt(Value()); }
+Vector3 RandomGenerator::InsideUnitSphere()
+{
+    return OnUnitSphere() * std::cbrt(Value());
+}
 
 RandomGenerator& Random::Generator()
 {
@@ -80,12 +89,33 @@ RandomGenerator& Random::Generator()
     return e->random;
 }
 
-void Random::InitState(uint32_t seed) { Generator().Seed(seed); }
-float Random::value() { return Generator().Value(); }
-int Random::Range(int a, int b) { return Generator().Range(a, b); }
-float Random::Range(float a, float b) { return Generator().Range(a, b); }
-Vector2 Random::insideUnitCircle() { return Generator().InsideUnitCircle(); }
-Vector3 Random::insideUnitSphere() { return Generator().InsideUnitSphere(); }
-Vector3 Random::onUnitSphere() { return Generator().OnUnitSphere(); }
+void Random::InitState(uint32_t seed)
+{
+    Generator().Seed(seed);
+}
+float Random::value()
+{
+    return Generator().Value();
+}
+int Random::Range(int a, int b)
+{
+    return Generator().Range(a, b);
+}
+float Random::Range(float a, float b)
+{
+    return Generator().Range(a, b);
+}
+Vector2 Random::insideUnitCircle()
+{
+    return Generator().InsideUnitCircle();
+}
+Vector3 Random::insideUnitSphere()
+{
+    return Generator().InsideUnitSphere();
+}
+Vector3 Random::onUnitSphere()
+{
+    return Generator().OnUnitSphere();
+}
 
 } // namespace platform

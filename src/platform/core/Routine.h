@@ -1,8 +1,9 @@
 #pragma once
 // Routines: C++20 coroutines that wait and resume on later frames, on the main thread.
 //
-//   platform::Routine Blink(Image* img) { while (true) { Toggle(img); co_await platform::WaitForSeconds(0.5f); } }
-//   RoutineHandle h = StartCoroutine(Blink(img));   // runs at once up to the first wait
+//   platform::Routine Blink(Image* img) { while (true) { Toggle(img); co_await
+//   platform::WaitForSeconds(0.5f); } } RoutineHandle h = StartCoroutine(Blink(img));   // runs at once up to
+//   the first wait
 //
 // Waits: WaitForSeconds (scaled time), WaitForSecondsRealtime, NextFrame, WaitForEndOfFrame, WaitUntil(pred),
 // WaitForRoutine(handle). A routine belongs to the component that started it: disabling or destroying the
@@ -25,7 +26,7 @@ class RoutineScheduler;
 /// Identifies a started routine. Stale handles (finished, stopped) are safe to use and do nothing.
 struct RoutineHandle {
     uint32_t slot = 0;
-    uint32_t generation = 0;  ///< 0 means "no routine"
+    uint32_t generation = 0; ///< 0 means "no routine"
     explicit operator bool() const { return generation != 0; }
     bool operator==(const RoutineHandle&) const = default;
 };
@@ -37,7 +38,10 @@ public:
         RoutineScheduler* scheduler = nullptr;
         uint32_t slot = 0;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object()
+        {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -84,23 +88,29 @@ void SuspendOn(Routine::Handle h, WaitKind kind, double seconds, const void* wai
 /// Resumes in the next frame, after Update and before LateUpdate.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::SuspendOn(h, detail::WaitKind::NextFrame, 0.0, nullptr); }
+    void await_suspend(Routine::Handle h) const
+    {
+        detail::SuspendOn(h, detail::WaitKind::NextFrame, 0.0, nullptr);
+    }
     void await_resume() const noexcept {}
 };
 
 /// Resumes in the first later frame, after Update, at which `seconds` of scaled time have passed.
 struct WaitForSeconds {
     explicit WaitForSeconds(float s) : seconds(s) {}
-    float seconds;  ///< [Units: s]
+    float seconds; ///< [Units: s]
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::SuspendOn(h, detail::WaitKind::Seconds, seconds, nullptr); }
+    void await_suspend(Routine::Handle h) const
+    {
+        detail::SuspendOn(h, detail::WaitKind::Seconds, seconds, nullptr);
+    }
     void await_resume() const noexcept {}
 };
 
 /// As WaitForSeconds, counting unscaled (real) time.
 struct WaitForSecondsRealtime {
     explicit WaitForSecondsRealtime(float s) : seconds(s) {}
-    float seconds;  ///< [Units: s]
+    float seconds; ///< [Units: s]
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const
     {
@@ -112,7 +122,10 @@ struct WaitForSecondsRealtime {
 /// Resumes after this frame has been drawn (headless: after LateUpdate), in the same frame.
 struct WaitForEndOfFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::SuspendOn(h, detail::WaitKind::EndOfFrame, 0.0, nullptr); }
+    void await_suspend(Routine::Handle h) const
+    {
+        detail::SuspendOn(h, detail::WaitKind::EndOfFrame, 0.0, nullptr);
+    }
     void await_resume() const noexcept {}
 };
 
@@ -130,7 +143,10 @@ struct WaitForRoutine {
     explicit WaitForRoutine(RoutineHandle r) : routine(r) {}
     RoutineHandle routine;
     bool await_ready() const noexcept;
-    void await_suspend(Routine::Handle h) const { detail::SuspendOn(h, detail::WaitKind::Routine, 0.0, this); }
+    void await_suspend(Routine::Handle h) const
+    {
+        detail::SuspendOn(h, detail::WaitKind::Routine, 0.0, this);
+    }
     void await_resume() const noexcept {}
 };
 

@@ -20,8 +20,14 @@ void Routine::promise_type::unhandled_exception()
     }
 }
 
-void* Routine::promise_type::operator new(std::size_t size) { return BlockPool::Allocate(size); }
-void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept { BlockPool::Free(p, size); }
+void* Routine::promise_type::operator new(std::size_t size)
+{
+    return BlockPool::Allocate(size);
+}
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept
+{
+    BlockPool::Free(p, size);
+}
 
 void detail::SuspendOn(Routine::Handle h, WaitKind kind, double seconds, const void* waitable)
 {
@@ -45,7 +51,10 @@ RoutineScheduler::RoutineScheduler(const TimeState& time) : _time(time)
     _scratch.reserve(256);
 }
 
-RoutineScheduler::~RoutineScheduler() { StopAll(); }
+RoutineScheduler::~RoutineScheduler()
+{
+    StopAll();
+}
 
 RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner)
 {
@@ -156,9 +165,15 @@ void RoutineScheduler::Suspend(uint32_t slot, detail::WaitKind kind, double seco
     s.frame = _time.frameCount;
     s.waitable = waitable;
     switch (kind) {
-    case detail::WaitKind::Seconds: s.resumeAt = _time.time + seconds; break;
-    case detail::WaitKind::SecondsRealtime: s.resumeAt = _time.unscaledTime + seconds; break;
-    default: s.resumeAt = 0.0; break;
+    case detail::WaitKind::Seconds:
+        s.resumeAt = _time.time + seconds;
+        break;
+    case detail::WaitKind::SecondsRealtime:
+        s.resumeAt = _time.unscaledTime + seconds;
+        break;
+    default:
+        s.resumeAt = 0.0;
+        break;
     }
     Ref r{slot, s.generation};
     if (kind == detail::WaitKind::EndOfFrame)
@@ -170,16 +185,22 @@ void RoutineScheduler::Suspend(uint32_t slot, detail::WaitKind kind, double seco
 bool RoutineScheduler::IsReady(const Slot& s) const
 {
     if (s.frame >= _time.frameCount)
-        return false;  // every wait lasts into a later frame
+        return false; // every wait lasts into a later frame
     switch (s.kind) {
-    case detail::WaitKind::NextFrame: return true;
+    case detail::WaitKind::NextFrame:
+        return true;
     // A wait that began at time t resumes at the first frame whose time is at least t + seconds; the small
     // tolerance keeps float sums of the frame deltas from adding a frame.
-    case detail::WaitKind::Seconds: return _time.time + 1e-7 >= s.resumeAt;
-    case detail::WaitKind::SecondsRealtime: return _time.unscaledTime + 1e-7 >= s.resumeAt;
-    case detail::WaitKind::Until: return static_cast<const WaitUntil*>(s.waitable)->pred();
-    case detail::WaitKind::Routine: return !IsRunning(static_cast<const WaitForRoutine*>(s.waitable)->routine);
-    default: return false;
+    case detail::WaitKind::Seconds:
+        return _time.time + 1e-7 >= s.resumeAt;
+    case detail::WaitKind::SecondsRealtime:
+        return _time.unscaledTime + 1e-7 >= s.resumeAt;
+    case detail::WaitKind::Until:
+        return static_cast<const WaitUntil*>(s.waitable)->pred();
+    case detail::WaitKind::Routine:
+        return !IsRunning(static_cast<const WaitForRoutine*>(s.waitable)->routine);
+    default:
+        return false;
     }
 }
 
@@ -190,7 +211,7 @@ void RoutineScheduler::RunFrameWaits()
     for (size_t i = 0; i < _scratch.size(); ++i) {
         Ref r = _scratch[i];
         if (r.slot >= _slots.size() || !_slots[r.slot].inUse || _slots[r.slot].generation != r.generation)
-            continue;  // stopped while it waited
+            continue; // stopped while it waited
         if (_slots[r.slot].stopRequested)
             continue;
         if (IsReady(_slots[r.slot]))

@@ -47,7 +47,10 @@ bool IsAlive(ObjectHandle h)
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return _gameObject->transform(); }
+Transform& Component::transform() const
+{
+    return _gameObject->transform();
+}
 
 bool Component::isActiveAndEnabled() const
 {
@@ -86,14 +89,16 @@ void Component::StopCoroutine(RoutineHandle& handle)
     handle = {};
 }
 
-void Component::StopAllCoroutines() { Engine::Current()->routines.StopAllOf(this); }
+void Component::StopAllCoroutines()
+{
+    Engine::Current()->routines.StopAllOf(this);
+}
 
 // ---- GameObject ------------------------------------------------------------------------------------
 
 GameObject::GameObject(Scene& scene, std::string_view name)
     : _scene(&scene), _name(name), _handle(scene._registry.Acquire()), _transform(*this)
-{
-}
+{}
 
 GameObject::~GameObject() = default;
 
@@ -180,7 +185,7 @@ void GameObject::ApplyActivation(bool active)
                 c->Awake();
             }
             if (!_activeInHierarchy)
-                return;  // Awake turned the object off again
+                return; // Awake turned the object off again
             if (c->_enabled && !c->_onEnableCalled) {
                 c->_onEnableCalled = true;
                 c->OnEnable();
@@ -194,7 +199,7 @@ void GameObject::ApplyActivation(bool active)
             }
             routines.StopAllOf(c);
             if (_activeInHierarchy)
-                return;  // OnDisable turned it back on
+                return; // OnDisable turned it back on
         }
     }
     for (size_t i = 0; i < _transform.children().size(); ++i) {
@@ -255,7 +260,10 @@ Scene::Scene(ObjectRegistry& registry) : _registry(registry)
     _pendingStart.reserve(256);
 }
 
-Scene::~Scene() { DestroyAll(); }
+Scene::~Scene()
+{
+    DestroyAll();
+}
 
 GameObject* Scene::CreateObject(std::string_view name, Transform* parent)
 {
@@ -490,8 +498,10 @@ void Scene::CompactLists()
 {
     auto gone = [](Component* c) { return c == nullptr || c->_destroyed; };
     std::erase_if(_updates, [&](Component* c) { return gone(c) || (c->_flags & Component::kNoUpdate); });
-    std::erase_if(_lateUpdates, [&](Component* c) { return gone(c) || (c->_flags & Component::kNoLateUpdate); });
-    std::erase_if(_fixedUpdates, [&](Component* c) { return gone(c) || (c->_flags & Component::kNoFixedUpdate); });
+    std::erase_if(_lateUpdates,
+                  [&](Component* c) { return gone(c) || (c->_flags & Component::kNoLateUpdate); });
+    std::erase_if(_fixedUpdates,
+                  [&](Component* c) { return gone(c) || (c->_flags & Component::kNoFixedUpdate); });
     std::erase_if(_pendingStart, gone);
     std::erase_if(_components, gone);
     for (size_t i = 0; i < _components.size(); ++i)
@@ -500,7 +510,8 @@ void Scene::CompactLists()
     // Free the memory of destroyed components and objects now that no list points at them.
     for (auto& obj : _objects) {
         if (!obj->_destroyed)
-            std::erase_if(obj->_components, [](const std::unique_ptr<Component>& c) { return c->_destroyed; });
+            std::erase_if(obj->_components,
+                          [](const std::unique_ptr<Component>& c) { return c->_destroyed; });
     }
     for (size_t i = 0; i < _objects.size();) {
         if (_objects[i]->_destroyed) {

@@ -73,8 +73,8 @@ private:
     ObjectRegistry& _registry;
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<GameObject*> _roots;
-    std::vector<Component*> _components;  ///< creation order; null where destroyed
-    std::vector<Component*> _updates, _lateUpdates, _fixedUpdates;  ///< creation order, pruned lazily
+    std::vector<Component*> _components;                           ///< creation order; null where destroyed
+    std::vector<Component*> _updates, _lateUpdates, _fixedUpdates; ///< creation order, pruned lazily
     std::vector<Component*> _pendingStart;
     std::vector<GameObject*> _destroyQueue;
     std::vector<Component*> _destroyComponentQueue;

@@ -2,8 +2,9 @@
 
 #include "platform/core/GameObject.h"
 
-#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -32,9 +33,15 @@ const Matrix4& Transform::localToWorldMatrix() const
     return _world;
 }
 
-Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Matrix4 Transform::worldToLocalMatrix() const
+{
+    return glm::inverse(localToWorldMatrix());
+}
 
-Vector3 Transform::position() const { return Vector3(localToWorldMatrix()[3]); }
+Vector3 Transform::position() const
+{
+    return Vector3(localToWorldMatrix()[3]);
+}
 
 Quaternion Transform::rotation() const
 {
@@ -93,14 +100,20 @@ void Transform::SetForward(const Vector3& dir)
     SetRotation(LookRotation(dir, Vec3Up()));
 }
 
-Vector3 Transform::TransformPoint(const Vector3& p) const { return Vector3(localToWorldMatrix() * Vector4(p, 1.0f)); }
+Vector3 Transform::TransformPoint(const Vector3& p) const
+{
+    return Vector3(localToWorldMatrix() * Vector4(p, 1.0f));
+}
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const
 {
     return Vector3(glm::inverse(localToWorldMatrix()) * Vector4(p, 1.0f));
 }
 
-Vector3 Transform::TransformVector(const Vector3& v) const { return Vector3(localToWorldMatrix() * Vector4(v, 0.0f)); }
+Vector3 Transform::TransformVector(const Vector3& v) const
+{
+    return Vector3(localToWorldMatrix() * Vector4(v, 0.0f));
+}
 
 void Transform::Translate(const Vector3& delta, Space space)
 {
@@ -146,8 +159,14 @@ void Transform::SetSiblingIndex(int index)
     sib.insert(sib.begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
+void Transform::SetAsLastSibling()
+{
+    SetSiblingIndex(1 << 30);
+}
+void Transform::SetAsFirstSibling()
+{
+    SetSiblingIndex(0);
+}
 
 Transform* Transform::root()
 {
@@ -194,7 +213,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
     if (parent == _parent)
         return;
     if (parent && parent->IsChildOf(*this))
-        return;  // would make a cycle
+        return; // would make a cycle
     Vector3 wp = position();
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();

@@ -29,11 +29,11 @@ public:
     Transform* GetChild(int index) const { return _children.at(static_cast<size_t>(index)); }
     const std::vector<Transform*>& children() const { return _children; }
     int GetSiblingIndex() const;
-    void SetSiblingIndex(int index);  ///< clamped to the sibling range
-    void SetAsLastSibling();          ///< draws on top of its siblings
+    void SetSiblingIndex(int index); ///< clamped to the sibling range
+    void SetAsLastSibling();         ///< draws on top of its siblings
     void SetAsFirstSibling();
     Transform* root();
-    bool IsChildOf(const Transform& other) const;  ///< true for itself too
+    bool IsChildOf(const Transform& other) const; ///< true for itself too
     /// The first direct child with this name, or null; "a/b" walks down.
     Transform* Find(std::string_view path) const;
 

@@ -20,26 +20,65 @@ inline constexpr float Deg2Rad = 0.017453292519943295f;
 inline constexpr float Rad2Deg = 57.29577951308232f;
 inline constexpr float Epsilon = 1.17549435e-38f;
 
-inline Vector3 Vec3Forward() { return {0.0f, 0.0f, 1.0f}; }
-inline Vector3 Vec3Right() { return {1.0f, 0.0f, 0.0f}; }
-inline Vector3 Vec3Up() { return {0.0f, 1.0f, 0.0f}; }
+inline Vector3 Vec3Forward()
+{
+    return {0.0f, 0.0f, 1.0f};
+}
+inline Vector3 Vec3Right()
+{
+    return {1.0f, 0.0f, 0.0f};
+}
+inline Vector3 Vec3Up()
+{
+    return {0.0f, 1.0f, 0.0f};
+}
 
 /// Rounds to the nearest whole number, halves to the even neighbour (0.5 -> 0, 1.5 -> 2, -2.5 -> -2).
-inline int RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }
+inline int RoundToInt(float v)
+{
+    return static_cast<int>(std::nearbyint(v));
+}
 /// As RoundToInt, keeping the float type.
-inline float Round(float v) { return std::nearbyint(v); }
+inline float Round(float v)
+{
+    return std::nearbyint(v);
+}
 
-inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-inline float Clamp(float v, float lo, float hi) { return std::clamp(v, lo, hi); }
+inline float Clamp01(float v)
+{
+    return std::clamp(v, 0.0f, 1.0f);
+}
+inline float Clamp(float v, float lo, float hi)
+{
+    return std::clamp(v, lo, hi);
+}
 
 /// Linear interpolation with t clamped to [0, 1].
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-inline Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * Clamp01(t); }
-inline Vector2 Lerp(const Vector2& a, const Vector2& b, float t) { return a + (b - a) * Clamp01(t); }
-inline Vector4 Lerp(const Vector4& a, const Vector4& b, float t) { return a + (b - a) * Clamp01(t); }
+inline float Lerp(float a, float b, float t)
+{
+    return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t)
+{
+    return a + (b - a) * t;
+}
+inline Vector3 Lerp(const Vector3& a, const Vector3& b, float t)
+{
+    return a + (b - a) * Clamp01(t);
+}
+inline Vector2 Lerp(const Vector2& a, const Vector2& b, float t)
+{
+    return a + (b - a) * Clamp01(t);
+}
+inline Vector4 Lerp(const Vector4& a, const Vector4& b, float t)
+{
+    return a + (b - a) * Clamp01(t);
+}
 /// Where t lies between a and b, clamped to [0, 1]; 0 when a == b.
-inline float InverseLerp(float a, float b, float v) { return a == b ? 0.0f : Clamp01((v - a) / (b - a)); }
+inline float InverseLerp(float a, float b, float v)
+{
+    return a == b ? 0.0f : Clamp01((v - a) / (b - a));
+}
 
 /// Moves current toward target by at most maxDelta; never overshoots.
 inline float MoveTowards(float current, float target, float maxDelta)
@@ -58,9 +97,18 @@ inline Vector3 MoveTowards(const Vector3& current, const Vector3& target, float 
 }
 
 /// Length of v; 0 for the zero vector.
-inline float Magnitude(const Vector3& v) { return glm::length(v); }
-inline float SqrMagnitude(const Vector3& v) { return glm::dot(v, v); }
-inline float Distance(const Vector3& a, const Vector3& b) { return glm::length(a - b); }
+inline float Magnitude(const Vector3& v)
+{
+    return glm::length(v);
+}
+inline float SqrMagnitude(const Vector3& v)
+{
+    return glm::dot(v, v);
+}
+inline float Distance(const Vector3& a, const Vector3& b)
+{
+    return glm::length(a - b);
+}
 /// v scaled to length 1, or the zero vector when v is (almost) zero.
 inline Vector3 Normalized(const Vector3& v)
 {

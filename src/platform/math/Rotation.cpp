@@ -45,7 +45,10 @@ float DeltaAngle(float current, float target)
     return d;
 }
 
-float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+float LerpAngle(float a, float b, float t)
+{
+    return a + DeltaAngle(a, b) * Clamp01(t);
+}
 
 bool Approximately(float a, float b)
 {
@@ -152,11 +155,14 @@ Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& bIn, float t)
     float s = std::sin(angle);
     float wa = std::sin((1.0f - t) * angle) / s;
     float wb = std::sin(t * angle) / s;
-    return glm::normalize(Quaternion(a.w * wa + b.w * wb, a.x * wa + b.x * wb, a.y * wa + b.y * wb,
-                                     a.z * wa + b.z * wb));
+    return glm::normalize(
+        Quaternion(a.w * wa + b.w * wb, a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb));
 }
 
-Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) { return SlerpUnclamped(a, b, Clamp01(t)); }
+Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t)
+{
+    return SlerpUnclamped(a, b, Clamp01(t));
+}
 
 Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees)
 {

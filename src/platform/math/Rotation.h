@@ -8,12 +8,18 @@
 namespace platform {
 
 /// The identity rotation.
-inline Quaternion QuatIdentity() { return Quaternion(1.0f, 0.0f, 0.0f, 0.0f); }
+inline Quaternion QuatIdentity()
+{
+    return Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
+}
 /// Rotation of `degrees` about `axis` (need not be normalised).
 Quaternion AngleAxis(float degrees, const Vector3& axis);
 /// Rotation from Euler angles in degrees (z, then x, then y).
 Quaternion Euler(float x, float y, float z);
-inline Quaternion Euler(const Vector3& e) { return Euler(e.x, e.y, e.z); }
+inline Quaternion Euler(const Vector3& e)
+{
+    return Euler(e.x, e.y, e.z);
+}
 /// Euler angles in degrees of a rotation, each in [0, 360).
 Vector3 EulerAngles(const Quaternion& q);
 /// The rotation whose forward is `forward` and whose up is as close to `up` as possible; identity for a
@@ -32,8 +38,17 @@ Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t);
 /// Turns `from` toward `to` by at most maxDegrees.
 Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees);
 /// q rotated vector.
-inline Vector3 Rotate(const Quaternion& q, const Vector3& v) { return q * v; }
-inline Quaternion Inverse(const Quaternion& q) { return glm::inverse(q); }
-inline float Dot(const Quaternion& a, const Quaternion& b) { return glm::dot(a, b); }
+inline Vector3 Rotate(const Quaternion& q, const Vector3& v)
+{
+    return q * v;
+}
+inline Quaternion Inverse(const Quaternion& q)
+{
+    return glm::inverse(q);
+}
+inline float Dot(const Quaternion& a, const Quaternion& b)
+{
+    return glm::dot(a, b);
+}
 
 } // namespace platform

@@ -57,10 +57,10 @@ TEST(Event, SnapshotRulesForRemoveAndAddDuringRaise)
     bool added = false;
     ev.Add([&](int v) {
         log.push_back("first" + std::to_string(v));
-        ev.Remove(second);  // removed but present when the raise began: still called this time
+        ev.Remove(second); // removed but present when the raise began: still called this time
         if (!added) {
             added = true;
-            ev.Add([&](int w) { log.push_back("new" + std::to_string(w)); });  // waits for the next raise
+            ev.Add([&](int w) { log.push_back("new" + std::to_string(w)); }); // waits for the next raise
         }
     });
     second = ev.Add([&](int v) { log.push_back("second" + std::to_string(v)); });

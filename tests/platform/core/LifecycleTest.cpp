@@ -116,7 +116,7 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameChildrenFirst)
         }
     };
     GameObject::Create("killer")->AddComponent<Killer>()->victim = parent;
-    Step();  // Killer starts and destroys in this frame's Update; the victim still updates and late-updates
+    Step(); // Killer starts and destroys in this frame's Update; the victim still updates and late-updates
     EXPECT_EQ(rec.events, (std::vector<std::string>{"parent.Update", "child.Update", "parent.LateUpdate",
                                                     "child.LateUpdate", "child.OnDisable", "child.OnDestroy",
                                                     "parent.OnDisable", "parent.OnDestroy"}));
@@ -138,7 +138,7 @@ TEST_F(LifecycleTest, DisabledComponentSkipsUpdateButObjectStaysActive)
 
 TEST_F(LifecycleTest, SceneReloadKeepsPersistentObjectsAndStatics)
 {
-    static int builds = 0;  // statics survive a load, as on the device
+    static int builds = 0; // statics survive a load, as on the device
     builds = 0;
     engine.RegisterScene(0, [] {
         ++builds;
@@ -173,12 +173,12 @@ TEST_F(LifecycleTest, FixedStepsRunAtMostFivePerFrameAndUseTheFixedDelta)
         }
     };
     Fixed* f = GameObject::Create("f")->AddComponent<Fixed>();
-    Step(1, 0.0f);  // first frame: Start
+    Step(1, 0.0f); // first frame: Start
     Step(1, 1.0f / 30.0f);
     EXPECT_EQ(f->steps, 2);
     EXPECT_FLOAT_EQ(f->seenDt, 1.0f / 60.0f);
     f->steps = 0;
-    Step(1, 0.25f);  // 15 steps due, 5 allowed
+    Step(1, 0.25f); // 15 steps due, 5 allowed
     EXPECT_EQ(f->steps, 5);
 }
 

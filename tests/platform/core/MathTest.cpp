@@ -16,7 +16,10 @@ void ExpectVec(const Vector3& a, const Vector3& b, float tol = 1e-4f)
 
 TEST(Math, RoundsHalvesToEven)
 {
-    struct Case { float in; int out; };
+    struct Case {
+        float in;
+        int out;
+    };
     const Case cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {-2.5f, -2}, {-0.5f, 0}, {2.4f, 2}, {2.6f, 3}};
     for (const Case& c : cases)
         EXPECT_EQ(RoundToInt(c.in), c.out) << c.in;

@@ -13,7 +13,7 @@ struct Host : Component {};
 class RoutineTest : public EngineFixture {
 protected:
     Host* host = GameObject::Create("host")->AddComponent<Host>();
-    std::vector<int64_t> resumedAt;  // frame numbers
+    std::vector<int64_t> resumedAt; // frame numbers
 
     Routine Every(float seconds, int times)
     {
@@ -40,7 +40,7 @@ TEST_F(RoutineTest, RunsToTheFirstWaitAtOnce)
 
 TEST_F(RoutineTest, WaitForSecondsCountsScaledTimeFromTheWait)
 {
-    Step();  // frame 1
+    Step(); // frame 1
     host->StartCoroutine(Every(0.1f, 2));
     Step(20);
     // 0.1 s at 60 frames/s: resumes 6 frames after the wait began (time reaches t + 0.1 exactly).
@@ -114,7 +114,7 @@ TEST_F(RoutineTest, StopEndsOneRoutineAndStaleHandlesAreHarmless)
     host->StopCoroutine(h);
     EXPECT_FALSE(h);
     RoutineHandle again = h;
-    host->StopCoroutine(again);  // stale: nothing happens
+    host->StopCoroutine(again); // stale: nothing happens
     Step(5);
     EXPECT_EQ(resumedAt.size(), seen);
     EXPECT_EQ(engine.routines.RunningCount(), 0);

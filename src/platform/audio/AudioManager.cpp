@@ -1,0 +1,155 @@
+#include "platform/audio/AudioManager.h"
+
+#include "platform/audio/SoundBank.h"
+
+#include <algorithm>
+
+namespace platform {
+
+std::unique_ptr<AudioOutput> CreateSdlAudioOutput(const SoundBank& bank); // SdlAudioOutput.cpp
+
+namespace {
+// Headless and the fallback when no device opens: plays nothing; the manager records the requests.
+class NullAudioOutput final : public AudioOutput {
+public:
+    void PlayClip(int, float) override {}
+    void PlayMusic(int, float, float) override {}
+    void SetMusicVolume(float) override {}
+    bool IsReal() const override { return false; }
+};
+constexpr float kCrossFadeSeconds = 0.8f;
+} // namespace
+
+AudioManager::AudioManager()
+    : _bank(std::make_unique<SoundBank>()), _output(std::make_unique<NullAudioOutput>())
+{
+    _requests.reserve(256);
+    _delayed.reserve(64);
+}
+
+AudioManager::~AudioManager() = default;
+
+AudioManager* AudioManager::Get()
+{
+    Engine* e = Engine::Current();
+    return e ? e->GetService<AudioManager>() : nullptr;
+}
+
+AudioManager& AudioManager::Install(Engine& engine)
+{
+    AudioManager& audio = engine.AddService(std::make_unique<AudioManager>());
+    engine.AddHook(
+        Phase::Tweens, [&audio] { audio.Tick(); }, 100);
+    return audio;
+}
+
+bool AudioManager::OpenDevice()
+{
+    if (_deviceOpen)
+        return true;
+    std::unique_ptr<AudioOutput> out = CreateSdlAudioOutput(*_bank);
+    if (!out)
+        return false;
+    _output = std::move(out);
+    _output->SetMusicVolume(_musicVolume);
+    _deviceOpen = true;
+    _record = false;
+    if (!_playlist.empty()) {
+        int clip = _bank->FindPlaylist(_playlist);
+        _output->PlayMusic(clip, _musicVolume, 0.0f);
+    }
+    return true;
+}
+
+bool AudioManager::HasRealOutput() const
+{
+    return _output->IsReal();
+}
+
+void AudioManager::WarnOnce(std::string_view what)
+{
+    if (_warned.insert(std::string(what)).second)
+        Log::Warning("audio: {}", what);
+}
+
+void AudioManager::PlayPlaylist(std::string_view name)
+{
+    if (_record)
+        _requests.push_back({AudioRequest::Kind::Playlist, std::string(name), {}, 1.0f, 0.0f});
+    if (name == _playlist)
+        return;
+    int clip = _bank->FindPlaylist(name);
+    if (clip < 0) {
+        WarnOnce(fmt::format("no playlist named '{}'", name));
+        return;
+    }
+    _playlist = name;
+    _output->PlayMusic(clip, _musicVolume, kCrossFadeSeconds);
+}
+
+void AudioManager::StopPlaylist()
+{
+    _playlist.clear();
+    _output->PlayMusic(-1, 0.0f, kCrossFadeSeconds);
+}
+
+bool AudioManager::HasSound(std::string_view group, std::string_view variation) const
+{
+    return _bank->Find(group, variation) >= 0;
+}
+
+void AudioManager::PlaySound(std::string_view group, std::string_view variation, float volume, float delay)
+{
+    if (_record)
+        _requests.push_back(
+            {AudioRequest::Kind::Sound, std::string(group), std::string(variation), volume, delay});
+    int clip = _bank->Find(group, variation);
+    if (clip < 0 && !variation.empty()) {
+        clip = _bank->Find(group, {});
+        if (clip >= 0)
+            WarnOnce(
+                fmt::format("sound group '{}' has no variation '{}': playing its default", group, variation));
+    }
+    if (clip < 0) {
+        WarnOnce(fmt::format("no sound group named '{}'", group));
+        return;
+    }
+    float v = std::clamp(volume, 0.0f, 1.0f) * _soundVolume;
+    if (delay > 0.0f) {
+        Engine* e = Engine::Current();
+        _delayed.push_back({clip, v, (e ? e->time.time : 0.0) + delay});
+        return;
+    }
+    if (v > 0.0f)
+        _output->PlayClip(clip, v);
+}
+
+void AudioManager::Tick()
+{
+    if (_delayed.empty())
+        return;
+    double now = Engine::Current()->time.time;
+    for (size_t i = 0; i < _delayed.size();) {
+        if (_delayed[i].at <= now) {
+            if (_delayed[i].volume > 0.0f)
+                _output->PlayClip(_delayed[i].clip, _delayed[i].volume);
+            _delayed[i] = _delayed.back();
+            _delayed.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+void AudioManager::SetMusicVolume(float volume)
+{
+    _musicVolume = std::clamp(volume, 0.0f, 1.0f);
+    _output->SetMusicVolume(_musicVolume);
+}
+
+void AudioManager::SetSoundVolume(float volume)
+{
+    _soundVolume = std::clamp(volume, 0.0f, 1.0f);
+}
+
+} // namespace platform
