@@ -34,10 +34,9 @@ int Finish(platform::Engine& engine, const platform::AppOptions& options)
 {
     platform::GameObject* spinner = engine.scene.Find("Spinner");
     float yaw = spinner ? spinner->transform().eulerAngles().y : 0.0f;
-    std::printf(
-        "headless run: %lld frames, %.2f s of game time, %d objects, spinner at %.1f degrees, data in %s\n",
-        static_cast<long long>(engine.time.frameCount), engine.time.time, engine.scene.ObjectCount(), yaw,
-        options.dataDir.c_str());
+    std::printf("%s run: %lld frames, %.2f s of game time, %d objects, spinner at %.1f degrees, data in %s\n",
+                engine.app.headless ? "headless" : "window", static_cast<long long>(engine.time.frameCount),
+                engine.time.time, engine.scene.ObjectCount(), yaw, options.dataDir.c_str());
     return 0;
 }
 

@@ -1,6 +1,15 @@
 #include "platform/app/Application.h"
 
 #include "platform/app/DataDir.h"
+#include "platform/app/Inspector.h"
+#include "platform/app/LaunchPlan.h"
+#include "platform/app/Window.h"
+#include "platform/app/WindowLoop.h"
+
+#if FP_HAVE_RENDER
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
+#endif
 
 #include <CLI/CLI.hpp>
 
@@ -8,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #ifndef FP_VERSION
@@ -18,7 +28,10 @@ namespace platform {
 
 namespace {
 std::atomic<bool> g_stopSignal{false};
-void OnStopSignal(int) { g_stopSignal.store(true); }
+void OnStopSignal(int)
+{
+    g_stopSignal.store(true);
+}
 
 bool ParseWindowSize(const std::string& text, int& w, int& h)
 {
@@ -42,14 +55,16 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& ho
     std::string window = "540x960";
     app.add_flag("--headless", out.headless, "run without a window");
     app.add_option("--frames", out.frames, "stop after N frames")->check(CLI::Range(0, 1 << 30));
-    app.add_option("--seconds", out.seconds, "stop after S seconds of game time")->check(CLI::Range(0.0, 1e7));
+    app.add_option("--seconds", out.seconds, "stop after S seconds of game time")
+        ->check(CLI::Range(0.0, 1e7));
     app.add_flag("--fixed-dt", out.fixedDt, "advance every frame by exactly 1/60 s, as fast as possible");
     app.add_option("--time-scale", out.timeScale, "game speed multiplier")->check(CLI::Range(0.0, 100.0));
     app.add_option("--seed", out.seed, "seed of the random numbers");
     app.add_option("--data-dir", out.dataDir, "where saves, logs and analytics go");
     app.add_option("--log-level", logLevel, "debug, info, warning, error or off")
         ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}));
-    app.add_option("--screenshot", out.screenshot, "render, write this PNG after --frames (default 30), exit");
+    app.add_option("--screenshot", out.screenshot,
+                   "render, write this PNG after --frames (default 30), exit");
     app.add_option("--window", window, "window size WxH (default 540x960)");
     app.add_option("--scene", out.scene, "start a named scene instead of the game (test)");
     if (hooks.addOptions)
@@ -67,6 +82,11 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& ho
     if (!ParseWindowSize(window, out.windowWidth, out.windowHeight)) {
         std::fprintf(stderr, "flushpoint: --window: expected WxH between 64 and 8192, got '%s'\n\n%s",
                      window.c_str(), app.help().c_str());
+        return 2;
+    }
+    if (out.headless && !out.screenshot.empty()) {
+        std::fprintf(stderr, "flushpoint: --screenshot renders, so it cannot run --headless\n\n%s",
+                     app.help().c_str());
         return 2;
     }
     out.seedGiven = app.count("--seed") > 0;
@@ -93,7 +113,8 @@ int64_t RunHeadlessLoop(Engine& engine, const AppOptions& options, const GameHoo
         if (!options.fixedDt) {
             // Real time, paced at the target frame rate (60 when the game set none).
             int fps = engine.app.targetFrameRate > 0 ? engine.app.targetFrameRate : 60;
-            auto target = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            auto target =
+                last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
             std::this_thread::sleep_until(target);
             auto now = Clock::now();
             dt = std::chrono::duration<float>(now - last).count();
@@ -119,26 +140,84 @@ int RunApplication(int argc, char** argv, const GameHooks& hooks)
         std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
         return 1;
     }
+    const DisplayEnvironment env = ReadDisplayEnvironment();
+    const LaunchPlan plan = PlanLaunch(options, env);
+    bool windowed = plan.loop == LoopKind::Window;
+    if (plan.noDisplayFallback) {
+        std::fprintf(stderr, "flushpoint: %s\n", NoDisplayMessage());
+        ApplyNoDisplayFallback(options);
+    }
+
+    // Declared before the engine so the GL context outlives the renderer's GPU resources.
+    AppWindow window;
     EngineConfig config;
-    config.seed = options.seedGiven ? options.seed
-                                    : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    config.seed = options.seedGiven
+                      ? options.seed
+                      : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     config.dataDir = options.dataDir;
     config.logLevel = options.logLevel;
     Engine engine(config);
     engine.logger.OpenFile(DataPath(options.dataDir, "flushpoint.log"));
     engine.time.timeScale = options.timeScale;
-    engine.app.headless = true;
 
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
+
+    if (windowed) {
+        WindowSettings settings;
+        settings.width = options.windowWidth;
+        settings.height = options.windowHeight;
+        if (plan.useOffscreenDriver)
+            settings.videoDriver = "offscreen";
+        WindowStatus status = window.Open(settings);
+        switch (JudgeWindowOpen(options, env, status, window.IsOffscreen())) {
+        case OpenOutcome::Run:
+            Log::Info("window: {} driver, {}", window.VideoDriver(), window.ContextVersion());
+            break;
+        case OpenOutcome::FallBackHeadless:
+            window.Close();
+            windowed = false;
+            std::fprintf(stderr, "flushpoint: %s\n", NoDisplayMessage());
+            ApplyNoDisplayFallback(options);
+            break;
+        case OpenOutcome::Fail:
+            std::fprintf(stderr, "flushpoint: %s\n", window.Error().c_str());
+            return 1;
+        }
+    }
+    engine.app.headless = !windowed;
+    engine.AddService(std::make_unique<Inspector>());
+    if (windowed) {
+#if FP_HAVE_RENDER
+        Renderer& renderer = engine.AddService(std::make_unique<Renderer>());
+        if (!renderer.Initialize()) {
+            std::fprintf(stderr, "flushpoint: the renderer cannot start on %s (details in the log)\n",
+                         window.ContextVersion().c_str());
+            return 1;
+        }
+#endif
+    } else {
+        // Headless runs still have a screen for the UI's layout and the camera's aspect: the --window size.
+        engine.input.screenWidth = options.windowWidth;
+        engine.input.screenHeight = options.windowHeight;
+#if FP_HAVE_RENDER
+        Camera::SetScreenSize(options.windowWidth, options.windowHeight);
+#endif
+    }
 
     if (hooks.setUp) {
         int rc = hooks.setUp(engine, options);
         if (rc != 0)
             return rc;
     }
-    RunHeadlessLoop(engine, options, hooks);
-    return hooks.finish ? hooks.finish(engine, options) : 0;
+    int loopStatus = 0;
+    if (windowed)
+        loopStatus =
+            RunWindowLoop(engine, window, options, hooks, [] { return g_stopSignal.load(); }).exitCode;
+    else
+        RunHeadlessLoop(engine, options, hooks);
+    int finished = hooks.finish ? hooks.finish(engine, options) : 0;
+    return loopStatus != 0 ? loopStatus : finished;
 }
 
 } // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
-// The application around the engine: the command line, the data directory, the log file, and the loop
-// that runs frames (headless here; the windowed loop lives beside it). Exit codes: 0 success, 1 a run-time
-// failure, 2 bad arguments or bad data.
+// The application around the engine: the command line, the data directory, the log file, and the loops
+// that run frames (headless here; the windowed loop in WindowLoop.h). Exit codes: 0 success, 1 a run-time
+// failure (no GL context, no screenshot), 2 bad arguments or bad data.
 
 #include "platform/core/Engine.h"
 
@@ -17,23 +17,23 @@ namespace platform {
 /// The common command line.
 struct AppOptions {
     bool headless = false;
-    int frames = -1;         ///< stop after this many frames; -1: no limit
-    double seconds = -1.0;   ///< stop after this much game time; -1: no limit
-    bool fixedDt = false;    ///< every frame advances exactly 1/60 s, as fast as the machine goes
+    int frames = -1;       ///< stop after this many frames; -1: no limit
+    double seconds = -1.0; ///< stop after this much game time; -1: no limit
+    bool fixedDt = false;  ///< every frame advances exactly 1/60 s, as fast as the machine goes
     float timeScale = 1.0f;
     uint32_t seed = 1;
     bool seedGiven = false;
-    std::string dataDir;     ///< resolved: never empty after parsing
+    std::string dataDir; ///< resolved: never empty after parsing
     LogLevel logLevel = LogLevel::Info;
-    std::string screenshot;  ///< write a PNG after `frames` frames and exit
+    std::string screenshot; ///< render offscreen at a fixed 1/60 s, write a PNG of frame `frames`, exit
     int windowWidth = 540;
     int windowHeight = 960;
-    std::string scene;       ///< a named scene instead of the game ("test")
+    std::string scene; ///< a named scene instead of the game ("test")
 };
 
 /// What the game plugs into the application.
 struct GameHooks {
-    std::function<void(CLI::App&)> addOptions;  ///< the game's own flags
+    std::function<void(CLI::App&)> addOptions; ///< the game's own flags
     /// Registers scenes and services; a non-zero result ends the run with that exit code.
     std::function<int(Engine&, const AppOptions&)> setUp;
     /// Asked after every frame; true ends the run.
@@ -45,7 +45,10 @@ struct GameHooks {
 /// Parses the command line into `out`. Returns -1 to go on, else the exit code (0 for --help/--version,
 /// 2 with usage on standard error for bad arguments).
 int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& hooks);
-/// Parses, sets up and runs; returns the process exit code.
+/// Parses, sets up and runs; returns the process exit code. Picks the loop (LaunchPlan.h): --headless or
+/// no display runs headless (the latter short, saying so on standard error), --screenshot renders on SDL's
+/// offscreen driver, otherwise a window. The Inspector (every run) and the Renderer (windowed runs) are
+/// engine services before `hooks.setUp` runs.
 int RunApplication(int argc, char** argv, const GameHooks& hooks);
 /// The headless loop: frames until a limit, a quit request or a signal. Returns the frames run.
 int64_t RunHeadlessLoop(Engine& engine, const AppOptions& options, const GameHooks& hooks);

@@ -1,0 +1,15 @@
+#pragma once
+// Writes screenshots: RGBA8 pixels, top row first, to a PNG file.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+/// Writes `rgba` (width * height * 4 bytes, top row first) to `path` as a PNG. False with a sentence in
+/// `error` when the size is wrong or the file cannot be written.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string& error);
+
+} // namespace platform

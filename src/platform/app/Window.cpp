@@ -1,0 +1,207 @@
+#include "platform/app/Window.h"
+
+#include "platform/app/InputLayer.h"
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+namespace platform {
+
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+// The GL driver (Mesa's DRI driver and its LLVM) is unloaded when SDL lets go of EGL, and the blocks its
+// globals still point to then look leaked to the leak checker. Under the sanitizer the driver's modules
+// stay loaded until exit, so only real leaks are reported.
+int PinDriverModule(dl_phdr_info* info, size_t, void*)
+{
+    const char* name = info->dlpi_name;
+    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium") ||
+                 std::strstr(name, "libLLVM") || std::strstr(name, "_mesa.so")))
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+void KeepDriverLoaded()
+{
+    dl_iterate_phdr(PinDriverModule, nullptr);
+}
+#else
+void KeepDriverLoaded()
+{}
+#endif
+} // namespace
+
+struct AppWindow::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool videoStarted = false;
+    std::string error;
+};
+
+AppWindow::AppWindow() : _impl(std::make_unique<Impl>())
+{}
+
+AppWindow::~AppWindow()
+{
+    Close();
+}
+
+WindowStatus AppWindow::Open(const WindowSettings& settings)
+{
+    Close();
+    Impl& d = *_impl;
+    d.error.clear();
+    InputLayer::ConfigureHints();
+    // SDL blocks the screen saver by default; the game decides (AppState::screenNeverSleeps).
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The application handles SIGINT and SIGTERM itself, in every loop.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (!settings.videoDriver.empty())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, settings.videoDriver.c_str());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        d.error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return WindowStatus::NoVideo;
+    }
+    d.videoStarted = true;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    d.window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                settings.width, settings.height, flags);
+    if (!d.window) {
+        d.error = std::string("cannot open a window: ") + SDL_GetError();
+        Close();
+        return WindowStatus::NoWindow;
+    }
+    d.context = SDL_GL_CreateContext(d.window);
+    if (!d.context || SDL_GL_MakeCurrent(d.window, d.context) != 0) {
+        d.error = std::string("cannot make an OpenGL ES 3.0 context: ") + SDL_GetError();
+        Close();
+        return WindowStatus::NoContext;
+    }
+    // Drivers may hand out an older context than asked for; the renderer needs ES 3.
+    KeepDriverLoaded();
+    std::string version = ContextVersion();
+    if (version.rfind("OpenGL ES ", 0) != 0 || version.size() < 11 || version[10] < '3') {
+        d.error = "cannot make an OpenGL ES 3.0 context: the driver gave '" + version + "'";
+        Close();
+        return WindowStatus::NoContext;
+    }
+    return WindowStatus::Ok;
+}
+
+void AppWindow::Close()
+{
+    Impl& d = *_impl;
+    if (d.context) {
+        SDL_GL_MakeCurrent(d.window, nullptr);
+        SDL_GL_DeleteContext(d.context);
+        d.context = nullptr;
+    }
+    if (d.window) {
+        SDL_DestroyWindow(d.window);
+        d.window = nullptr;
+    }
+    if (d.videoStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        d.videoStarted = false;
+        // Ends SDL once nothing else (audio) still holds a subsystem.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Quit();
+    }
+}
+
+bool AppWindow::IsOpen() const
+{
+    return _impl->context != nullptr;
+}
+
+const std::string& AppWindow::Error() const
+{
+    return _impl->error;
+}
+
+std::string AppWindow::VideoDriver() const
+{
+    const char* name = _impl->videoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+    return name ? name : "";
+}
+
+bool AppWindow::IsOffscreen() const
+{
+    std::string driver = VideoDriver();
+    return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+std::string AppWindow::ContextVersion() const
+{
+    if (!_impl->context)
+        return "";
+    const GLubyte* v = glGetString(GL_VERSION);
+    return v ? reinterpret_cast<const char*>(v) : "";
+}
+
+ScreenMetrics AppWindow::Metrics() const
+{
+    ScreenMetrics m;
+    if (!_impl->window)
+        return m;
+    SDL_GetWindowSize(_impl->window, &m.windowWidth, &m.windowHeight);
+    SDL_GL_GetDrawableSize(_impl->window, &m.drawableWidth, &m.drawableHeight);
+    return m;
+}
+
+bool AppWindow::SetVsync(bool on)
+{
+    return IsOpen() && SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
+}
+
+int AppWindow::DisplayRefreshRate() const
+{
+    if (!_impl->window)
+        return 0;
+    int display = SDL_GetWindowDisplayIndex(_impl->window);
+    SDL_DisplayMode mode;
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0)
+        return 0;
+    return mode.refresh_rate;
+}
+
+void AppWindow::SetScreenSaverAllowed(bool allowed)
+{
+    if (!_impl->videoStarted)
+        return;
+    if (allowed)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
+
+void AppWindow::SwapBuffers()
+{
+    if (_impl->window)
+        SDL_GL_SwapWindow(_impl->window);
+}
+
+SDL_Window* AppWindow::NativeWindow() const
+{
+    return _impl->window;
+}
+
+void* AppWindow::NativeContext() const
+{
+    return _impl->context;
+}
+
+} // namespace platform
