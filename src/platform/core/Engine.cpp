@@ -39,25 +39,57 @@ Engine::~Engine()
 
 int Engine::AddHook(Phase phase, HookFn fn, int order)
 {
-    auto& list = _hooks[static_cast<int>(phase)];
-    Hook h{_nextHookId++, order, std::move(fn)};
-    auto it =
-        std::upper_bound(list.begin(), list.end(), order, [](int o, const Hook& x) { return o < x.order; });
+    const int id = _nextHookId++;
+    Hook h{id, order, std::move(fn)};
+    const int p = static_cast<int>(phase);
+    if (_runningPhase == p) {
+        // The list is being walked: adding now could move the hook that is running. Merge after the walk.
+        _pendingHooks.push_back({p, std::move(h)});
+        return id;
+    }
+    InsertHook(p, std::move(h));
+    return id;
+}
+
+void Engine::InsertHook(int phase, Hook h)
+{
+    auto& list = _hooks[phase];
+    auto it = std::upper_bound(list.begin(), list.end(), h.order, [](int o, const Hook& x) { return o < x.order; });
     list.insert(it, std::move(h));
-    return h.id;
 }
 
 void Engine::RemoveHook(int id)
 {
-    for (auto& list : _hooks)
-        std::erase_if(list, [id](const Hook& h) { return h.id == id; });
+    for (int p = 0; p < static_cast<int>(Phase::Count); ++p) {
+        auto& list = _hooks[p];
+        if (p == _runningPhase) {
+            for (Hook& h : list)
+                if (h.id == id)
+                    h.removed = true;
+        } else {
+            std::erase_if(list, [id](const Hook& h) { return h.id == id; });
+        }
+    }
+    std::erase_if(_pendingHooks, [id](const auto& ph) { return ph.second.id == id; });
 }
 
 void Engine::RunHooks(Phase phase)
 {
-    auto& list = _hooks[static_cast<int>(phase)];
+    const int p = static_cast<int>(phase);
+    auto& list = _hooks[p];
+    const int outer = _runningPhase;
+    _runningPhase = p;
     for (size_t i = 0; i < list.size(); ++i)
-        list[i].fn();
+        if (!list[i].removed)
+            list[i].fn();
+    _runningPhase = outer;
+    std::erase_if(list, [](const Hook& h) { return h.removed; });
+    if (!_pendingHooks.empty() && outer < 0) {
+        auto pending = std::move(_pendingHooks);
+        _pendingHooks.clear();
+        for (auto& [ph, h] : pending)
+            InsertHook(ph, std::move(h));
+    }
 }
 
 void Engine::Frame(float realDelta)

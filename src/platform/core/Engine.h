@@ -123,8 +123,10 @@ private:
         int id;
         int order;
         HookFn fn;
+        bool removed = false;
     };
     void RunHooks(Phase phase);
+    void InsertHook(int phase, Hook h);
     void LoadPendingScene();
 
     EngineConfig _config;
@@ -132,6 +134,8 @@ private:
     std::vector<ServiceEntry> _services;
     std::vector<Hook> _hooks[static_cast<int>(Phase::Count)];
     std::vector<std::pair<int, SceneBuilder>> _sceneBuilders;
+    std::vector<std::pair<int, Hook>> _pendingHooks;  ///< added while their phase ran
+    int _runningPhase = -1;
     int _nextHookId = 1;
     int _pendingScene = -1;
     int _activeScene = -1;

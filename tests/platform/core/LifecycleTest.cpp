@@ -207,3 +207,24 @@ TEST_F(LifecycleTest, FocusReachesActiveComponents)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LifecycleTest, HooksAddedOrRemovedWhileTheirPhaseRunsAreSafe)
+{
+    std::vector<std::string> log;
+    int second = 0;
+    engine.AddHook(Phase::Tweens, [&] {
+        log.push_back("first");
+        if (second == 0)
+            second = engine.AddHook(Phase::Tweens, [&] { log.push_back("added"); });
+    });
+    int doomed = engine.AddHook(Phase::Tweens, [&] {
+        log.push_back("doomed");
+        engine.RemoveHook(doomed);
+    });
+    Step(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "doomed", "first", "added"}));
+}
+
+} // namespace

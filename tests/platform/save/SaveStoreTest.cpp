@@ -1,0 +1,318 @@
+#include "platform/save/SaveStore.h"
+
+#include "platform/save/Settings.h"
+#include "support/EngineFixture.h"
+
+#include <climits>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Runs SQL on the file directly, as another program (or an old version of the game) would.
+void ExecRaw(const std::string& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+/// A fresh engine (for the log) and a fresh directory under /tmp per test.
+class SaveTest : public testsupport::EngineFixture {
+protected:
+    SaveTest()
+    {
+        std::string pattern = (fs::temp_directory_path() / "fp-save-XXXXXX").string();
+        dir = mkdtemp(pattern.data()) ? pattern : std::string();
+        EXPECT_FALSE(dir.empty());
+    }
+    ~SaveTest() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::shared_ptr<SaveDatabase> Open(const SaveDatabaseDef& def = {})
+    {
+        SaveOpenResult r = SaveDatabase::Open(dir, def);
+        EXPECT_EQ(r.status, SaveOpenStatus::Opened) << r.error;
+        return r.database;
+    }
+    std::string DbPath() const { return dir + "/save.db"; }
+    int Warnings() const { return engine.logger.CountAtLeast(LogLevel::Warning); }
+    int Errors() const { return engine.logger.CountAtLeast(LogLevel::Error); }
+    std::string dir;
+};
+
+TEST_F(SaveTest, ValuesSurviveAReopenWithCaseSensitiveKeysAndDefaults)
+{
+    {
+        auto db = Open();
+        SaveStore store(db);
+        Settings settings(db);
+        store.SaveInt("Coins", 120);
+        store.SaveInt("coins", -7); // another key
+        store.SaveInt("Min", INT_MIN);
+        store.SaveInt("Max", INT_MAX);
+        store.SaveInt("Gone", 3);
+        store.DeleteKey("Gone");
+        store.SaveInt("Coins", 125); // the last write wins
+        settings.SetString("uuid", "2f1c6a4e-0b7d-4c52-9a8e-31d5f0c6b2aa");
+        settings.SetString("lastLevelStarted", "");
+        settings.SetInt("IsAdOn", 0);
+        settings.SetInt("Coins", 9);               // the tables are separate
+        EXPECT_EQ(store.LoadInt("Coins", 0), 125); // read back at once, from the cache
+    }
+    auto db = Open();
+    SaveStore store(db);
+    Settings settings(db);
+    EXPECT_EQ(store.LoadInt("Coins", 0), 125);
+    EXPECT_EQ(store.LoadInt("coins", 0), -7);
+    EXPECT_EQ(store.LoadInt("COINS", 42), 42);
+    EXPECT_EQ(store.LoadInt("Min", 0), INT_MIN);
+    EXPECT_EQ(store.LoadInt("Max", 0), INT_MAX);
+    EXPECT_FALSE(store.HasKey("Gone"));
+    EXPECT_EQ(store.LoadInt("Gone", -1), -1);
+    EXPECT_EQ(settings.GetString("uuid"), "2f1c6a4e-0b7d-4c52-9a8e-31d5f0c6b2aa");
+    EXPECT_TRUE(settings.HasKey("lastLevelStarted"));
+    EXPECT_EQ(settings.GetString("lastLevelStarted", "x"), "");
+    EXPECT_EQ(settings.GetInt("IsAdOn", 1), 0);
+    EXPECT_EQ(settings.GetInt("Coins", 0), 9);
+    EXPECT_EQ(settings.GetInt("levelNumber", 1), 1);
+    EXPECT_EQ(settings.GetString("missing", "fallback"), "fallback");
+    EXPECT_EQ(Warnings(), 0);
+}
+
+TEST_F(SaveTest, AValueOfTheWrongTypeReadsAsTheDefaultWithOneWarning)
+{
+    {
+        auto db = Open();
+        Settings settings(db);
+        settings.SetString("IsAdOn", "yes");
+        settings.SetInt("exitTime", 12);
+        const int before = Warnings();
+        EXPECT_EQ(settings.GetInt("IsAdOn", 1), 1);
+        EXPECT_EQ(settings.GetInt("IsAdOn", 1), 1);
+        EXPECT_EQ(settings.GetString("exitTime", "-"), "-");
+        EXPECT_EQ(Warnings(), before + 2) << "one warning per key, not per read";
+    }
+    // Rows another program left: SQLite keeps what does not convert to the column's type.
+    ExecRaw(DbPath(), "INSERT INTO save_store VALUES ('text', 'abc'), ('real', 1.5), ('huge', 1099511627776),"
+                      " ('blob', x'00ff')");
+    auto db = Open();
+    SaveStore store(db);
+    const int before = Warnings();
+    for (const char* key : {"text", "real", "huge", "blob"}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(store.HasKey(key));
+        EXPECT_EQ(store.LoadInt(key, -5), -5);
+    }
+    EXPECT_EQ(Warnings(), before + 4);
+    store.SaveInt("text", 8); // a write repairs the key
+    EXPECT_EQ(store.LoadInt("text", -5), 8);
+}
+
+TEST_F(SaveTest, AnUnreadableFileIsSetAsideAndTheGameStartsFresh)
+{
+    struct Case {
+        const char* name;
+        void (*spoil)(const std::string& path);
+    };
+    const Case cases[] = {
+        {"garbage bytes",
+         [](const std::string& path) {
+             std::ofstream(path, std::ios::binary) << std::string(8192, '\x5a') << "not a database";
+         }},
+        {"a table of the wrong shape",
+         [](const std::string& path) {
+             ExecRaw(path, "CREATE TABLE save_store (key TEXT PRIMARY KEY, value INTEGER NOT NULL, extra);"
+                           "CREATE TABLE settings (key TEXT PRIMARY KEY, value NOT NULL);"
+                           "PRAGMA user_version = 1;");
+         }},
+        {"a schema from a newer game",
+         [](const std::string& path) {
+             ExecRaw(path, "CREATE TABLE save_store (key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                           "CREATE TABLE settings (key TEXT PRIMARY KEY, value NOT NULL);"
+                           "PRAGMA user_version = 99;");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.spoil(DbPath());
+        const auto spoiltSize = fs::file_size(DbPath());
+        const int errors = Errors();
+
+        SaveOpenResult r = SaveDatabase::Open(dir);
+        ASSERT_EQ(r.status, SaveOpenStatus::Recovered) << r.error;
+        ASSERT_TRUE(r.database);
+        EXPECT_EQ(Errors(), errors + 1);
+        ASSERT_TRUE(fs::exists(r.setAsidePath));
+        EXPECT_EQ(fs::file_size(r.setAsidePath), spoiltSize);
+        EXPECT_EQ(fs::path(r.setAsidePath).filename().string().rfind("save.db.corrupt-", 0), 0u);
+        {
+            SaveStore store(std::move(r.database));
+            EXPECT_FALSE(store.HasKey("anything"));
+            store.SaveInt("CurrLevelLocation", 2);
+        }
+        EXPECT_EQ(SaveStore(Open()).LoadInt("CurrLevelLocation", 0), 2);
+    }
+}
+
+TEST_F(SaveTest, AnUnwritableDirectoryIsAnErrorValue)
+{
+    // Root ignores permission bits, so fail the way root fails too: a parent that is a regular file.
+    std::ofstream(dir + "/file") << "x";
+    SaveOpenResult r = SaveDatabase::Open(dir + "/file/data");
+    EXPECT_EQ(r.status, SaveOpenStatus::DirectoryUnwritable);
+    EXPECT_FALSE(r.database);
+    EXPECT_NE(r.error.find(dir + "/file/data"), std::string::npos) << r.error;
+}
+
+TEST_F(SaveTest, SyncPutsEveryChangeIntoTheDatabaseFileItself)
+{
+    // A small ring and a small checkpoint period, so the ring wraps and the writer checkpoints many times.
+    SaveDatabaseDef def;
+    def.queueCapacity = 8;
+    def.checkpointPages = 64;
+    auto db = Open(def);
+    SaveStore store(db);
+    for (int i = 0; i < 1000; ++i)
+        store.SaveInt(fmt::format("Card_W:{}", i % 50), i);
+    ASSERT_TRUE(store.Sync());
+    EXPECT_EQ(db->PendingCount(), 0);
+    EXPECT_EQ(fs::file_size(DbPath() + "-wal"), 0u) << "Sync empties the write-ahead log";
+
+    // After a power loss only what reached the database file counts: copy it alone and read the copy.
+    const std::string other = dir + "/copy";
+    fs::create_directories(other);
+    fs::copy_file(DbPath(), other + "/save.db");
+    SaveOpenResult copy = SaveDatabase::Open(other);
+    ASSERT_TRUE(copy.database) << copy.error;
+    SaveStore copied(copy.database);
+    for (int k = 0; k < 50; ++k)
+        EXPECT_EQ(copied.LoadInt(fmt::format("Card_W:{}", k), -1), 950 + k);
+}
+
+TEST_F(SaveTest, AFailingDiskKeepsTheGameGoingAndLosesNothing)
+{
+    {
+        auto db = Open();
+        SaveStore store(db);
+        store.SaveInt("CurrMoney", 10);
+        db->InjectWriteFailures(true);
+        const int before = Warnings();
+        store.SaveInt("CurrMoney", 20);
+        store.SaveInt("CountSimpleBox", 1);
+        db->WaitForCommits();
+        EXPECT_TRUE(store.LastWriteFailed());
+        EXPECT_FALSE(store.Sync());
+        EXPECT_EQ(Warnings(), before + 1) << "a failing disk is reported once, not per write";
+        EXPECT_EQ(store.LoadInt("CurrMoney", 0), 20) << "the cache keeps the value";
+
+        db->InjectWriteFailures(false);
+        store.SaveInt("CountADBox", 2); // the next change writes the kept ones first
+        db->WaitForCommits();
+        EXPECT_FALSE(store.LastWriteFailed());
+    }
+    auto db = Open();
+    SaveStore store(db);
+    EXPECT_EQ(store.LoadInt("CurrMoney", 0), 20);
+    EXPECT_EQ(store.LoadInt("CountSimpleBox", 0), 1);
+    EXPECT_EQ(store.LoadInt("CountADBox", 0), 2);
+}
+
+TEST_F(SaveTest, TheObserverSeesEachCommitInOrderOnTheWriterThread)
+{
+    auto db = Open();
+    SaveStore store(db);
+    Settings settings(db);
+    std::mutex m;
+    std::vector<std::string> seen;
+    std::vector<std::thread::id> threads;
+    store.SetCommitObserver([&](std::string_view key, int64_t value) {
+        std::lock_guard lock(m);
+        seen.push_back(fmt::format("{}={}", key, value));
+        threads.push_back(std::this_thread::get_id());
+    });
+    settings.SetCommitObserver([&](const SaveCommit& c) {
+        std::lock_guard lock(m);
+        seen.push_back(fmt::format("setting {}={}", c.key, c.text));
+    });
+    store.SaveInt("a", 1);
+    settings.SetString("uuid", "u");
+    store.SaveInt("b", 2);
+    store.SaveInt("a", 3);
+    db->WaitForCommits();
+    std::lock_guard lock(m);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a=1", "setting uuid=u", "b=2", "a=3"}));
+    for (std::thread::id id : threads)
+        EXPECT_NE(id, std::this_thread::get_id());
+}
+
+TEST(SaveServices, FrontDoorsReachTheEnginesStoreAndEngineExitSavesEverything)
+{
+    std::string pattern = (fs::temp_directory_path() / "fp-save-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string dir = pattern;
+    {
+        EngineConfig config;
+        config.logToStderr = false;
+        Engine engine(config);
+        SaveOpenResult r = InstallSaveServices(engine, dir);
+        ASSERT_EQ(r.status, SaveOpenStatus::Opened) << r.error;
+        for (int i = 0; i <= 500; ++i)
+            Saves::SaveInt("CurrExperience", i);
+        StoredSettings::SetString("lastLevelStarted", "Level 3");
+        EXPECT_EQ(Saves::LoadInt("CurrExperience"), 500);
+        EXPECT_TRUE(StoredSettings::HasKey("lastLevelStarted"));
+
+        // A failure the writer meets between frames reaches the log through the frame hook.
+        r.database->InjectWriteFailures(true);
+        const int before = engine.logger.CountAtLeast(LogLevel::Warning);
+        Saves::SaveInt("CurrLevelChests", 4);
+        engine.Frame(1.0f / 60.0f);            // the frame's end wakes the writer
+        while (r.database->PendingCount() > 0) // wait without polling the reports ourselves
+            std::this_thread::yield();
+        EXPECT_EQ(engine.logger.CountAtLeast(LogLevel::Warning), before);
+        engine.Frame(1.0f / 60.0f);
+        EXPECT_EQ(engine.logger.CountAtLeast(LogLevel::Warning), before + 1);
+        r.database->InjectWriteFailures(false);
+
+        // Losing focus syncs: the write-ahead log is emptied into the database file.
+        Saves::SaveInt("CurrWeapon", 2);
+        engine.Frame(1.0f / 60.0f);
+        r.database->WaitForCommits();
+        ASSERT_GT(fs::file_size(dir + "/save.db-wal"), 0u);
+        engine.SetFocus(false);
+        engine.Frame(1.0f / 60.0f);
+        r.database->WaitForCommits();
+        EXPECT_EQ(fs::file_size(dir + "/save.db-wal"), 0u);
+    } // the engine's end drains the queue and syncs
+    {
+        EngineConfig config;
+        config.logToStderr = false;
+        Engine engine(config);
+        ASSERT_TRUE(InstallSaveServices(engine, dir));
+        EXPECT_EQ(Saves::LoadInt("CurrExperience", -1), 500);
+        EXPECT_EQ(Saves::LoadInt("CurrLevelChests", -1), 4);
+        EXPECT_EQ(Saves::LoadInt("CurrWeapon", -1), 2);
+        EXPECT_EQ(StoredSettings::GetString("lastLevelStarted"), "Level 3");
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+} // namespace
