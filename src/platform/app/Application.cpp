@@ -1,6 +1,7 @@
 #include "platform/app/Application.h"
 
 #include "platform/app/DataDir.h"
+#include "platform/app/EngineServices.h"
 #include "platform/app/Inspector.h"
 #include "platform/app/LaunchPlan.h"
 #include "platform/app/Window.h"
@@ -186,6 +187,13 @@ int RunApplication(int argc, char** argv, const GameHooks& hooks)
         }
     }
     engine.app.headless = !windowed;
+    ServicesConfig services;
+    services.dataDir = options.dataDir;
+    services.openAudioDevice = windowed && options.screenshot.empty();
+    if (!InstallEngineServices(engine, services, error)) {
+        std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
+        return 1;
+    }
     engine.AddService(std::make_unique<Inspector>());
     if (windowed) {
 #if FP_HAVE_RENDER

@@ -1,0 +1,34 @@
+#include "platform/app/EngineServices.h"
+
+#include "platform/anim/AnimationSystem.h"
+#include "platform/audio/AudioManager.h"
+#include "platform/pool/ObjectPool.h"
+#include "platform/save/SaveStore.h"
+#include "platform/tween/Tween.h"
+
+namespace platform {
+
+bool InstallEngineServices(Engine& engine, const ServicesConfig& config, std::string& error)
+{
+    if (config.dataDir.empty()) {
+        InstallSaveServices(engine, SaveDatabase::CreateInMemory());
+    } else {
+        SaveOpenResult saves = InstallSaveServices(engine, config.dataDir);
+        if (!saves) {
+            error = saves.error;
+            return false;
+        }
+        if (saves.status == SaveOpenStatus::Recovered)
+            Log::Error("the save file could not be read and was set aside as {}; starting fresh ({})",
+                       saves.setAsidePath, saves.error);
+    }
+    Tweens::Install(engine);
+    ObjectPool::Of(engine);
+    AnimationSystem::Of(engine);
+    AudioManager& audio = AudioManager::Install(engine);
+    if (config.openAudioDevice)
+        audio.OpenDevice();
+    return true;
+}
+
+} // namespace platform
