@@ -1,0 +1,176 @@
+// Navigation costs: baking one 10 x 40 level part (again, and for the first time with its crowd), and the
+// per-frame crowd step with agents chasing a
+// moving target (each agent's destination set every frame, as the chasing AI does). Allocation counters
+// cover the timed loops only, after warm-up: "allocs" counts operator new, "lib_allocs" the heap blocks
+// Recast and Detour take.
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/math/Rotation.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavMeshSourceBox.h"
+#include "platform/nav/NavMeshSurface.h"
+#include "platform/nav/Navigation.h"
+#include "support/AllocCounter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using platform::Vector3;
+
+platform::EngineConfig QuietConfig()
+{
+    platform::EngineConfig c;
+    c.seed = 7;
+    c.logToStderr = false;
+    return c;
+}
+
+// A 10 x 40 road along +z with a wall across the middle, two crates and a pillar.
+platform::NavMeshSurface* MakePart()
+{
+    platform::GameObject* part = platform::GameObject::Create("Part");
+    auto* road = part->AddComponent<platform::NavMeshSourceBox>();
+    road->center = Vector3(0.0f, -0.05f, 20.0f);
+    road->size = Vector3(10.0f, 0.1f, 40.0f);
+    struct Box {
+        Vector3 center, size;
+        float yaw;
+    };
+    const Box obstacles[] = {{Vector3(0.0f, 1.0f, 20.0f), Vector3(6.0f, 2.0f, 2.0f), 0.0f},
+                             {Vector3(-2.5f, 0.5f, 8.0f), Vector3(1.0f, 1.0f, 1.0f), 30.0f},
+                             {Vector3(2.0f, 0.5f, 30.0f), Vector3(1.5f, 1.0f, 1.5f), 45.0f},
+                             {Vector3(3.0f, 1.5f, 13.0f), Vector3(0.6f, 3.0f, 0.6f), 0.0f}};
+    for (const Box& o : obstacles) {
+        platform::GameObject* go = platform::GameObject::Create("Obstacle", &part->transform());
+        go->transform().SetLocalPosition(o.center);
+        go->transform().SetLocalRotation(platform::Euler(0.0f, o.yaw, 0.0f));
+        auto* b = go->AddComponent<platform::NavMeshSourceBox>();
+        b->size = o.size;
+        b->walkable = false;
+    }
+    return part->AddComponent<platform::NavMeshSurface>();
+}
+
+void BM_BakeLevelPart(benchmark::State& state)
+{
+    platform::Engine engine(QuietConfig());
+    platform::Navigation::Install(engine);
+    platform::NavMeshSurface* surface = MakePart();
+    for (int i = 0; i < 3; ++i)
+        surface->BuildNavMesh(); // warm-up: the scratch reaches its size
+    benchsupport::AllocScope allocs;
+    const uint64_t libStart = platform::Navigation::LibraryAllocationCount();
+    int64_t bakes = 0;
+    for (auto _ : state) {
+        if (!surface->BuildNavMesh())
+            state.SkipWithError("bake failed");
+        ++bakes;
+    }
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocs.Count()) / static_cast<double>(bakes));
+    state.counters["lib_allocs"] =
+        benchmark::Counter(static_cast<double>(platform::Navigation::LibraryAllocationCount() - libStart) /
+                           static_cast<double>(bakes));
+    state.counters["polys"] = surface->PolygonCount();
+}
+BENCHMARK(BM_BakeLevelPart)->Unit(benchmark::kMillisecond);
+
+// What a level start costs the first time a part is used: baking a fresh surface, then the first agent
+// joining it (which makes the surface's crowd). Building and destroying the objects is not timed.
+void BM_FirstBakeAndCrowd(benchmark::State& state)
+{
+    platform::Engine engine(QuietConfig());
+    platform::Navigation::Install(engine);
+    MakePart()->BuildNavMesh(); // warm-up: the bake arena reaches its size
+    engine.Frame(1.0f / 60.0f);
+    uint64_t allocs = 0, libAllocs = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        platform::NavMeshSurface* surface = MakePart();
+        platform::GameObject* enemy = platform::GameObject::Create("Enemy");
+        enemy->transform().SetPosition(Vector3(0.0f, 0.0f, 4.0f));
+        enemy->SetActive(false);
+        enemy->AddComponent<platform::NavMeshAgent>();
+        benchsupport::AllocScope scope;
+        const uint64_t libStart = platform::Navigation::LibraryAllocationCount();
+        state.ResumeTiming();
+
+        surface->BuildNavMesh();
+        enemy->SetActive(true);
+
+        state.PauseTiming();
+        allocs += scope.Count();
+        libAllocs += platform::Navigation::LibraryAllocationCount() - libStart;
+        ++n;
+        platform::GameObject::Destroy(&surface->gameObject());
+        platform::GameObject::Destroy(enemy);
+        engine.Frame(1.0f / 60.0f);
+        state.ResumeTiming();
+    }
+    state.counters["allocs"] = static_cast<double>(allocs) / static_cast<double>(n);
+    state.counters["lib_allocs"] = static_cast<double>(libAllocs) / static_cast<double>(n);
+}
+BENCHMARK(BM_FirstBakeAndCrowd)->Unit(benchmark::kMillisecond);
+
+void BM_CrowdChase(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    platform::Engine engine(QuietConfig());
+    platform::NavigationConfig config;
+    config.maxAgentsPerSurface = 128;
+    platform::Navigation& nav = platform::Navigation::Install(engine, config);
+    MakePart()->BuildNavMesh();
+    std::vector<platform::NavMeshAgent*> agents;
+    for (int i = 0; i < count; ++i) {
+        platform::GameObject* go = platform::GameObject::Create("Enemy");
+        // Spread over the part in a grid, clear of the middle wall.
+        const float x = -4.0f + static_cast<float>(i % 9);
+        const float z = 2.0f + static_cast<float>(i / 9) * 3.3f;
+        go->transform().SetPosition(Vector3(x, 0.0f, z < 18.0f ? z : z + 4.0f));
+        auto* a = go->AddComponent<platform::NavMeshAgent>();
+        a->speed = 2.0f + 0.01f * static_cast<float>(i % 50);
+        a->stoppingDistance = 0.8f;
+        a->avoidancePriority = engine.random.Range(0, 100);
+        agents.push_back(a);
+    }
+    // The target walks round a loop over the whole part, like a player dodging.
+    float t = 0.0f;
+    const float dt = 1.0f / 60.0f;
+    auto frame = [&] {
+        t += dt;
+        const Vector3 target(3.5f * std::sin(t * 0.7f), 0.0f, 20.0f + 17.0f * std::sin(t * 0.23f));
+        for (platform::NavMeshAgent* a : agents)
+            a->SetDestination(target);
+        nav.Update(dt);
+    };
+    for (int i = 0; i < 600; ++i)
+        frame(); // warm-up: paths found, crowd settled around the target
+    benchsupport::AllocScope allocs;
+    const uint64_t libStart = platform::Navigation::LibraryAllocationCount();
+    const int64_t replansStart = nav.stats().replans;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        frame();
+        ++frames;
+    }
+    state.counters["allocs"] = static_cast<double>(allocs.Count());
+    state.counters["lib_allocs"] =
+        static_cast<double>(platform::Navigation::LibraryAllocationCount() - libStart);
+    state.counters["agents"] = nav.AgentCount();
+    state.counters["replans_per_frame"] =
+        static_cast<double>(nav.stats().replans - replansStart) / static_cast<double>(frames);
+    // Seconds of frame per agent (shown with an SI prefix: 4.4u is 4.4 microseconds).
+    state.counters["per_agent"] = benchmark::Counter(
+        static_cast<double>(frames) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CrowdChase)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
