@@ -1,0 +1,57 @@
+#pragma once
+// Sprites: named rectangles of a CPU texture, with the border that sliced drawing keeps unscaled. The UI's
+// built-in sprites (rounded panels, circles, rings, icons) are painted in code into one atlas at start-up.
+//
+//   Built-in names: white, panel, bar, circle, soft_circle, ring, coin, gem, chest, pistol, machine_gun,
+//   sniper, heart, sword, coin_stack, lock, sound_on, sound_off, hand, star.
+
+#include "platform/math/Math.h"
+#include "platform/render/DrawList2D.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct Sprite {
+    std::string name;
+    const CpuTexture* texture = nullptr;
+    int x = 0, y = 0;           ///< [Units: texture px] upper-left corner, rows from the top
+    int width = 0, height = 0;  ///< [Units: texture px]
+    Vector4 border{0.0f};       ///< [Units: texture px] left, bottom, right, top kept unscaled when sliced
+    float pixelsPerUnit = 1.0f; ///< texture pixels per canvas unit (sliced borders, native size)
+
+    float u0() const { return static_cast<float>(x) / static_cast<float>(texture->width); }
+    float v0() const { return static_cast<float>(y) / static_cast<float>(texture->height); }
+    float u1() const { return static_cast<float>(x + width) / static_cast<float>(texture->width); }
+    float v1() const { return static_cast<float>(y + height) / static_cast<float>(texture->height); }
+    bool HasBorder() const { return border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0; }
+    /// [Units: canvas units] the size the sprite has at its own pixels per unit.
+    Vector2 nativeSize() const { return Vector2(width, height) / pixelsPerUnit; }
+};
+
+/// A texture and the sprites cut from it; sprite addresses stay valid for the atlas's life.
+class SpriteAtlas {
+public:
+    CpuTexture texture;
+
+    /// Adds a sprite over the texture's pixels (x, y) .. (x + w, y + h), rows from the top.
+    Sprite& Add(std::string name, int x, int y, int w, int h);
+    /// The sprite of that name, or null.
+    const Sprite* Find(std::string_view name) const;
+    int Count() const { return static_cast<int>(_sprites.size()); }
+    /// Points every sprite at `texture`, which must hold this atlas's pixels at the same places (the UI
+    /// font's atlas keeps them in its top rows).
+    void Retarget(const CpuTexture* texture);
+    const Sprite& At(int i) const { return *_sprites.at(static_cast<size_t>(i)); }
+
+private:
+    std::vector<std::unique_ptr<Sprite>> _sprites;
+};
+
+/// Paints the built-in sprites (the names above) into `atlas`, replacing its texture.
+void BuildDefaultSprites(SpriteAtlas& atlas);
+
+} // namespace platform
