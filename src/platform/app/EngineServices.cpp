@@ -2,7 +2,9 @@
 
 #include "platform/anim/AnimationSystem.h"
 #include "platform/audio/AudioManager.h"
+#include "platform/nav/Navigation.h"
 #include "platform/pool/ObjectPool.h"
+#include "platform/sdk/LocalAnalyticsSdk.h"
 #include "platform/save/SaveStore.h"
 #include "platform/tween/Tween.h"
 
@@ -22,8 +24,18 @@ bool InstallEngineServices(Engine& engine, const ServicesConfig& config, std::st
             Log::Error("the save file could not be read and was set aside as {}; starting fresh ({})",
                        saves.setAsidePath, saves.error);
     }
+    LocalAnalyticsDef analytics;
+    analytics.dataDir = config.dataDir;
+    LocalAnalyticsSdk& sdk = InstallAnalyticsSdk(engine, analytics);
+    // Buffered events reach the disk when the player leaves the app, not only at level events and exit.
+    engine.AddHook(Phase::EndOfFrame, [&engine, &sdk, hadFocus = true]() mutable {
+        if (hadFocus && !engine.HasFocus())
+            sdk.Flush();
+        hadFocus = engine.HasFocus();
+    });
     Tweens::Install(engine);
     ObjectPool::Of(engine);
+    Navigation::Install(engine);
     AnimationSystem::Of(engine);
     AudioManager& audio = AudioManager::Install(engine);
     if (config.openAudioDevice)
