@@ -3,6 +3,7 @@
 #include "platform/anim/AnimationSystem.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/nav/Navigation.h"
+#include "platform/physics/Physics.h"
 #include "platform/pool/ObjectPool.h"
 #include "platform/sdk/LocalAnalyticsSdk.h"
 #include "platform/save/SaveStore.h"
@@ -35,6 +36,7 @@ bool InstallEngineServices(Engine& engine, const ServicesConfig& config, std::st
     });
     Tweens::Install(engine);
     ObjectPool::Of(engine);
+    Physics::Install(engine);
     Navigation::Install(engine);
     AnimationSystem::Of(engine);
     AudioManager& audio = AudioManager::Install(engine);
