@@ -5,8 +5,8 @@
 #include "platform/nav/Navigation.h"
 #include "platform/physics/Physics.h"
 #include "platform/pool/ObjectPool.h"
-#include "platform/sdk/LocalAnalyticsSdk.h"
 #include "platform/save/SaveStore.h"
+#include "platform/sdk/LocalAnalyticsSdk.h"
 #include "platform/tween/Tween.h"
 
 namespace platform {

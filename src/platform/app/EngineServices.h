@@ -10,12 +10,13 @@
 namespace platform {
 
 struct ServicesConfig {
-    std::string dataDir;     ///< where save.db lives; empty: an in-memory store (tests, simulations)
-    bool openAudioDevice = false;  ///< windowed runs play sound; headless records requests only
+    std::string dataDir;          ///< where save.db lives; empty: an in-memory store (tests, simulations)
+    bool openAudioDevice = false; ///< windowed runs play sound; headless records requests only
 };
 
 /// Installs every service. False, with `error` set to a sentence for the player, when the save database
-/// cannot be opened at all (a set-aside corrupt file is not an error: it is logged and the game starts fresh).
+/// cannot be opened at all (a set-aside corrupt file is not an error: it is logged and the game starts
+/// fresh).
 bool InstallEngineServices(Engine& engine, const ServicesConfig& config, std::string& error);
 
 } // namespace platform
