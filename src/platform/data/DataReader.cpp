@@ -89,7 +89,7 @@ DataReader DataReader::FromText(std::string_view text, std::string displayName)
     if (parsed.is_discarded()) {
         // Parse again with exceptions for the position of the fault.
         try {
-            (void)json::parse(text.begin(), text.end());
+            [[maybe_unused]] json probe = json::parse(text.begin(), text.end());
         } catch (const json::parse_error& e) {
             r._error = fmt::format("{}: not valid JSON (byte {}): {}", r._name, e.byte, e.what());
             return r;

@@ -4,6 +4,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/math/Math.h"
+#include "platform/render/Bounds.h"
 
 #include <array>
 
@@ -34,10 +35,13 @@ public:
     float aspect() const;  ///< width / height of the screen
     /// (x, y) in pixels from the bottom-left, z the distance along the camera's forward.
     Vector3 WorldToScreenPoint(const Vector3& world) const;
-    /// The ray from the camera through a screen point (pixels, bottom-left origin).
+    /// The ray from the camera through a screen point (pixels, bottom-left origin); it starts on the near
+    /// plane.
     Ray ScreenPointToRay(const Vector2& screen) const;
     Matrix4 ViewMatrix() const;        ///< world to camera, left-handed (z forward)
     Matrix4 ProjectionMatrix() const;  ///< camera to GL clip space (flips z at the end)
+    /// Whether a world-space box on `layer` passes this camera's mask, layer distance and frustum.
+    bool IsVisible(const Bounds& worldBounds, int layer) const;
 
 private:
     void OnEnable() override;

@@ -39,6 +39,15 @@ public:
     bool ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
     const RenderStats& LastFrameStats() const;
 
+    /// True between a successful Initialize and Shutdown.
+    bool IsInitialized() const;
+    /// Frees the GPU resources; needs the context Initialize ran in to be current. The destructor calls it.
+    void Shutdown();
+    /// Times the static batches were rebuilt since Initialize (a static set that keeps changing shows here).
+    int StaticBatchRebuilds() const;
+    /// Texture uploads of overlay textures since Initialize.
+    int TextureUploads() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> _impl;

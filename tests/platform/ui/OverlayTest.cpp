@@ -19,9 +19,7 @@ protected:
     static constexpr int kH = 96;
     static void SetUpTestSuite()
     {
-#if !defined(__SANITIZE_ADDRESS__)
         s_gl = testsupport::GlTestContext::Create(kW, kH).release();
-#endif
     }
     static void TearDownTestSuite()
     {
@@ -30,11 +28,6 @@ protected:
     }
     void SetUp() override
     {
-#if defined(__SANITIZE_ADDRESS__)
-        // The GL driver leaks a few blocks at context creation (test_render shows the same) and the leak
-        // checker fails the whole run for it; the sanitizer has nothing of ours to look at here.
-        GTEST_SKIP() << "GL driver under AddressSanitizer";
-#endif
         if (!s_gl->IsValid())
             GTEST_SKIP() << "no GLES 3 context: " << s_gl->Error();
         s_gl->MakeCurrent();

@@ -1,0 +1,107 @@
+#include "platform/render/Camera.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/render/CullingFrustum.h"
+#include "platform/render/RenderWorld.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+constexpr int kDefaultWidth = 540;
+constexpr int kDefaultHeight = 960;
+} // namespace
+
+Camera* Camera::main()
+{
+    RenderWorld* w = RenderWorld::Find();
+    if (!w || w->cameras().empty())
+        return nullptr;
+    for (Camera* c : w->cameras())
+        if (c->gameObject().CompareTag("MainCamera"))
+            return c;
+    return w->cameras().front();
+}
+
+void Camera::SetScreenSize(int width, int height)
+{
+    RenderWorld& w = RenderWorld::Get();
+    w.screenWidth = width > 0 ? width : 1;
+    w.screenHeight = height > 0 ? height : 1;
+}
+
+int Camera::ScreenWidth()
+{
+    RenderWorld* w = RenderWorld::Find();
+    return w ? w->screenWidth : kDefaultWidth;
+}
+
+int Camera::ScreenHeight()
+{
+    RenderWorld* w = RenderWorld::Find();
+    return w ? w->screenHeight : kDefaultHeight;
+}
+
+float Camera::aspect() const
+{
+    return static_cast<float>(ScreenWidth()) / static_cast<float>(std::max(ScreenHeight(), 1));
+}
+
+Matrix4 Camera::ViewMatrix() const
+{
+    // The camera's own frame is already left-handed with z forward; the view is its inverse pose
+    // (scale ignored, as a camera's scale changes nothing it sees).
+    const Transform& t = transform();
+    return glm::mat4_cast(glm::conjugate(t.rotation())) * glm::translate(Matrix4(1.0f), -t.position());
+}
+
+Matrix4 Camera::ProjectionMatrix() const
+{
+    // The left-handed projection puts +z (forward) into the screen, which is where GL's clip space wants
+    // it: near maps to -1, far to +1.
+    float fov = Clamp(fieldOfView, 1.0f, 179.0f) * Deg2Rad;
+    return glm::perspectiveLH_NO(fov, aspect(), nearClipPlane, farClipPlane);
+}
+
+Vector3 Camera::WorldToScreenPoint(const Vector3& world) const
+{
+    Vector4 view = ViewMatrix() * Vector4(world, 1.0f);
+    Vector4 clip = ProjectionMatrix() * view;
+    float w = std::fabs(clip.w) > 1e-7f ? clip.w : 1e-7f;
+    float x = (clip.x / w * 0.5f + 0.5f) * static_cast<float>(ScreenWidth());
+    float y = (clip.y / w * 0.5f + 0.5f) * static_cast<float>(ScreenHeight());
+    return {x, y, view.z};
+}
+
+Ray Camera::ScreenPointToRay(const Vector2& screen) const
+{
+    float ndcX = screen.x / static_cast<float>(ScreenWidth()) * 2.0f - 1.0f;
+    float ndcY = screen.y / static_cast<float>(ScreenHeight()) * 2.0f - 1.0f;
+    float tanHalf = std::tan(Clamp(fieldOfView, 1.0f, 179.0f) * Deg2Rad * 0.5f);
+    Vector3 local(ndcX * tanHalf * aspect(), ndcY * tanHalf, 1.0f);
+    const Transform& t = transform();
+    Quaternion q = t.rotation();
+    Ray r;
+    r.origin = t.position() + q * (local * nearClipPlane);
+    r.direction = Normalized(q * local);
+    return r;
+}
+
+bool Camera::IsVisible(const Bounds& worldBounds, int layer) const
+{
+    return CullingFrustum::FromCamera(*this).IsVisible(worldBounds, layer);
+}
+
+void Camera::OnEnable() { RenderWorld::Get().Add(this); }
+
+void Camera::OnDisable()
+{
+    if (RenderWorld* w = RenderWorld::Find())
+        w->Remove(this);
+}
+
+} // namespace platform
