@@ -4,6 +4,12 @@ function(fp_compile_options target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
     if(FP_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            # GCC 12's flow-based warnings misfire inside libstdc++ and nlohmann-json when optimising
+            # (array-bounds in std::map's tree, stringop-overflow in std::vector): keep them as warnings.
+            target_compile_options(${target} PRIVATE -Wno-error=array-bounds -Wno-error=stringop-overflow
+                                                     -Wno-error=stringop-overread -Wno-error=restrict)
+        endif()
     endif()
 endfunction()
 
