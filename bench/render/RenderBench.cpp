@@ -12,6 +12,7 @@
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/RenderWorld.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screenshot.h"
 #include "support/AllocCounter.h"
@@ -48,9 +49,9 @@ struct Lcg {
 };
 
 struct BenchScene {
-    std::vector<Transform*> spinning;  ///< pickups: turn every frame
-    std::vector<Transform*> walking;   ///< enemies: rock and creep forward
-    std::vector<Transform*> flying;    ///< bullets and sparks: move along z
+    std::vector<Transform*> spinning; ///< pickups: turn every frame
+    std::vector<Transform*> walking;  ///< enemies: rock and creep forward
+    std::vector<Transform*> flying;   ///< bullets and sparks: move along z
     CpuTexture glyphs;
     CpuTexture icons;
     int frame = 0;
@@ -185,8 +186,8 @@ void BuildScene(BenchScene& s)
         s.flying.push_back(&r->transform());
     }
     for (int i = 0; i < 20; ++i) {
-        auto* r = Place(spark, i % 2 ? hot : puff, {rng.Range(-3.0f, 3.0f), rng.Range(0.5f, 2.0f),
-                                                    rng.Range(3.0f, 25.0f)}, false);
+        auto* r = Place(spark, i % 2 ? hot : puff,
+                        {rng.Range(-3.0f, 3.0f), rng.Range(0.5f, 2.0f), rng.Range(3.0f, 25.0f)}, false);
         s.flying.push_back(&r->transform());
     }
 
@@ -196,7 +197,8 @@ void BuildScene(BenchScene& s)
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
             float gx = static_cast<float>(x % 16) - 7.5f, gy = static_cast<float>(y % 16) - 7.5f;
-            bool ink = std::fabs(gx) < 5.0f && std::fabs(gy) < 6.0f && ((x / 16 + y / 16 + (x + y) % 3) % 2 == 0);
+            bool ink =
+                std::fabs(gx) < 5.0f && std::fabs(gy) < 6.0f && ((x / 16 + y / 16 + (x + y) % 3) % 2 == 0);
             uint8_t* p = &s.glyphs.rgba[static_cast<size_t>((y * 256 + x) * 4)];
             p[0] = p[1] = p[2] = 255;
             p[3] = ink ? 255 : 0;
@@ -251,7 +253,7 @@ void Quad(DrawList2D& list, float x0, float y0, float x1, float y1, float u0, fl
 // texture changes as often as a HUD not packed into one atlas would make it.
 void DrawHud(const BenchScene& s, DrawList2D& list, int width, int height)
 {
-    const float k = static_cast<float>(width) / 1080.0f;  // canvas units to pixels
+    const float k = static_cast<float>(width) / 1080.0f; // canvas units to pixels
     const float top = static_cast<float>(height);
     const uint32_t panel = PackRGBA(0.118f, 0.165f, 0.227f, 0.85f);
     const uint32_t white = PackRGBA(1, 1, 1, 1);
@@ -263,33 +265,35 @@ void DrawHud(const BenchScene& s, DrawList2D& list, int width, int height)
             float u = static_cast<float>((g * 3 + seed) % 16) / 16.0f;
             float v = static_cast<float>((g + seed * 2) % 16) / 16.0f;
             float gx = (x + static_cast<float>(g) * 36.0f) * k;
-            Quad(list, gx, y * k, gx + 34 * k, (y + 40) * k, u, v, u + 1.0f / 16, v + 1.0f / 16, white, &s.glyphs);
+            Quad(list, gx, y * k, gx + 34 * k, (y + 40) * k, u, v, u + 1.0f / 16, v + 1.0f / 16, white,
+                 &s.glyphs);
         }
     };
     const float canvasTop = top / k;
-    for (int i = 0; i < 2; ++i) {  // money and level counters: 6 quads
+    for (int i = 0; i < 2; ++i) { // money and level counters: 6 quads
         float x = 40.0f + static_cast<float>(i) * 520.0f;
         rect(x, canvasTop - 140, 480, 100, panel);
         rect(x + 20, canvasTop - 130, 80, 80, white, &s.icons);
         label(x + 120, canvasTop - 115, i);
         rect(x + 400, canvasTop - 130, 60, 80, PackRGBA(1.0f, 0.69f, 0.13f, 1));
     }
-    rect(90, canvasTop - 200, 900, 30, panel);  // experience bar: 2 quads
+    rect(90, canvasTop - 200, 900, 30, panel); // experience bar: 2 quads
     rect(95, canvasTop - 195, 540, 20, PackRGBA(0.235f, 0.878f, 1.0f, 1));
-    for (int i = 0; i < 30; ++i) {  // enemy health bars: 60 quads
+    for (int i = 0; i < 30; ++i) { // enemy health bars: 60 quads
         float x = 100.0f + static_cast<float>(i % 6) * 150.0f;
         float y = 700.0f + static_cast<float>(i / 6) * 150.0f;
         rect(x, y, 120, 16, PackRGBA(0, 0, 0, 0.6f));
         rect(x + 2, y + 2, 116.0f * static_cast<float>(i % 5 + 1) / 5.0f, 12, PackRGBA(1.0f, 0.3f, 0.3f, 1));
     }
-    for (int i = 0; i < 8; ++i)  // damage numbers
+    for (int i = 0; i < 8; ++i) // damage numbers
         label(150.0f + static_cast<float>(i % 2) * 450.0f, 900.0f + static_cast<float>(i) * 80.0f, i + 3);
-    rect(390, 200, 300, 300, PackRGBA(1, 1, 1, 0.35f), &s.icons);  // joystick: 2 quads
+    rect(390, 200, 300, 300, PackRGBA(1, 1, 1, 0.35f), &s.icons); // joystick: 2 quads
     rect(480, 290, 120, 120, PackRGBA(1, 1, 1, 0.8f), &s.icons);
-    for (int i = 0; i < 30; ++i) {  // buttons, markers and small icons: 30 quads
+    for (int i = 0; i < 30; ++i) { // buttons, markers and small icons: 30 quads
         float x = 40.0f + static_cast<float>(i % 10) * 100.0f;
         float y = 40.0f + static_cast<float>(i / 10) * 60.0f;
-        rect(x, y, 80, 40, i % 3 == 0 ? panel : PackRGBA(0.24f, 0.545f, 1.0f, 1), i % 3 == 2 ? &s.icons : nullptr);
+        rect(x, y, 80, 40, i % 3 == 0 ? panel : PackRGBA(0.24f, 0.545f, 1.0f, 1),
+             i % 3 == 2 ? &s.icons : nullptr);
     }
 }
 
@@ -323,7 +327,7 @@ bool Start(Run& run, int width, int height, std::string& error)
 
 void Stop(Run& run)
 {
-    run.engine.reset();  // the renderer frees its GL objects while the context is still there
+    run.engine.reset(); // the renderer frees its GL objects while the context is still there
     run.gl.reset();
 }
 
@@ -405,6 +409,38 @@ void BM_RenderFrame(benchmark::State& state)
 }
 BENCHMARK(BM_RenderFrame)->Args({540, 960})->Args({270, 480})->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The cost of a frame whose static set changed (a level part appended, a pooled prop placed): one static
+// renderer moves every frame, so every frame rebuilds the batches of the scene's 126 static renderers.
+void BM_StaticRebuildFrame(benchmark::State& state)
+{
+    Run run;
+    std::string error;
+    if (!Start(run, 270, 480, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    run.renderer->RenderFrame(270, 480);
+    Transform* moved = nullptr;
+    for (MeshRenderer* r : RenderWorld::Get().renderers())
+        if (r->isStatic)
+            moved = &r->transform();
+    double cpuMs = 0.0;
+    int rebuilds = run.renderer->StaticBatchRebuilds();
+    float x = 0.0f;
+    for (auto _ : state) {
+        x = x > 0.0f ? 0.0f : 0.01f;
+        moved->SetPosition(moved->position() + Vector3(x - 0.005f, 0.0f, 0.0f));
+        run.renderer->RenderFrame(270, 480);
+        run.gl->Present();
+        cpuMs += run.renderer->LastFrameStats().cpuMs;
+    }
+    state.counters["renderer_cpu_ms"] = cpuMs / static_cast<double>(state.iterations());
+    state.counters["rebuilds_per_frame"] =
+        static_cast<double>(run.renderer->StaticBatchRebuilds() - rebuilds) /
+        static_cast<double>(state.iterations());
+    Stop(run);
+}
+BENCHMARK(BM_StaticRebuildFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -20,14 +20,18 @@ namespace {
 int PinDriverModule(dl_phdr_info* info, size_t, void*)
 {
     const char* name = info->dlpi_name;
-    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium") || std::strstr(name, "libLLVM") ||
-                 std::strstr(name, "_mesa.so")))
+    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium") ||
+                 std::strstr(name, "libLLVM") || std::strstr(name, "_mesa.so")))
         dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     return 0;
 }
-void KeepDriverLoaded() { dl_iterate_phdr(PinDriverModule, nullptr); }
+void KeepDriverLoaded()
+{
+    dl_iterate_phdr(PinDriverModule, nullptr);
+}
 #else
-void KeepDriverLoaded() {}
+void KeepDriverLoaded()
+{}
 #endif
 } // namespace
 
@@ -53,8 +57,8 @@ std::unique_ptr<GlTestContext> GlTestContext::Create(int width, int height)
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* w = SDL_CreateWindow("flushpoint test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
-                                     height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* w = SDL_CreateWindow("flushpoint test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                     width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!w) {
         c->_error = std::string("no GL window: ") + SDL_GetError();
         return c;

@@ -20,7 +20,7 @@ public:
     GlTestContext& operator=(const GlTestContext&) = delete;
 
     bool IsValid() const { return _context != nullptr; }
-    const std::string& Error() const { return _error; }  ///< why there is no context
+    const std::string& Error() const { return _error; } ///< why there is no context
     int Width() const { return _width; }
     int Height() const { return _height; }
     void MakeCurrent();
@@ -31,8 +31,8 @@ public:
 
 private:
     GlTestContext() = default;
-    void* _window = nullptr;   // SDL_Window*
-    void* _context = nullptr;  // SDL_GLContext
+    void* _window = nullptr;  // SDL_Window*
+    void* _context = nullptr; // SDL_GLContext
     bool _sdlStarted = false;
     int _width = 0;
     int _height = 0;

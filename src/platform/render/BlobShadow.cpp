@@ -4,7 +4,10 @@
 
 namespace platform {
 
-void BlobShadow::OnEnable() { RenderWorld::Get().Add(this); }
+void BlobShadow::OnEnable()
+{
+    RenderWorld::Get().Add(this);
+}
 
 void BlobShadow::OnDisable()
 {

@@ -8,13 +8,16 @@ namespace platform {
 /// Axis-aligned bounding box given by its centre and half-size.
 struct Bounds {
     Vector3 center{0.0f};
-    Vector3 extents{0.0f};  ///< half the size on each axis; [Limit: >= 0]
+    Vector3 extents{0.0f}; ///< half the size on each axis; [Limit: >= 0]
 
     Vector3 min() const { return center - extents; }
     Vector3 max() const { return center + extents; }
     Vector3 size() const { return extents * 2.0f; }
     /// The box spanning `lo` to `hi` (each component of lo <= hi).
-    static Bounds FromMinMax(const Vector3& lo, const Vector3& hi) { return {(lo + hi) * 0.5f, (hi - lo) * 0.5f}; }
+    static Bounds FromMinMax(const Vector3& lo, const Vector3& hi)
+    {
+        return {(lo + hi) * 0.5f, (hi - lo) * 0.5f};
+    }
     /// Grows the box to contain `p`.
     void Encapsulate(const Vector3& p)
     {

@@ -96,7 +96,10 @@ bool Camera::IsVisible(const Bounds& worldBounds, int layer) const
     return CullingFrustum::FromCamera(*this).IsVisible(worldBounds, layer);
 }
 
-void Camera::OnEnable() { RenderWorld::Get().Add(this); }
+void Camera::OnEnable()
+{
+    RenderWorld::Get().Add(this);
+}
 
 void Camera::OnDisable()
 {

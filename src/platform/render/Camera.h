@@ -12,18 +12,18 @@ namespace platform {
 
 struct Ray {
     Vector3 origin{0.0f};
-    Vector3 direction{0.0f, 0.0f, 1.0f};  ///< unit length
+    Vector3 direction{0.0f, 0.0f, 1.0f}; ///< unit length
 };
 
 class Camera final : public Component {
 public:
-    float fieldOfView = 60.0f;   ///< [Units: degrees] vertical; [Limit: 1..179]
-    float nearClipPlane = 0.3f;  ///< [Units: m]
+    float fieldOfView = 60.0f;  ///< [Units: degrees] vertical; [Limit: 1..179]
+    float nearClipPlane = 0.3f; ///< [Units: m]
     float farClipPlane = 1000.0f;
     Vector4 backgroundColor{0.75f, 0.89f, 1.0f, 1.0f};
     /// Per-layer culling distances [Units: m]; 0 means the far plane.
     std::array<float, 32> layerCullDistances{};
-    uint32_t cullingMask = 0xFFFFFFFFu;  ///< layers drawn
+    uint32_t cullingMask = 0xFFFFFFFFu; ///< layers drawn
 
     /// The first enabled camera tagged "MainCamera", else the first enabled camera, else null.
     static Camera* main();
@@ -32,14 +32,14 @@ public:
     static int ScreenWidth();
     static int ScreenHeight();
 
-    float aspect() const;  ///< width / height of the screen
+    float aspect() const; ///< width / height of the screen
     /// (x, y) in pixels from the bottom-left, z the distance along the camera's forward.
     Vector3 WorldToScreenPoint(const Vector3& world) const;
     /// The ray from the camera through a screen point (pixels, bottom-left origin); it starts on the near
     /// plane.
     Ray ScreenPointToRay(const Vector2& screen) const;
-    Matrix4 ViewMatrix() const;        ///< world to camera, left-handed (z forward)
-    Matrix4 ProjectionMatrix() const;  ///< camera to GL clip space (flips z at the end)
+    Matrix4 ViewMatrix() const;       ///< world to camera, left-handed (z forward)
+    Matrix4 ProjectionMatrix() const; ///< camera to GL clip space (flips z at the end)
     /// Whether a world-space box on `layer` passes this camera's mask, layer distance and frustum.
     bool IsVisible(const Bounds& worldBounds, int layer) const;
 

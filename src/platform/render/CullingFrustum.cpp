@@ -23,8 +23,8 @@ CullingFrustum CullingFrustum::FromViewProjection(const Matrix4& m, const Vector
 
 CullingFrustum CullingFrustum::FromCamera(const Camera& camera)
 {
-    CullingFrustum f = FromViewProjection(camera.ProjectionMatrix() * camera.ViewMatrix(),
-                                          camera.transform().position());
+    CullingFrustum f =
+        FromViewProjection(camera.ProjectionMatrix() * camera.ViewMatrix(), camera.transform().position());
     for (size_t i = 0; i < f.layerDistanceSq.size(); ++i) {
         float d = camera.layerCullDistances[i];
         f.layerDistanceSq[i] = d > 0.0f ? d * d : 0.0f;

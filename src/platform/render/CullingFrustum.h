@@ -12,9 +12,9 @@ namespace platform {
 class Camera;
 
 struct CullingFrustum {
-    std::array<Vector4, 6> planes{};  ///< (normal, d), inside where dot(normal, p) + d >= 0
+    std::array<Vector4, 6> planes{}; ///< (normal, d), inside where dot(normal, p) + d >= 0
     Vector3 cameraPosition{0.0f};
-    std::array<float, 32> layerDistanceSq{};  ///< squared per-layer distance; 0: the far plane only
+    std::array<float, 32> layerDistanceSq{}; ///< squared per-layer distance; 0: the far plane only
     uint32_t cullingMask = 0xFFFFFFFFu;
 
     /// The frustum of `camera` at its current pose and screen aspect.

@@ -11,9 +11,15 @@ Light* Light::main()
     return w && !w->lights().empty() ? w->lights().front() : nullptr;
 }
 
-Vector3 Light::direction() const { return Normalized(transform().forward()); }
+Vector3 Light::direction() const
+{
+    return Normalized(transform().forward());
+}
 
-void Light::OnEnable() { RenderWorld::Get().Add(this); }
+void Light::OnEnable()
+{
+    RenderWorld::Get().Add(this);
+}
 
 void Light::OnDisable()
 {

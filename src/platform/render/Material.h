@@ -9,17 +9,17 @@
 namespace platform {
 
 enum class BlendMode {
-    Opaque,       ///< writes depth; drawn first
-    Transparent,  ///< alpha blended, drawn back to front after the opaque world, no depth writes
-    Additive      ///< adds its colour (times alpha) to what lies behind: flashes, sparks, glows
+    Opaque,      ///< writes depth; drawn first
+    Transparent, ///< alpha blended, drawn back to front after the opaque world, no depth writes
+    Additive     ///< adds its colour (times alpha) to what lies behind: flashes, sparks, glows
 };
 
 struct Material {
-    Vector4 color{1.0f};                ///< RGBA in [0, 1]; multiplies the mesh's vertex colours
-    bool lit = true;                    ///< false: the colour as is (fog still applies)
+    Vector4 color{1.0f}; ///< RGBA in [0, 1]; multiplies the mesh's vertex colours
+    bool lit = true;     ///< false: the colour as is (fog still applies)
     BlendMode blend = BlendMode::Opaque;
-    bool doubleSided = false;           ///< draws back faces too (thin planes, leaves, flags)
-    bool fog = true;                    ///< false: distance fog leaves it alone (markers, effects)
+    bool doubleSided = false; ///< draws back faces too (thin planes, leaves, flags)
+    bool fog = true;          ///< false: distance fog leaves it alone (markers, effects)
 
     /// A shared material of one colour.
     static std::shared_ptr<Material> Create(const Vector4& color, bool lit = true,

@@ -9,16 +9,19 @@ namespace platform {
 
 namespace {
 std::atomic<uint32_t> g_nextMeshId{1};
-uint32_t NextMeshId() { return g_nextMeshId.fetch_add(1, std::memory_order_relaxed); }
+uint32_t NextMeshId()
+{
+    return g_nextMeshId.fetch_add(1, std::memory_order_relaxed);
+}
 } // namespace
 
-Mesh::Mesh() : _id(NextMeshId()) {}
+Mesh::Mesh() : _id(NextMeshId())
+{}
 
 Mesh::Mesh(const Mesh& other)
     : positions(other.positions), normals(other.normals), colors(other.colors), indices(other.indices),
       bounds(other.bounds), _id(NextMeshId())
-{
-}
+{}
 
 Mesh& Mesh::operator=(const Mesh& other)
 {
@@ -36,8 +39,9 @@ Mesh& Mesh::operator=(const Mesh& other)
 // A moved-from mesh keeps nothing the renderer could confuse with the new one: the id travels with the
 // data and the source gets a fresh one.
 Mesh::Mesh(Mesh&& other) noexcept
-    : positions(std::move(other.positions)), normals(std::move(other.normals)), colors(std::move(other.colors)),
-      indices(std::move(other.indices)), bounds(other.bounds), _id(other._id), _version(other._version)
+    : positions(std::move(other.positions)), normals(std::move(other.normals)),
+      colors(std::move(other.colors)), indices(std::move(other.indices)), bounds(other.bounds),
+      _id(other._id), _version(other._version)
 {
     other._id = NextMeshId();
     other._version = 1;

@@ -18,11 +18,11 @@ public:
     Mesh(Mesh&& other) noexcept;
     Mesh& operator=(Mesh&& other) noexcept;
 
-    std::vector<Vector3> positions;  ///< [Units: m] mesh space
-    std::vector<Vector3> normals;    ///< unit length, one per position
-    std::vector<Vector4> colors;     ///< RGBA in [0, 1], one per position or empty (white); times the material
-    std::vector<uint32_t> indices;   ///< three per triangle, clockwise seen from the front
-    Bounds bounds;                   ///< mesh-space box of the positions (RecalculateBounds keeps it true)
+    std::vector<Vector3> positions; ///< [Units: m] mesh space
+    std::vector<Vector3> normals;   ///< unit length, one per position
+    std::vector<Vector4> colors;    ///< RGBA in [0, 1], one per position or empty (white); times the material
+    std::vector<uint32_t> indices;  ///< three per triangle, clockwise seen from the front
+    Bounds bounds;                  ///< mesh-space box of the positions (RecalculateBounds keeps it true)
 
     int VertexCount() const { return static_cast<int>(positions.size()); }
     int TriangleCount() const { return static_cast<int>(indices.size() / 3); }

@@ -31,7 +31,7 @@ struct Builder {
         const Vector3& pa = m.positions[a];
         Vector3 face = glm::cross(m.positions[b] - pa, m.positions[c] - pa);
         if (glm::dot(face, face) < 1e-14f)
-            return;  // degenerate (a pole or a zero-length band): contributes nothing
+            return; // degenerate (a pole or a zero-length band): contributes nothing
         if (glm::dot(face, m.normals[a] + m.normals[b] + m.normals[c]) < 0.0f)
             std::swap(b, c);
         m.indices.insert(m.indices.end(), {a, b, c});
@@ -72,13 +72,17 @@ struct Builder {
     }
 };
 
-Vector3 Ring(float angle) { return {std::cos(angle), 0.0f, std::sin(angle)}; }
+Vector3 Ring(float angle)
+{
+    return {std::cos(angle), 0.0f, std::sin(angle)};
+}
 
 } // namespace
 
 Matrix4 TRS(const Vector3& position, const Quaternion& rotation, const Vector3& scale)
 {
-    return glm::translate(Matrix4(1.0f), position) * glm::mat4_cast(rotation) * glm::scale(Matrix4(1.0f), scale);
+    return glm::translate(Matrix4(1.0f), position) * glm::mat4_cast(rotation) *
+           glm::scale(Matrix4(1.0f), scale);
 }
 
 namespace MeshBuilder {

@@ -13,8 +13,8 @@
 namespace platform {
 
 enum class Shading {
-    Flat,   ///< faceted: one normal per triangle (the game's default look)
-    Smooth  ///< normals averaged across shared edges
+    Flat,  ///< faceted: one normal per triangle (the game's default look)
+    Smooth ///< normals averaged across shared edges
 };
 
 namespace MeshBuilder {
@@ -28,7 +28,8 @@ Mesh Plane(const Vector2& size, int subdivisions = 1);
 Mesh Sphere(float radius, int segments = 12, int rings = 8, Shading shading = Shading::Flat);
 /// An upright cylinder of total `height` with flat caps.
 Mesh Cylinder(float radius, float height, int segments = 12, Shading shading = Shading::Flat);
-/// An upright capsule of total `height` ([Limit: >= 2 * radius]); `rings` across each end cap ([Limit: >= 1]).
+/// An upright capsule of total `height` ([Limit: >= 2 * radius]); `rings` across each end cap ([Limit: >=
+/// 1]).
 Mesh Capsule(float radius, float height, int segments = 12, int rings = 3, Shading shading = Shading::Flat);
 /// A cone with its base (radius `radius`) at -height/2 and its tip at +height/2.
 Mesh Cone(float radius, float height, int segments = 12, Shading shading = Shading::Flat);
@@ -46,7 +47,8 @@ class MeshCombiner {
 public:
     /// Appends `mesh` transformed by `transform` (affine; a mirroring one keeps the faces facing out) with
     /// its vertex colours multiplied by `color`.
-    void Add(const Mesh& mesh, const Matrix4& transform = Matrix4(1.0f), const Vector4& color = Vector4(1.0f));
+    void Add(const Mesh& mesh, const Matrix4& transform = Matrix4(1.0f),
+             const Vector4& color = Vector4(1.0f));
     /// The merged mesh with its bounds computed; the combiner keeps its contents.
     Mesh Build() const;
     void Clear() { _result = Mesh(); }

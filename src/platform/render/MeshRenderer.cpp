@@ -13,7 +13,10 @@ Bounds MeshRenderer::worldBounds() const
     return mesh->bounds.Transformed(m);
 }
 
-void MeshRenderer::OnEnable() { RenderWorld::Get().Add(this); }
+void MeshRenderer::OnEnable()
+{
+    RenderWorld::Get().Add(this);
+}
 
 void MeshRenderer::OnDisable()
 {

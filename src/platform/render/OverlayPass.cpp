@@ -1,5 +1,6 @@
 #include "platform/render/OverlayPass.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/render/GlUtil.h"
 #include "platform/render/Renderer.h"
@@ -73,8 +74,10 @@ bool OverlayPass::Initialize()
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, x)));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, u)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                          reinterpret_cast<void*>(offsetof(Vertex2D, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                          reinterpret_cast<void*>(offsetof(Vertex2D, u)));
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D),
                           reinterpret_cast<void*>(offsetof(Vertex2D, rgba)));
     glBindVertexArray(0);
@@ -154,6 +157,15 @@ void OverlayPass::Draw(const DrawList2D& list, int width, int height, RenderStat
     _staging.assign(list.vertices.begin(), list.vertices.end());
     const auto vertexCount = static_cast<uint32_t>(_staging.size());
     const auto indexCount = static_cast<uint32_t>(list.indices.size());
+#if defined(FP_ASSERTS)
+    for (uint32_t i : list.indices)
+        FP_ASSERT(i < vertexCount, "a DrawList2D index points past its vertices");
+    for (const DrawCmd2D& cmd : list.commands)
+        FP_ASSERT(cmd.firstIndex + cmd.indexCount <= indexCount,
+                  "a DrawCmd2D reaches past the list's indices");
+#endif
+    // The vertices of untextured commands are marked in a copy; a vertex shared with a textured command
+    // would lose its texture, and DrawList2D producers do not share them.
     for (const DrawCmd2D& cmd : list.commands) {
         if (cmd.texture)
             continue;
@@ -168,8 +180,8 @@ void OverlayPass::Draw(const DrawList2D& list, int width, int height, RenderStat
     }
 
     BeginDraw(width, height);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_staging.size() * sizeof(Vertex2D)), _staging.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_staging.size() * sizeof(Vertex2D)),
+                 _staging.data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(uint32_t)),
                  list.indices.data(), GL_STREAM_DRAW);
     bool scissorOn = false;

@@ -38,10 +38,22 @@ RenderWorld* RenderWorld::Find()
     return e ? e->GetService<RenderWorld>() : nullptr;
 }
 
-void RenderWorld::Add(Camera* c) { _cameras.push_back(c); }
-void RenderWorld::Remove(Camera* c) { std::erase(_cameras, c); }
-void RenderWorld::Add(Light* l) { _lights.push_back(l); }
-void RenderWorld::Remove(Light* l) { std::erase(_lights, l); }
+void RenderWorld::Add(Camera* c)
+{
+    _cameras.push_back(c);
+}
+void RenderWorld::Remove(Camera* c)
+{
+    std::erase(_cameras, c);
+}
+void RenderWorld::Add(Light* l)
+{
+    _lights.push_back(l);
+}
+void RenderWorld::Remove(Light* l)
+{
+    std::erase(_lights, l);
+}
 
 void RenderWorld::Add(MeshRenderer* r)
 {
@@ -73,8 +85,14 @@ void RenderWorld::Add(BlobShadow* s)
     _blobShadows.push_back(s);
 }
 
-void RenderWorld::Remove(BlobShadow* s) { SwapRemove(_blobShadows, s); }
+void RenderWorld::Remove(BlobShadow* s)
+{
+    SwapRemove(_blobShadows, s);
+}
 
-RenderSettings& RenderSettings::Current() { return RenderWorld::Get().settings; }
+RenderSettings& RenderSettings::Current()
+{
+    return RenderWorld::Get().settings;
+}
 
 } // namespace platform

@@ -24,12 +24,12 @@ public:
     static RenderWorld* Find();
 
     RenderSettings settings;
-    int screenWidth = 540;   ///< [Units: px] kept current by the app layer through Camera::SetScreenSize
-    int screenHeight = 960;  ///< [Units: px]
+    int screenWidth = 540;  ///< [Units: px] kept current by the app layer through Camera::SetScreenSize
+    int screenHeight = 960; ///< [Units: px]
 
-    const std::vector<Camera*>& cameras() const { return _cameras; }  ///< in order of enabling
+    const std::vector<Camera*>& cameras() const { return _cameras; } ///< in order of enabling
     const std::vector<Light*>& lights() const { return _lights; }
-    const std::vector<MeshRenderer*>& renderers() const { return _renderers; }  ///< no fixed order
+    const std::vector<MeshRenderer*>& renderers() const { return _renderers; } ///< no fixed order
     const std::vector<BlobShadow*>& blobShadows() const { return _blobShadows; }
     /// Set when a renderer that sits in a static batch leaves; the renderer rebuilds the batches and
     /// clears it. (Joining and edits of static renderers are found by the renderer's own check.)

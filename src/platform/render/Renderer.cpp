@@ -14,18 +14,17 @@
 
 namespace platform {
 
-
 struct Renderer::Impl {
     struct Overlay {
         int id = 0;
         OverlayFn fn;
-        DrawList2D list;  ///< kept between frames so that its storage is reused
+        DrawList2D list; ///< kept between frames so that its storage is reused
         bool removed = false;
     };
     ScenePass scene;
     OverlayPass overlay;
     std::vector<Overlay> overlays;
-    std::vector<Overlay> added;  ///< added while the overlays run; they join after the frame
+    std::vector<Overlay> added; ///< added while the overlays run; they join after the frame
     RenderStats stats;
     int nextOverlayId = 1;
     uint64_t frame = 0;
@@ -39,7 +38,10 @@ Renderer::Renderer() : _impl(std::make_unique<Impl>())
     RenderWorld::Get();
 }
 
-Renderer::~Renderer() { Shutdown(); }
+Renderer::~Renderer()
+{
+    Shutdown();
+}
 
 bool Renderer::Initialize()
 {
@@ -76,7 +78,10 @@ void Renderer::Shutdown()
     _impl->initialized = false;
 }
 
-bool Renderer::IsInitialized() const { return _impl->initialized; }
+bool Renderer::IsInitialized() const
+{
+    return _impl->initialized;
+}
 
 void Renderer::RenderFrame(int width, int height)
 {
@@ -165,8 +170,17 @@ bool Renderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) con
     return true;
 }
 
-const RenderStats& Renderer::LastFrameStats() const { return _impl->stats; }
-int Renderer::StaticBatchRebuilds() const { return _impl->scene.StaticBatchRebuilds(); }
-int Renderer::TextureUploads() const { return _impl->overlay.TextureUploads(); }
+const RenderStats& Renderer::LastFrameStats() const
+{
+    return _impl->stats;
+}
+int Renderer::StaticBatchRebuilds() const
+{
+    return _impl->scene.StaticBatchRebuilds();
+}
+int Renderer::TextureUploads() const
+{
+    return _impl->overlay.TextureUploads();
+}
 
 } // namespace platform

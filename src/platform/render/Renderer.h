@@ -15,7 +15,7 @@ namespace platform {
 
 struct RenderStats {
     int drawCalls = 0;      ///< GL draw calls last frame, 3D and 2D
-    int triangles = 0;
+    int triangles = 0;      ///< triangles sent to GL last frame (a static run may carry a few culled ones)
     int visibleObjects = 0; ///< mesh renderers that passed culling
     double cpuMs = 0.0;     ///< [Units: ms] CPU time of RenderFrame, excluding the swap
 };
@@ -35,7 +35,8 @@ public:
     /// Adds a producer of 2D triangles drawn on top of the 3D view each frame; returns an id for removal.
     int AddOverlay(OverlayFn fn);
     void RemoveOverlay(int id);
-    /// Reads back the last frame, top row first, RGBA8; false without a context.
+    /// Reads back the last frame, top row first, RGBA8; false without a context. Call it before the swap:
+    /// after it the back buffer's contents are undefined.
     bool ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
     const RenderStats& LastFrameStats() const;
 

@@ -82,17 +82,31 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 28);
 
-constexpr int kInstanceFloats = 25;  // 3 rows of the model matrix, 3 of the normal matrix, the tint
-constexpr uint32_t kMergeGapIndices = 1536;  // drawing a few culled triangles beats another draw call
+constexpr int kInstanceFloats = 25;         // 3 rows of the model matrix, 3 of the normal matrix, the tint
+constexpr uint32_t kMergeGapIndices = 1536; // drawing a few culled triangles beats another draw call
 // [Units: m] above the ground: clear of it in a 24-bit depth buffer out to the far plane of a play camera,
 // without a polygon offset (which would cost the software renderer another set-up variant).
 constexpr float kShadowLift = 0.03f;
 constexpr uint64_t kMeshKeepFrames = 300;
 
-enum Attrib : unsigned { kPosition = 0, kNormal, kColor, kModel0, kModel1, kModel2, kNormal0, kNormal1, kNormal2,
-                         kTint, kAttribCount };
+enum Attrib : unsigned {
+    kPosition = 0,
+    kNormal,
+    kColor,
+    kModel0,
+    kModel1,
+    kModel2,
+    kNormal0,
+    kNormal1,
+    kNormal2,
+    kTint,
+    kAttribCount
+};
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f); }
+uint8_t ToByte(float v)
+{
+    return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f);
+}
 
 void PackVertex(Vertex& out, const Vector3& p, const Vector3& n, const Vector4& c)
 {
@@ -125,7 +139,10 @@ bool WantsStatic(const MeshRenderer& r)
            (!r.material || r.material->blend == BlendMode::Opaque);
 }
 
-uint32_t FloatBits(float f) { return std::bit_cast<uint32_t>(f); }
+uint32_t FloatBits(float f)
+{
+    return std::bit_cast<uint32_t>(f);
+}
 
 // A disc of radius 1 facing up: opaque black in the middle, fading to clear at the rim, close to a
 // smoothstep falloff with only two rings.
@@ -244,7 +261,8 @@ void ScenePass::WarmUp()
         UseInstances(0, 2);
         glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr, 2);
         BindIdentityInstance();
-        glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, reinterpret_cast<void*>(3 * sizeof(uint32_t)), 1);
+        glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(3 * sizeof(uint32_t)), 1);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -365,7 +383,8 @@ void ScenePass::RebuildStaticBatches(RenderWorld& world)
             e.firstIndex = static_cast<uint32_t>(indices.size());
             e.indexCount = static_cast<uint32_t>(mesh.indices.size());
             for (size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
-                uint32_t a = base + mesh.indices[k], b = base + mesh.indices[k + 1], c = base + mesh.indices[k + 2];
+                uint32_t a = base + mesh.indices[k], b = base + mesh.indices[k + 1],
+                         c = base + mesh.indices[k + 2];
                 if (mirrored)
                     std::swap(b, c);
                 indices.insert(indices.end(), {a, b, c});
@@ -375,15 +394,16 @@ void ScenePass::RebuildStaticBatches(RenderWorld& world)
         glGenBuffers(1, &batch.vbo);
         glGenBuffers(1, &batch.ibo);
         glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+                     vertices.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch.ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
                      indices.data(), GL_STATIC_DRAW);
         _batches.push_back(batch);
     }
     _entryVisible.assign(_entries.size(), 0);
-    Log::Debug("render: static batches rebuilt: {} renderers in {} batches", _entries.size(), _batches.size());
+    Log::Debug("render: static batches rebuilt: {} renderers in {} batches", _entries.size(),
+               _batches.size());
 }
 
 ScenePass::GpuMesh* ScenePass::Upload(const Mesh& mesh)
@@ -426,7 +446,8 @@ void ScenePass::ApplyState(const StateKey& state)
         glDepthMask(GL_FALSE);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
-    glUniform2f(_u.blend, blend == BlendMode::Opaque ? 0.0f : 1.0f, blend == BlendMode::Additive ? 0.0f : 1.0f);
+    glUniform2f(_u.blend, blend == BlendMode::Opaque ? 0.0f : 1.0f,
+                blend == BlendMode::Additive ? 0.0f : 1.0f);
     if (state.doubleSided)
         glDisable(GL_CULL_FACE);
     else
@@ -508,7 +529,7 @@ void ScenePass::Draw(RenderWorld& world, const Camera& camera, RenderStats& stat
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_SCISSOR_TEST);
-    glFrontFace(GL_CW);  // the engine's triangles wind clockwise seen from the front
+    glFrontFace(GL_CW); // the engine's triangles wind clockwise seen from the front
     glCullFace(GL_BACK);
     glBindVertexArray(_vao);
     glUseProgram(_program);
@@ -621,10 +642,9 @@ void ScenePass::DrawStatic(RenderStats& stats)
             const StaticEntry& first = _entries[static_cast<size_t>(i)];
             const StaticEntry& last = _entries[static_cast<size_t>(lastVisible)];
             uint32_t count = last.firstIndex + last.indexCount - first.firstIndex;
-            glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                                    reinterpret_cast<void*>(static_cast<uintptr_t>(first.firstIndex) *
-                                                            sizeof(uint32_t)),
-                                    1);
+            glDrawElementsInstanced(
+                GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                reinterpret_cast<void*>(static_cast<uintptr_t>(first.firstIndex) * sizeof(uint32_t)), 1);
             ++stats.drawCalls;
             stats.triangles += static_cast<int>(count / 3);
             i = lastVisible + 1;

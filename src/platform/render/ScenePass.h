@@ -48,7 +48,7 @@ private:
     };
     // Everything about a material the GPU state depends on; equal states share a draw.
     struct StateKey {
-        uint8_t blend = 0;  ///< BlendMode
+        uint8_t blend = 0; ///< BlendMode
         bool lit = true;
         bool doubleSided = false;
         bool fog = true;
@@ -83,10 +83,11 @@ private:
     struct DrawItem {
         uint64_t sortKey = 0;
         MeshRenderer* renderer = nullptr;
-        bool mirrored = false;  ///< negative scale: its triangles wind the other way on screen
+        bool mirrored = false; ///< negative scale: its triangles wind the other way on screen
     };
     struct Uniforms {
-        int viewProj = -1, cameraPos = -1, lightDir = -1, lightColor = -1, ambientSky = -1, ambientGround = -1;
+        int viewProj = -1, cameraPos = -1, lightDir = -1, lightColor = -1, ambientSky = -1,
+            ambientGround = -1;
         int lit = -1, fogParams = -1, fogColor = -1, blend = -1;
     };
 
@@ -110,7 +111,7 @@ private:
     unsigned int _program = 0;
     unsigned int _vao = 0;
     unsigned int _identityBuffer = 0;
-    std::vector<unsigned int> _instanceBuffers;  ///< one per instanced draw of a frame, reused
+    std::vector<unsigned int> _instanceBuffers; ///< one per instanced draw of a frame, reused
     size_t _nextInstanceBuffer = 0;
     Uniforms _u;
 
@@ -121,13 +122,13 @@ private:
     int _staticRebuilds = 0;
 
     std::vector<DrawItem> _items;
-    std::vector<float> _instanceData;  ///< kInstanceFloats per instance: items, then shadows
+    std::vector<float> _instanceData; ///< kInstanceFloats per instance: items, then shadows
     size_t _shadowFirst = 0;
     size_t _shadowCount = 0;
-    std::vector<uint8_t> _staging;  ///< vertex upload scratch
-    Mesh _disc;                      ///< the blob shadow: dark in the middle, clear at the rim
-    Mesh _warmUpMesh;                ///< a quad of zero area
-    Mesh _sky;                       ///< bands just inside the far plane, rebuilt each frame it is on
+    std::vector<uint8_t> _staging; ///< vertex upload scratch
+    Mesh _disc;                    ///< the blob shadow: dark in the middle, clear at the rim
+    Mesh _warmUpMesh;              ///< a quad of zero area
+    Mesh _sky;                     ///< bands just inside the far plane, rebuilt each frame it is on
 
     CullingFrustum _frustum;
     Matrix4 _viewProj{1.0f};

@@ -1,6 +1,7 @@
+#include "platform/render/Camera.h"
+
 #include "platform/core/GameObject.h"
 #include "platform/math/Rotation.h"
-#include "platform/render/Camera.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ TEST_F(CameraTest, WorldToScreenPointFollowsTheLeftHandedFrame)
         const char* name;
         Vector3 cameraEuler;
         Vector3 world;
-        Vector3 expected;  // pixels from the bottom-left, distance along forward
+        Vector3 expected; // pixels from the bottom-left, distance along forward
     };
     const Case cases[] = {
         {"straight ahead lands in the centre", {0, 0, 0}, {0, 0, 10}, {270, 480, 10}},
@@ -41,7 +42,10 @@ TEST_F(CameraTest, WorldToScreenPointFollowsTheLeftHandedFrame)
         {"the right edge of the view", {0, 0, 0}, {10 * tan30 * aspect, 0, 10}, {540, 480, 10}},
         // Turned 90 degrees about y, the camera looks along +x and its right is -z.
         {"turned: ahead is +x", {0, 90, 0}, {10, 0, 0}, {270, 480, 10}},
-        {"turned: -z is to the right", {0, 90, 0}, {10, 0, -2}, {270 + 270 * 2 / (10 * tan30 * aspect), 480, 10}},
+        {"turned: -z is to the right",
+         {0, 90, 0},
+         {10, 0, -2},
+         {270 + 270 * 2 / (10 * tan30 * aspect), 480, 10}},
         // Pitched 45 degrees, forward points down.
         {"pitched: down-forward is ahead", {45, 0, 0}, {0, -5, 5}, {270, 480, 5 * std::sqrt(2.0f)}},
         {"behind the camera has a negative depth", {0, 0, 0}, {0, 0, -3}, {270, 480, -3}},
@@ -63,7 +67,8 @@ TEST_F(CameraTest, ScreenPointToRayInvertsWorldToScreenPoint)
     Ray centre = cam->ScreenPointToRay({270, 480});
     Vector3 forward = cam->transform().forward();
     EXPECT_NEAR(glm::length(centre.direction - forward), 0.0f, 1e-5f);
-    EXPECT_NEAR(glm::length(centre.origin - (Vector3(0, 13, -11) + forward * cam->nearClipPlane)), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(centre.origin - (Vector3(0, 13, -11) + forward * cam->nearClipPlane)), 0.0f,
+                1e-4f);
 
     const Vector2 pixels[] = {{0, 0}, {540, 960}, {100, 800}, {500, 30}};
     for (const Vector2& px : pixels) {

@@ -1,5 +1,6 @@
-#include "platform/math/Rotation.h"
 #include "platform/render/MeshBuilder.h"
+
+#include "platform/math/Rotation.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,10 @@ void ExpectWellFormed(const Mesh& m, const OutwardFrom& inside, const Vector3& e
     EXPECT_NEAR(glm::length(m.bounds.center), 0.0f, 1e-4f);
 }
 
-Vector3 Origin(const Vector3&) { return Vector3(0.0f); }
+Vector3 Origin(const Vector3&)
+{
+    return Vector3(0.0f);
+}
 
 TEST(MeshBuilder, PrimitivesAreClosedOutwardAndBounded)
 {
@@ -66,7 +70,10 @@ TEST(MeshBuilder, PrimitivesAreClosedOutwardAndBounded)
         {"cylinder", MeshBuilder::Cylinder(0.5f, 2.0f, 12), Origin, {1, 2, 1}},
         {"smooth cylinder", MeshBuilder::Cylinder(0.5f, 2.0f, 12, Shading::Smooth), Origin, {1, 2, 1}},
         {"capsule", MeshBuilder::Capsule(0.5f, 3.0f, 12, 3), Origin, {1, 3, 1}},
-        {"capsule that is a sphere", MeshBuilder::Capsule(0.5f, 1.0f, 12, 2, Shading::Smooth), Origin, {1, 1, 1}},
+        {"capsule that is a sphere",
+         MeshBuilder::Capsule(0.5f, 1.0f, 12, 2, Shading::Smooth),
+         Origin,
+         {1, 1, 1}},
         {"cone", MeshBuilder::Cone(1.0f, 2.0f, 12), Origin, {2, 2, 2}},
         {"smooth cone", MeshBuilder::Cone(1.0f, 2.0f, 12, Shading::Smooth), Origin, {2, 2, 2}},
         {"torus", MeshBuilder::Torus(2.0f, 0.5f, 16, 8), torusCentre, {5, 1, 5}},
@@ -86,7 +93,8 @@ TEST(MeshBuilder, FlatShadingGivesEveryTriangleItsFaceNormal)
         Vector3 face = Normalized(
             glm::cross(flat.positions[flat.indices[t + 1]] - a, flat.positions[flat.indices[t + 2]] - a));
         for (int k = 0; k < 3; ++k)
-            ASSERT_NEAR(glm::length(flat.normals[flat.indices[t + static_cast<size_t>(k)]] - face), 0.0f, 1e-4f);
+            ASSERT_NEAR(glm::length(flat.normals[flat.indices[t + static_cast<size_t>(k)]] - face), 0.0f,
+                        1e-4f);
     }
     Mesh smooth = MeshBuilder::Sphere(1.0f, 8, 6, Shading::Smooth);
     for (size_t i = 0; i < smooth.positions.size(); ++i)
@@ -111,7 +119,8 @@ TEST(MeshBuilder, CombinerTransformsColoursAndKeepsMirroredPartsFacingOut)
     EXPECT_EQ(m.colors.front(), Vector4(0.5f, 0, 0, 1));
     EXPECT_EQ(m.colors.back(), Vector4(1.0f));
     auto partCentre = [](const Vector3& p) { return p.x > 0 ? Vector3(3, 0, 0) : Vector3(-3, 1, 0); };
-    Bounds rotated = Bounds{Vector3(0.0f), Vector3(0.5f, 1.0f, 0.5f)}.Transformed(TRS({-3, 1, 0}, Euler(0, 30, 0)));
+    Bounds rotated =
+        Bounds{Vector3(0.0f), Vector3(0.5f, 1.0f, 0.5f)}.Transformed(TRS({-3, 1, 0}, Euler(0, 30, 0)));
     Vector3 lo = glm::min(Vector3(2.5f, -0.5f, -0.5f), rotated.min());
     Vector3 hi = glm::max(Vector3(3.5f, 0.5f, 0.5f), rotated.max());
     for (size_t t = 0; t < m.indices.size(); t += 3) {
@@ -136,7 +145,7 @@ TEST(MeshBuilder, CopiesAreNewMeshesAndEditsBumpTheVersion)
     uint32_t id = a.id();
     Mesh moved = std::move(a);
     EXPECT_EQ(moved.id(), id);
-    EXPECT_NE(a.id(), id);  // NOLINT: a moved-from mesh is valid and distinct
+    EXPECT_NE(a.id(), id); // NOLINT: a moved-from mesh is valid and distinct
 }
 
 } // namespace

@@ -27,7 +27,10 @@ struct Rgb {
     int Luma() const { return (r * 3 + g * 6 + b) / 10; }
 };
 
-std::ostream& operator<<(std::ostream& os, const Rgb& c) { return os << "(" << c.r << "," << c.g << "," << c.b << ")"; }
+std::ostream& operator<<(std::ostream& os, const Rgb& c)
+{
+    return os << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
 
 void ExpectColor(const Rgb& got, const Rgb& want, int tolerance = 3)
 {
@@ -41,12 +44,12 @@ protected:
     static constexpr int kW = 96;
     static constexpr int kH = 128;
 
-    // One context for the whole suite: making one costs about 0.2 s on the software renderer.
-    static void SetUpTestSuite() { s_gl = testsupport::GlTestContext::Create(kW, kH).release(); }
-    static void TearDownTestSuite()
+    // One context for the whole process, never destroyed: making one costs about 0.2 s on the software
+    // renderer, and destroying one leaves allocations inside the GL driver that LeakSanitizer reports.
+    static void SetUpTestSuite()
     {
-        delete s_gl;
-        s_gl = nullptr;
+        if (!s_gl)
+            s_gl = testsupport::GlTestContext::Create(kW, kH).release();
     }
 
     void SetUp() override
@@ -148,19 +151,19 @@ TEST_F(RenderTest, LitBoxOnAPlaneWithAnOverlay)
     renderer->AddOverlay([](DrawList2D& list, int, int) { Quad(list, 2, 2, 14, 14, PackRGBA(1, 0, 0, 1)); });
     Render();
 
-    Rgb lit = AtWorld(*cam, {0.5f, 0.5f, 0});      // +x side: ambient + 0.89 of the light, clamped
-    Rgb top = AtWorld(*cam, {0, 1.0f, 0.1f});      // ambient + 0.45
-    Rgb shaded = AtWorld(*cam, {0, 0.5f, -0.5f});  // ambient only
-    Rgb ground = AtWorld(*cam, {2, 0, -2});        // the static plane: 0.5 * (0.3 + 0.45)
+    Rgb lit = AtWorld(*cam, {0.5f, 0.5f, 0});     // +x side: ambient + 0.89 of the light, clamped
+    Rgb top = AtWorld(*cam, {0, 1.0f, 0.1f});     // ambient + 0.45
+    Rgb shaded = AtWorld(*cam, {0, 0.5f, -0.5f}); // ambient only
+    Rgb ground = AtWorld(*cam, {2, 0, -2});       // the static plane: 0.5 * (0.3 + 0.45)
     ExpectColor(lit, {255, 255, 255});
     ExpectColor(top, {190, 190, 190}, 4);
     ExpectColor(shaded, {77, 77, 77}, 4);
     ExpectColor(ground, {95, 95, 95}, 4);
-    ExpectColor(At(0, kH - 1), {51, 102, 204}, 2);  // the background, top-left
-    ExpectColor(At(8, 8), {255, 0, 0}, 1);           // the overlay, bottom-left
+    ExpectColor(At(0, kH - 1), {51, 102, 204}, 2); // the background, top-left
+    ExpectColor(At(8, 8), {255, 0, 0}, 1);         // the overlay, bottom-left
     const RenderStats& s = renderer->LastFrameStats();
     EXPECT_EQ(s.visibleObjects, 2);
-    EXPECT_EQ(s.drawCalls, 3);  // static batch, the box, the overlay
+    EXPECT_EQ(s.drawCalls, 3); // static batch, the box, the overlay
     EXPECT_EQ(s.triangles, 2 + 12 + 2);
 }
 
@@ -173,29 +176,36 @@ TEST_F(RenderTest, OverlayCommandsMergeAndTexturesFollowTheirVersion)
     tex.width = 2;
     tex.height = 1;
     tex.linearFilter = false;
-    tex.rgba = {0, 255, 0, 255, 0, 0, 255, 255};  // green | blue
+    tex.rgba = {0, 255, 0, 255, 0, 0, 255, 255}; // green | blue
     int overlayId = renderer->AddOverlay([&](DrawList2D& list, int w, int h) {
         Quad(list, 0, 0, static_cast<float>(w), static_cast<float>(h) / 2, PackRGBA(1, 1, 1, 1), &tex);
-        Quad(list, 0, h - 10.0f, 10.0f, static_cast<float>(h), PackRGBA(1, 0, 1, 0.5f));  // untextured
+        Quad(list, 0, h - 10.0f, 10.0f, static_cast<float>(h), PackRGBA(1, 0, 1, 0.5f)); // untextured
         Quad(list, 20, h - 10.0f, 30.0f, static_cast<float>(h), PackRGBA(1, 0, 0, 1), nullptr, true);
+        // A white band across the screen, clipped to its left 20 pixels.
+        Quad(list, 0, 40, static_cast<float>(w), 60, PackRGBA(1, 1, 1, 1));
+        list.commands.back().clipW = 20;
+        list.commands.back().clipH = h;
     });
     Render();
     ExpectColor(At(10, 20), {0, 255, 0}, 1);
     ExpectColor(At(kW - 10, 20), {0, 0, 255}, 1);
-    ExpectColor(At(5, kH - 5), {128, 0, 128}, 2);   // half-transparent magenta over black
-    ExpectColor(At(25, kH - 5), {255, 0, 0}, 1);    // additive red over black
-    ExpectColor(At(kW / 2, kH * 3 / 4), {255, 255, 255}, 1);  // the unlit box shows above the overlay
-    // The textured quad and the untextured one share a draw; the additive one needs its own.
-    EXPECT_EQ(renderer->LastFrameStats().drawCalls, 1 + 2);
+    ExpectColor(At(10, 50), {255, 255, 255}, 1);             // inside the clip
+    ExpectColor(At(30, 50), {0, 255, 0}, 1);                 // outside it: the textured quad below shows
+    ExpectColor(At(5, kH - 5), {128, 0, 128}, 2);            // half-transparent magenta over black
+    ExpectColor(At(25, kH - 5), {255, 0, 0}, 1);             // additive red over black
+    ExpectColor(At(kW / 2, kH * 3 / 4), {255, 255, 255}, 1); // the unlit box shows above the overlay
+    // The textured quad and the untextured one share a draw; the additive one and the clipped one need
+    // their own.
+    EXPECT_EQ(renderer->LastFrameStats().drawCalls, 1 + 3);
 
-    tex.rgba[0] = 255;  // green -> yellow, announced by the version
+    tex.rgba[0] = 255; // green -> yellow, announced by the version
     ++tex.version;
     Render();
     ExpectColor(At(10, 20), {255, 255, 0}, 1);
 
     renderer->RemoveOverlay(overlayId);
     Render();
-    ExpectColor(At(10, 20), {255, 255, 255}, 1);  // the box the overlay covered
+    ExpectColor(At(10, 20), {255, 255, 255}, 1); // the box the overlay covered
     EXPECT_EQ(renderer->LastFrameStats().drawCalls, 1);
 }
 
@@ -222,25 +232,25 @@ TEST_F(RenderTest, SharedMeshesInstanceAndStaticRenderersBatch)
     {
         const RenderStats& s = renderer->LastFrameStats();
         EXPECT_EQ(s.visibleObjects, 90);
-        EXPECT_EQ(s.drawCalls, 3);  // one static batch, one instanced draw per mesh
+        EXPECT_EQ(s.drawCalls, 3); // one static batch, one instanced draw per mesh
         EXPECT_EQ(s.triangles, 80 * 12 + 10 * ballTriangles);
     }
     EXPECT_EQ(renderer->StaticBatchRebuilds(), 1);
     Render();
-    EXPECT_EQ(renderer->StaticBatchRebuilds(), 1);  // nothing changed, nothing rebuilt
+    EXPECT_EQ(renderer->StaticBatchRebuilds(), 1); // nothing changed, nothing rebuilt
 
-    statics[3]->transform().SetPosition({100, 0, 100});  // moved out of view
+    statics[3]->transform().SetPosition({100, 0, 100}); // moved out of view
     Render();
     EXPECT_EQ(renderer->StaticBatchRebuilds(), 2);
     EXPECT_EQ(renderer->LastFrameStats().visibleObjects, 89);
 
     GameObject::Destroy(&statics[5]->gameObject());
-    Step();  // the destroy takes effect at the end of the frame
+    Step(); // the destroy takes effect at the end of the frame
     statics[6]->isStatic = false;
     Render();
     EXPECT_EQ(renderer->StaticBatchRebuilds(), 3);
     EXPECT_EQ(renderer->LastFrameStats().visibleObjects, 88);
-    EXPECT_EQ(renderer->LastFrameStats().drawCalls, 3);  // the one turned dynamic joins the box instances
+    EXPECT_EQ(renderer->LastFrameStats().drawCalls, 3); // the one turned dynamic joins the box instances
 }
 
 TEST_F(RenderTest, CullingDistancesAndMaskApplyToStaticAndDynamicRenderers)
@@ -281,7 +291,7 @@ TEST_F(RenderTest, FogBlobShadowsAndEffectsBlend)
     Camera* cam = MakeCamera({0, 6, -6}, {0, 0, 0}, {0, 0, 0, 1});
     RenderSettings& rs = RenderSettings::Current();
     rs.fog = true;
-    rs.fogStart = 12.0f;  // everything checked below is nearer than this but the last point
+    rs.fogStart = 12.0f; // everything checked below is nearer than this but the last point
     rs.fogEnd = 18.0f;
     rs.fogColor = {0.9f, 0.9f, 1.0f, 1.0f};
     MakeRenderer(std::make_shared<Mesh>(MeshBuilder::Plane({200, 200}, 20)),
@@ -298,13 +308,13 @@ TEST_F(RenderTest, FogBlobShadowsAndEffectsBlend)
     MakeRenderer(quad, glass, {0, 0.5f, 2});
     Render();
 
-    ExpectColor(AtWorld(*cam, {0, 0, -2}), {128, 128, 128}, 2);       // near ground, no fog
-    ExpectColor(AtWorld(*cam, {-2, 0, 0}), {64, 64, 64}, 3);          // under the shadow's centre: half dark
-    ExpectColor(AtWorld(*cam, {2, 0.5f, 0}), {255, 128, 128}, 3);     // grey + half of red
-    ExpectColor(AtWorld(*cam, {0, 0.5f, 2}), {191, 191, 191}, 3);     // half white over grey
-    ExpectColor(AtWorld(*cam, {0, 0, 14}), {230, 230, 255}, 3);       // past the fog's end
+    ExpectColor(AtWorld(*cam, {0, 0, -2}), {128, 128, 128}, 2);   // near ground, no fog
+    ExpectColor(AtWorld(*cam, {-2, 0, 0}), {64, 64, 64}, 3);      // under the shadow's centre: half dark
+    ExpectColor(AtWorld(*cam, {2, 0.5f, 0}), {255, 128, 128}, 3); // grey + half of red
+    ExpectColor(AtWorld(*cam, {0, 0.5f, 2}), {191, 191, 191}, 3); // half white over grey
+    ExpectColor(AtWorld(*cam, {0, 0, 14}), {230, 230, 255}, 3);   // past the fog's end
 
-    character->transform().SetPosition({-2, 3, 0});  // at its fade height the shadow is gone
+    character->transform().SetPosition({-2, 3, 0}); // at its fade height the shadow is gone
     Render();
     ExpectColor(AtWorld(*cam, {-2, 0, 0}), {128, 128, 128}, 2);
 }
@@ -319,7 +329,8 @@ TEST_F(RenderTest, MirroredRenderersKeepFacingOut)
         SCOPED_TRACE(isStatic ? "static" : "dynamic");
         MeshRenderer* r = MakeRenderer(plane, green, {0, 0, 0}, isStatic);
         // Red, below it, in the same instanced draw: it shows only if the mirrored one is culled.
-        MeshRenderer* plain = MakeRenderer(plane, Material::Create({1, 0, 0, 1}, false), {0, -1, 0}, isStatic);
+        MeshRenderer* plain =
+            MakeRenderer(plane, Material::Create({1, 0, 0, 1}, false), {0, -1, 0}, isStatic);
         r->transform().SetLocalScale({-1, 1, 1});
         Render();
         ExpectColor(At(kW / 2, kH / 2), {0, 255, 0}, 1);
