@@ -73,7 +73,7 @@ void BuildTestScene()
     sun->transform().SetEulerAngles({50.0f, -35.0f, 0.0f}); // from the upper right front
     sun->AddComponent<Light>();
 
-    AddMesh("Ground", MeshBuilder::Plane({80.0f, 80.0f}), Hex(0xD9D2C5), {0.0f, 0.0f, 0.0f})
+    AddMesh("Ground", MeshBuilder::Plane({80.0f, 80.0f}, 20), Hex(0xD9D2C5), {0.0f, 0.0f, 0.0f})
         ->GetComponent<MeshRenderer>()
         ->isStatic = true;
     GameObject* box =
