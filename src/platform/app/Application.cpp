@@ -1,6 +1,7 @@
 #include "platform/app/Application.h"
 
 #include "platform/app/DataDir.h"
+#include "platform/app/EnginePanels.h"
 #include "platform/app/EngineServices.h"
 #include "platform/app/Inspector.h"
 #include "platform/app/LaunchPlan.h"
@@ -194,7 +195,7 @@ int RunApplication(int argc, char** argv, const GameHooks& hooks)
         std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
         return 1;
     }
-    engine.AddService(std::make_unique<Inspector>());
+    AddEnginePanels(engine, engine.AddService(std::make_unique<Inspector>()));
     if (windowed) {
 #if FP_HAVE_RENDER
         Renderer& renderer = engine.AddService(std::make_unique<Renderer>());
