@@ -129,7 +129,7 @@ void BM_AnimationPhase(benchmark::State& state)
         engine.Frame(1.0f / 60.0f);
         ++frames;
     }
-    const auto allocated = static_cast<double>(allocs.Count());  // before the counters map allocates
+    const auto allocated = static_cast<double>(allocs.Count()); // before the counters map allocates
     state.counters["allocs"] = allocated;
     state.counters["allocs/frame"] = allocated / static_cast<double>(frames);
     state.counters["characters"] = count;

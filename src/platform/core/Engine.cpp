@@ -54,7 +54,8 @@ int Engine::AddHook(Phase phase, HookFn fn, int order)
 void Engine::InsertHook(int phase, Hook h)
 {
     auto& list = _hooks[phase];
-    auto it = std::upper_bound(list.begin(), list.end(), h.order, [](int o, const Hook& x) { return o < x.order; });
+    auto it =
+        std::upper_bound(list.begin(), list.end(), h.order, [](int o, const Hook& x) { return o < x.order; });
     list.insert(it, std::move(h));
 }
 

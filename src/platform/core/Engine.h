@@ -134,7 +134,7 @@ private:
     std::vector<ServiceEntry> _services;
     std::vector<Hook> _hooks[static_cast<int>(Phase::Count)];
     std::vector<std::pair<int, SceneBuilder>> _sceneBuilders;
-    std::vector<std::pair<int, Hook>> _pendingHooks;  ///< added while their phase ran
+    std::vector<std::pair<int, Hook>> _pendingHooks; ///< added while their phase ran
     int _runningPhase = -1;
     int _nextHookId = 1;
     int _pendingScene = -1;

@@ -13,8 +13,8 @@ namespace platform {
 struct CpuTexture {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba;  ///< width * height * 4 bytes
-    uint32_t version = 1;       ///< bump after changing the pixels
+    std::vector<uint8_t> rgba; ///< width * height * 4 bytes
+    uint32_t version = 1;      ///< bump after changing the pixels
     bool linearFilter = true;
 };
 
@@ -25,11 +25,11 @@ struct Vertex2D {
 };
 
 struct DrawCmd2D {
-    const CpuTexture* texture = nullptr;  ///< null: a white texture
+    const CpuTexture* texture = nullptr; ///< null: a white texture
     uint32_t firstIndex = 0;
     uint32_t indexCount = 0;
     bool additive = false;
-    int clipX = 0, clipY = 0, clipW = 0, clipH = 0;  ///< [Units: px] scissor; clipW == 0: no clipping
+    int clipX = 0, clipY = 0, clipW = 0, clipH = 0; ///< [Units: px] scissor; clipW == 0: no clipping
 };
 
 struct DrawList2D {

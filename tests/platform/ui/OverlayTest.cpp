@@ -17,10 +17,7 @@ class Overlay : public uitest::UiFixture {
 protected:
     static constexpr int kW = 54;
     static constexpr int kH = 96;
-    static void SetUpTestSuite()
-    {
-        s_gl = testsupport::GlTestContext::Create(kW, kH).release();
-    }
+    static void SetUpTestSuite() { s_gl = testsupport::GlTestContext::Create(kW, kH).release(); }
     static void TearDownTestSuite()
     {
         delete s_gl;
