@@ -227,7 +227,10 @@ void AppMetricaWrapper::BindCachesToEngine()
     platform::Engine* e = platform::Engine::Current();
     if (e == s_cacheEngine && (e == nullptr || e->GetService<CacheBinding>() != nullptr))
         return;
-    ResetCachesForTests();
+    // Only the cached counters belong to an engine; TimeGame is written by the caller just before it
+    // reports, which may be the wrapper's first use in this engine.
+    _cacheLevelLoop = -1;
+    _cacheLevelNumber = -1;
     s_cacheEngine = e;
     if (e && !e->GetService<CacheBinding>())
         e->AddService(std::make_unique<CacheBinding>(e));

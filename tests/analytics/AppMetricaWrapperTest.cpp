@@ -305,3 +305,17 @@ TEST_F(AnalyticsTest, EachEventIsLoggedWithItsParametersOnePerLine)
 }
 
 } // namespace
+
+namespace {
+
+// The interrupted level of the previous launch is the wrapper's very first use in a new engine: the time
+// the game controller sets just before reporting must survive the wrapper binding its caches.
+TEST_F(AnalyticsTest, TimeSetBeforeTheFirstUseInAnEngineIsReported)
+{
+    AppMetricaWrapper::ResetCachesForTests();
+    AppMetricaWrapper::TimeGame = 42.7f;
+    AppMetricaWrapper::LevelFinish("3", 0, "normal", "game_close");
+    EXPECT_NE(Describe(Last().params).find("time=i:42"), std::string::npos) << Describe(Last().params);
+}
+
+} // namespace

@@ -225,6 +225,9 @@ int RunApplication(int argc, char** argv, const GameHooks& hooks)
             RunWindowLoop(engine, window, options, hooks, [] { return g_stopSignal.load(); }).exitCode;
     else
         RunHeadlessLoop(engine, options, hooks);
+    // Leaving the loop is the app going away: components hear the focus loss first, as on a phone, so that
+    // exit times are stored and saves and analytics reach the disk.
+    engine.SetFocus(false);
     int finished = hooks.finish ? hooks.finish(engine, options) : 0;
     return loopStatus != 0 ? loopStatus : finished;
 }

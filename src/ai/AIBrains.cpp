@@ -1,0 +1,212 @@
+#include "ai/AIBrains.h"
+
+#include "ai/AIStates.h"
+#include "platform/data/DataReader.h"
+#include "platform/nav/NavMeshAgent.h"
+
+#include <fmt/format.h>
+
+namespace game {
+
+void AgentProperties::ApplyProperties(platform::NavMeshAgent& agent) const
+{
+    agent.speed = speed;
+    agent.angularSpeed = angularSpeed;
+    agent.stoppingDistance = stoppingDistance;
+}
+
+void AIBrains::RefreshNames()
+{
+    std::vector<std::pair<std::string, int>> choices;
+    for (Transition& t : transitions) {
+        t.NAME = fmt::format("{} ({})", t.state->name, t.state->TypeName());
+        choices.emplace_back(t.NAME, static_cast<int>(choices.size()));
+    }
+    for (Transition& t : transitions)
+        for (TransitionCondition& c : t.transitions) {
+            c.SetTransitionDropdownList(choices);
+            if (c.stateId < 0 || c.stateId >= static_cast<int32_t>(transitions.size()))
+                c.DropId();
+            c.NAME = transitions.empty() ? std::string() : transitions[c.stateId].NAME;
+        }
+}
+
+std::unique_ptr<State> CreateState(std::string_view typeName)
+{
+    if (typeName == "StateAttack")
+        return std::make_unique<StateAttack>();
+    if (typeName == "StateChase")
+        return std::make_unique<StateChase>();
+    if (typeName == "StateChaseHoldTarget")
+        return std::make_unique<StateChaseHoldTarget>();
+    if (typeName == "StateChekPoint")
+        return std::make_unique<StateChekPoint>();
+    if (typeName == "StateDie")
+        return std::make_unique<StateDie>();
+    if (typeName == "StateMoveFwd")
+        return std::make_unique<StateMoveFwd>();
+    if (typeName == "StatePatrol")
+        return std::make_unique<StatePatrol>();
+    if (typeName == "StateWait")
+        return std::make_unique<StateWait>();
+    if (typeName == "PlayerStateAttack")
+        return std::make_unique<PlayerStateAttack>();
+    if (typeName == "PlayerStateMoveToTarget")
+        return std::make_unique<PlayerStateMoveToTarget>();
+    return nullptr;
+}
+
+namespace {
+
+constexpr float kMaxSeconds = 3600.0f;
+constexpr float kMaxDistance = 1000.0f;
+
+platform::Vector2 ReadRange(const platform::DataNode& node, std::string_view key)
+{
+    platform::DataNode a = node.Array(key, 2);
+    if (!a.IsValid() || a.Size() != 2) {
+        if (a.IsValid())
+            node.Fail(key, "expected [min, max]");
+        return platform::Vector2(0.0f);
+    }
+    platform::Vector2 r(a.At(0).AsFloat(0.0f, kMaxSeconds), a.At(1).AsFloat(0.0f, kMaxSeconds));
+    if (r.y < r.x)
+        node.Fail(key, "expected [min, max] with min <= max");
+    return r;
+}
+
+// Reads the fields of the state class the node names; unknown classes fail at "type".
+std::unique_ptr<State> ReadState(const platform::DataNode& node)
+{
+    const std::string type = node.String("type", false);
+    std::unique_ptr<State> state = CreateState(type);
+    if (!state) {
+        node.Fail("type", fmt::format("expected a known state class, got \"{}\"", type));
+        return nullptr;
+    }
+    state->name = node.StringOr("name", type);
+    if (auto* s = dynamic_cast<StateAttack*>(state.get())) {
+        s->attackRange = node.Float("attackRange", 0.0f, kMaxDistance);
+        s->attackDuration = node.Float("attackDuration", 0.0f, kMaxSeconds);
+    } else if (auto* s = dynamic_cast<StateChase*>(state.get())) {
+        s->distanceForChase = node.FloatOr("distanceForChase", s->distanceForChase, 0.0f, kMaxDistance);
+        s->waitAfterReachPosition =
+            node.FloatOr("waitAfterReachPosition", s->waitAfterReachPosition, 0.0f, kMaxSeconds);
+        s->_waitTimer = node.FloatOr("waitTimer", 0.0f, 0.0f, kMaxSeconds);
+    } else if (auto* s = dynamic_cast<StateChaseHoldTarget*>(state.get())) {
+        s->timeToChase = node.Float("timeToChase", 0.0f, kMaxSeconds);
+        s->chaseTime = node.Float("chaseTime", 0.0f, kMaxSeconds);
+    } else if (auto* s = dynamic_cast<StateChekPoint*>(state.get())) {
+        s->waitAfterReachPosition = node.Float("waitAfterReachPosition", 0.0f, kMaxSeconds);
+    } else if (auto* s = dynamic_cast<StateMoveFwd*>(state.get())) {
+        s->moveDelay = node.Float("moveDelay", 0.0f, kMaxSeconds);
+    } else if (auto* s = dynamic_cast<StatePatrol*>(state.get())) {
+        const int pt = node.IntOr("patrolType", 0, 0, 2);
+        s->patrolType = static_cast<StatePatrol::PatrolType>(pt);
+        s->restTime = node.FloatOr("restTime", 1.0f, 0.0f, kMaxSeconds);
+        s->applyRotation = node.BoolOr("applyRotation", false);
+    } else if (auto* s = dynamic_cast<StateWait*>(state.get())) {
+        s->waitDuration = ReadRange(node, "waitDuration");
+    } else if (auto* s = dynamic_cast<PlayerStateAttack*>(state.get())) {
+        s->attackDuration = node.Float("attackDuration", 0.0f, kMaxSeconds);
+    }
+    return state;
+}
+
+} // namespace
+
+bool BrainLibrary::Load(const platform::DataReader& reader)
+{
+    _brains.clear();
+    _properties.clear();
+    if (!reader.Ok())
+        return false;
+    const platform::DataNode root = reader.Root();
+
+    const platform::DataNode props = root.Array("AgentProperties", 1);
+    for (size_t i = 0; i < props.Size(); ++i) {
+        const platform::DataNode p = props.At(i);
+        auto ap = std::make_shared<AgentProperties>();
+        ap->name = p.String("name", false);
+        ap->speed = p.Float("speed", 0.0f, 100.0f);
+        ap->angularSpeed = p.Float("angularSpeed", 0.0f, 10000.0f);
+        ap->stoppingDistance = p.Float("stoppingDistance", 0.0f, kMaxDistance);
+        if (FindAgentProperties(ap->name))
+            p.Fail("name", fmt::format("expected a unique name, got \"{}\" twice", ap->name));
+        _properties.push_back(std::move(ap));
+    }
+
+    const platform::DataNode brains = root.Array("AIBrains", 1);
+    for (size_t b = 0; b < brains.Size(); ++b) {
+        const platform::DataNode bn = brains.At(b);
+        auto brain = std::make_shared<AIBrains>();
+        brain->name = bn.String("name", false);
+        const std::string defName = bn.String("defaultAgentProperties", false);
+        brain->defaultAgentProperties = FindAgentProperties(defName);
+        if (!brain->defaultAgentProperties && reader.Ok())
+            bn.Fail("defaultAgentProperties",
+                    fmt::format("expected a name from /AgentProperties, got \"{}\"", defName));
+        const platform::DataNode ts = bn.Array("transitions", 1);
+        const int count = static_cast<int>(ts.Size());
+        brain->defaultStateId = bn.Int("defaultStateId", 0, count > 0 ? count - 1 : 0);
+        for (size_t t = 0; t < ts.Size(); ++t) {
+            const platform::DataNode tn = ts.At(t);
+            Transition tr;
+            std::unique_ptr<State> state = ReadState(tn.Object("state"));
+            if (!state)
+                return false;
+            tr.state = std::move(state);
+            const std::string apName = tn.StringOr("agentProperties", "");
+            if (!apName.empty()) {
+                tr.agentProperties = FindAgentProperties(apName);
+                if (!tr.agentProperties && reader.Ok())
+                    tn.Fail("agentProperties",
+                            fmt::format("expected a name from /AgentProperties, got \"{}\"", apName));
+            }
+            const platform::DataNode cs = tn.Array("transitions");
+            for (size_t c = 0; c < cs.Size(); ++c) {
+                const platform::DataNode cn = cs.At(c);
+                TransitionCondition cond;
+                cond.stateId = cn.Int("stateId", 0, count - 1);
+                cond.hasExit = cn.Bool("hasExit");
+                tr.transitions.push_back(std::move(cond));
+            }
+            brain->transitions.push_back(std::move(tr));
+        }
+        if (!reader.Ok())
+            return false;
+        brain->RefreshNames();
+        if (FindBrain(brain->name))
+            bn.Fail("name", fmt::format("expected a unique name, got \"{}\" twice", brain->name));
+        _brains.push_back(std::move(brain));
+    }
+    return reader.Ok();
+}
+
+bool BrainLibrary::LoadFile(std::string& error)
+{
+    platform::DataReader reader =
+        platform::DataReader::FromFile(platform::AssetPath("data/brains.json"), "assets/data/brains.json");
+    const bool ok = Load(reader);
+    if (!ok)
+        error = reader.Error();
+    return ok;
+}
+
+std::shared_ptr<const AIBrains> BrainLibrary::FindBrain(std::string_view name) const
+{
+    for (const auto& b : _brains)
+        if (b->name == name)
+            return b;
+    return nullptr;
+}
+
+std::shared_ptr<const AgentProperties> BrainLibrary::FindAgentProperties(std::string_view name) const
+{
+    for (const auto& p : _properties)
+        if (p->name == name)
+            return p;
+    return nullptr;
+}
+
+} // namespace game

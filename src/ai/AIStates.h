@@ -1,0 +1,192 @@
+#pragma once
+// The concrete brain states. Each is a value type cloned per character, so every timer here belongs to one
+// character. "Arrived" means the agent's remaining distance is below its stopping distance + 0.001 m.
+
+#include "ai/State.h"
+#include "platform/math/Math.h"
+
+#include <vector>
+
+namespace platform {
+class Transform;
+}
+
+namespace game {
+
+/// Attacks the player while nearer than attackRange, turning to face it.
+class StateAttack final : public State {
+public:
+    float attackRange = 1.5f;    ///< [Units: m] the player must be strictly nearer than this
+    float attackDuration = 1.0f; ///< [Units: s] length of one attack
+
+    /// The entry rule: the player is nearer than attackRange and alive.
+    bool PlayerIsVisible() const;
+    float AttackTimer() const { return _attackTimer; }
+
+    std::unique_ptr<State> Clone() const override { return std::make_unique<StateAttack>(*this); }
+    const char* TypeName() const override { return "StateAttack"; }
+    bool ChekRules() override { return PlayerIsVisible(); }
+    void ExecuteState() override;
+    void UpdateState() override;
+    void ExitState() override;
+
+private:
+    float _attackTimer = 0.0f;
+};
+
+/// Waits at its destination; reached only as a default state (its rule never holds).
+class StateChase final : public State {
+public:
+    float distanceForChase = 5.0f;       ///< [Units: m] unused
+    float waitAfterReachPosition = 1.0f; ///< [Units: s] unused
+    float _waitTimer = 0.0f;             ///< [Units: s] counted down after arrival; starts from data
+
+    std::unique_ptr<State> Clone() const override { return std::make_unique<StateChase>(*this); }
+    const char* TypeName() const override { return "StateChase"; }
+    bool ChekRules() override { return false; }
+    void ExecuteState() override {}
+    void UpdateState() override;
+    void ExitState() override { _isComplete = false; }
+};
+
+/// Becomes enterable after being asked for timeToChase seconds, then stays chaseTime seconds.
+class StateChaseHoldTarget final : public State {
+public:
+    float timeToChase = 1.0f; ///< [Units: s] asking time before the rule holds
+    float chaseTime = 2.0f;   ///< [Units: s] time in the state before it completes
+    float timer = 0.0f;       ///< [Units: s] runtime countdown (asking) / count-up (active)
+
+    std::unique_ptr<State> Clone() const override { return std::make_unique<StateChaseHoldTarget>(*this); }
+    const char* TypeName() const override { return "StateChaseHoldTarget"; }
+    void Initialize(AICharacter* enemy) override;
+    bool ChekRules() override;
+    void ExecuteState() override { timer = 0.0f; }
+    void UpdateState() override;
+    void ExitState() override;
+};
+
+/// Walks to a check point given by SetTriggered and waits there.
+class StateChekPoint final : public State {
+public:
+    float waitAfterReachPosition = 1.0f; ///< [Units: s] wait after arriving
+
+    /// Gives the state a check point (world position) and arms its entry rule.
+    void SetTriggered(const platform::Vector3& pointPosition);
+    /// Damage handler; does nothing.
+    void GetDamageTrigger() {}
+
+    std::unique_ptr<State> Clone() const override;
+    const char* TypeName() const override { return "StateChekPoint"; }
+    void Initialize(AICharacter* enemy) override;
+    bool ChekRules() override { return _isTriggerred; }
+    void ExecuteState() override;
+    void UpdateState() override;
+    void ExitState() override { _isComplete = false; }
+
+private:
+    float _waitTimer = 0.0f;
+    bool _isTriggerred = false;
+    platform::Vector3 _targetPosition{0.0f};
+};
+
+/// Stops the agent; its rule (hit points <= 0) never holds while the brain ticks.
+class StateDie final : public State {
+public:
+    std::unique_ptr<State> Clone() const override { return std::make_unique<StateDie>(*this); }
+    const char* TypeName() const override { return "StateDie"; }
+    bool ChekRules() override;
+    void ExecuteState() override;
+    void UpdateState() override {}
+    void ExitState() override {}
+};
+
+/// Walks along world +z for ever, enterable once asked for moveDelay seconds in total.
+class StateMoveFwd final : public State {
+public:
+    float moveDelay = 0.0f; ///< [Units: s] asking time before the rule holds (never reset)
+
+    std::unique_ptr<State> Clone() const override { return std::make_unique<StateMoveFwd>(*this); }
+    const char* TypeName() const override { return "StateMoveFwd"; }
+    bool ChekRules() override;
+    void ExecuteState() override {}
+    void UpdateState() override;
+    void ExitState() override { _isComplete = false; }
+
+private:
+    float _delayTimer = 0.0f;
+};
+
+/// Walks between patrol points, resting at each.
+class StatePatrol final : public State {
+public:
+    enum class PatrolType : int32_t { Loop = 0, PingPong = 1, Random = 2 };
+
+    PatrolType patrolType = PatrolType::Loop;
+    float restTime = 1.0f;                               ///< [Units: s] rest at each point
+    bool applyRotation = false;                          ///< turn to the point's facing before resting
+    std::vector<platform::Transform*> _currPatrolPoints; ///< the points (at least one before entry)
+
+    int32_t GetNearestPointId() const;
+    int32_t GetNextPointId();
+    void SetAgentDestination();
+    int32_t CurrPointId() const { return _currPointId; }
+
+    std::unique_ptr<State> Clone() const override { return std::make_unique<StatePatrol>(*this); }
+    const char* TypeName() const override { return "StatePatrol"; }
+    bool ChekRules() override;
+    void ExecuteState() override;
+    void UpdateState() override;
+    void ExitState() override {}
+
+private:
+    int32_t _currPointId = 0;
+    float _restTimer = 0.0f;
+    int32_t _pingPongDirection = 1;
+};
+
+/// Waits a random time in waitDuration; always enterable.
+class StateWait final : public State {
+public:
+    platform::Vector2 waitDuration{1.0f, 1.0f}; ///< [Units: s] (min, max) of the wait
+
+    float WaitTimer() const { return _waitTimer; }
+
+    std::unique_ptr<State> Clone() const override { return std::make_unique<StateWait>(*this); }
+    const char* TypeName() const override { return "StateWait"; }
+    bool ChekRules() override { return true; }
+    void ExecuteState() override;
+    void UpdateState() override;
+    void ExitState() override { _isComplete = false; }
+
+private:
+    float _waitTimer = 0.0f;
+};
+
+/// Stops the agent and attacks toward its destination; reached only as a default state.
+class PlayerStateAttack final : public State {
+public:
+    float attackDuration = 1.0f; ///< [Units: s] length of one attack
+
+    std::unique_ptr<State> Clone() const override { return std::make_unique<PlayerStateAttack>(*this); }
+    const char* TypeName() const override { return "PlayerStateAttack"; }
+    bool ChekRules() override { return false; }
+    void ExecuteState() override;
+    void UpdateState() override;
+    void ExitState() override;
+
+private:
+    float _attackTimer = 0.0f;
+};
+
+/// Walks up to the player; completes on arrival. Always enterable.
+class PlayerStateMoveToTarget final : public State {
+public:
+    std::unique_ptr<State> Clone() const override { return std::make_unique<PlayerStateMoveToTarget>(*this); }
+    const char* TypeName() const override { return "PlayerStateMoveToTarget"; }
+    bool ChekRules() override { return true; }
+    void ExecuteState() override {}
+    void UpdateState() override;
+    void ExitState() override { _isComplete = false; }
+};
+
+} // namespace game

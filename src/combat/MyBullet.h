@@ -1,0 +1,44 @@
+#pragma once
+// A pooled projectile: launched with an impulse, spent at its first contact, back in the pool 3 s later.
+
+#include "platform/core/Component.h"
+#include "platform/pool/IPoolable.h"
+
+namespace platform {
+class Collider;
+class GameObject;
+class Rigidbody;
+struct Template;
+} // namespace platform
+
+namespace game {
+
+class Weapon;
+
+/// The bullet: its first contact spawns the impact effect and, on an ITargetable (searched up the
+/// hierarchy from the struck collider), makes its weapon apply the hit.
+class MyBullet final : public platform::Component, public platform::IPoolable {
+public:
+    platform::GameObject* bulletObject = nullptr;    ///< visible bullet, hidden on contact (optional)
+    const platform::Template* collisionFX = nullptr; ///< pooled impact effect, despawned after 5 s (optional)
+    float moveSpeed = 30.0f;                         ///< [Units: N·s] launch impulse along the forward axis
+    platform::GameObject* trailRenderer = nullptr;   ///< holder of the trail (optional)
+
+    /// Arms and launches a freshly spawned bullet fired by `releasedWeapon`.
+    void Initialize(Weapon* releasedWeapon);
+    bool IsActive() const { return _isActive; } ///< from spawn until the first contact
+
+    void OnSpawn() override;
+    void OnDespawn() override;
+
+protected:
+    void OnCollisionEnter(const platform::Collision& collision) override;
+
+private:
+    platform::Collider* _collider = nullptr;
+    platform::Rigidbody* _rigidbody = nullptr;
+    Weapon* _weapon = nullptr;
+    bool _isActive = false;
+};
+
+} // namespace game

@@ -1,0 +1,84 @@
+#include "combat/Rifle.h"
+
+#include "ai/ITargetable.h"
+#include "combat/MyBullet.h"
+#include "flow/GameController.h"
+#include "platform/audio/AudioManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/math/Rotation.h"
+#include "platform/pool/ObjectPool.h"
+#include "player/PlayerController.h"
+
+namespace game {
+
+namespace {
+constexpr float kMuzzleFlashSeconds = 2.0f; ///< [Units: s] before the flash goes back to the pool
+} // namespace
+
+void Rifle::Attack()
+{
+    if (_isAttack)
+        return;
+    _isAttack = true;
+    if (!_attackRoutine)
+        _attackRoutine = StartCoroutine(Burst());
+}
+
+void Rifle::StopAttack()
+{
+    if (!_isAttack)
+        return;
+    _isAttack = false;
+    if (_attackRoutine)
+        StopCoroutine(_attackRoutine);
+    _attackRoutine = {};
+}
+
+platform::Routine Rifle::Burst()
+{
+    _attackWait = AttackRate();
+    while (true) {
+        PlayerController* player =
+            GameController::instance ? GameController::instance->playerController : nullptr;
+        if (!_isAttack || (player && player->IsDead())) {
+            _attackRoutine = {};
+            co_return;
+        }
+        if (player)
+            player->ShowAnimation();
+        PlayAudioShoot();
+        if (effectPos) {
+            const float spread = platform::Random::Range(-bulletSpread, bulletSpread);
+            platform::Vector3 euler = effectPos->eulerAngles();
+            euler.y += spread;
+            platform::Transform* garbage =
+                GameController::instance ? GameController::instance->garbageContainer : nullptr;
+            if (bullet) {
+                platform::GameObject* shot =
+                    platform::Pool::Spawn(*bullet, effectPos->position(), platform::Euler(euler), garbage);
+                if (MyBullet* b = shot ? shot->GetComponent<MyBullet>() : nullptr)
+                    b->Initialize(this);
+            }
+            if (muzzleflash) {
+                platform::GameObject* flash = platform::Pool::Spawn(*muzzleflash, effectPos->position(),
+                                                                    effectPos->rotation(), effectPos);
+                if (flash)
+                    platform::Pool::Despawn(flash, kMuzzleFlashSeconds);
+            }
+        }
+        co_await platform::WaitForSeconds(_attackWait);
+    }
+}
+
+void Rifle::HitAccept(ITargetable& target, platform::Vector3 hitPoint, platform::Vector3 direction)
+{
+    (void)direction;
+    if (platform::AudioManager* audio = platform::AudioManager::Get())
+        audio->PlaySound("TakeDamage", "Enemy", 1.0f, 0.0f);
+    const platform::Vector2 range = Damage();
+    const float damage = platform::Random::Range(range.x, range.y);
+    target.GetHit(this, hitPoint, damage);
+}
+
+} // namespace game

@@ -1,0 +1,26 @@
+#pragma once
+// The rifle: one bullet at once when attacking begins, then one every `rate` seconds while it lasts.
+
+#include "combat/Weapon.h"
+
+namespace game {
+
+/// The only concrete gun: fires single bullets from the pool at the item's rate.
+class Rifle final : public Weapon {
+public:
+    void Attack() override;
+    void StopAttack() override;
+    void HitAccept(ITargetable& target, platform::Vector3 hitPoint, platform::Vector3 direction) override;
+
+    bool IsAttacking() const { return _isAttack; }
+    bool IsFiring() const { return static_cast<bool>(_attackRoutine); } ///< the firing routine runs
+
+private:
+    platform::Routine Burst();
+
+    float _attackWait = 0.0f; ///< [Units: s] the interval taken when the routine started
+    platform::RoutineHandle _attackRoutine;
+    bool _isAttack = false;
+};
+
+} // namespace game

@@ -1,0 +1,64 @@
+#pragma once
+// The enemy models: the ordinary toilet (porcelain bowl about 0.9 m with a head popping out of it, four
+// head variants in different skin tones, two with hair) and the boss (a gold-trimmed toilet about 3.5 m
+// tall on six spider legs that reach for their foot targets by two-bone IK). Animator parameters "Move",
+// "Attack", "Dead"; the strike frame fires "AttackCast", the death "Explosion"; the boss's legs have their
+// own animator with "Move" that walks the foot targets in a tripod gait.
+
+#include "platform/anim/AnimatorController.h"
+#include "platform/core/GameObject.h"
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+class Animator;
+class CapsuleCollider;
+class RigBuilder;
+class TwoBoneIKConstraint;
+} // namespace platform
+
+namespace game {
+
+class BurstEffect;
+
+/// The named parts of an ordinary enemy model.
+struct ToiletModel {
+    platform::Animator* animator = nullptr;        ///< on the root
+    platform::CapsuleCollider* collider = nullptr; ///< on the root, layer "Enemy"
+    platform::GameObject* body = nullptr;          ///< "Body": every alive part hangs under it
+    std::vector<platform::GameObject*> heads;      ///< "Head 0".."Head 3", all shown after building
+    platform::GameObject* hair = nullptr;
+    std::vector<platform::GameObject*> headsWithoutHair;
+    platform::GameObject* deadToilet = nullptr;  ///< inactive: the shards, puddle and splash
+    BurstEffect* splash = nullptr;               ///< plays when the dead model is shown
+    platform::Transform* attackCaster = nullptr; ///< where the strike starts, at bowl height in front
+    platform::Transform* hpBarTarget = nullptr;  ///< above the head
+    float height = 1.5f;                         ///< [Units: m] top of the head
+};
+
+/// Fills `root` (feet at its origin, facing +z) with the ordinary enemy and sets it on the "Enemy" layer.
+ToiletModel BuildToiletModel(platform::GameObject& root);
+std::shared_ptr<const platform::AnimatorController> ToiletAnimatorController();
+
+/// The named parts of the boss model.
+struct BossModel {
+    platform::Animator* animator = nullptr;     ///< on the root: "Move", "Attack", "Dead"
+    platform::Animator* legsAnimator = nullptr; ///< on "SpiderLegs": "Move"
+    platform::CapsuleCollider* collider = nullptr;
+    platform::RigBuilder* rigBuilder = nullptr; ///< on the root: one layer of leg IK
+    platform::GameObject* body = nullptr;       ///< "Body": hidden by the explosion
+    std::vector<platform::Transform*> legs;     ///< each leg's hip bone
+    std::vector<platform::Transform*> footTargets;
+    std::vector<platform::TwoBoneIKConstraint*> legChains;
+    platform::Transform* attackCaster = nullptr;
+    platform::Transform* hpBarTarget = nullptr;
+    float height = 3.5f; ///< [Units: m]
+};
+
+/// Fills `root` with the boss and sets it on the "Enemy" layer.
+BossModel BuildBossModel(platform::GameObject& root);
+std::shared_ptr<const platform::AnimatorController> BossAnimatorController();
+std::shared_ptr<const platform::AnimatorController> SpiderLegsAnimatorController();
+
+} // namespace game

@@ -1,0 +1,235 @@
+#include "content/GameData.h"
+
+#include "platform/core/Log.h"
+#include "platform/data/DataReader.h"
+#include "platform/physics/Physics.h"
+
+#include <set>
+
+namespace game {
+
+using namespace platform;
+
+namespace {
+
+bool ParseWeaponType(const std::string& s, WeaponType& out)
+{
+    for (WeaponType t : {WeaponType::None, WeaponType::Pistol, WeaponType::Machine, WeaponType::Sniper})
+        if (s == WeaponTypeName(t)) {
+            out = t;
+            return true;
+        }
+    return false;
+}
+
+bool ParseRarity(const std::string& s, Rarity& out)
+{
+    const char* names[] = {"Common", "Rare", "Mythical", "Legendary"};
+    for (int i = 0; i < 4; ++i)
+        if (s == names[i]) {
+            out = static_cast<Rarity>(i);
+            return true;
+        }
+    return false;
+}
+
+bool ParseGunLook(const std::string& s, GunLook& out)
+{
+    const char* names[] = {"Rifle", "Pistol", "Machine", "Sniper"};
+    for (int i = 0; i < 4; ++i)
+        if (s == names[i]) {
+            out = static_cast<GunLook>(i);
+            return true;
+        }
+    return false;
+}
+
+std::vector<std::string> Names(const DataNode& parent, const char* key)
+{
+    std::vector<std::string> out;
+    DataNode arr = parent.Array(key);
+    for (size_t i = 0; i < arr.Size(); ++i)
+        out.push_back(arr.At(i).AsString());
+    return out;
+}
+
+} // namespace
+
+bool LoadPhysicsData(const DataReader& reader, PhysicsData& out)
+{
+    out = {};
+    DataNode root = reader.Root();
+    DataNode layers = root.Array("layers", 1);
+    std::set<std::string> known = {"Default", "TransparentFX", "Ignore Raycast", "Water", "UI"};
+    for (size_t i = 0; i < layers.Size() && reader.Ok(); ++i) {
+        DataNode l = layers.At(i);
+        int index = l.Int("index", 6, 31);
+        std::string name = l.String("name", false);
+        if (reader.Ok() && !known.insert(name).second)
+            l.Fail("name", "expected a layer name not used before, got \"" + name + "\"");
+        out.layers.emplace_back(index, name);
+    }
+    DataNode pairs = root.Array("ignoredPairs");
+    for (size_t i = 0; i < pairs.Size() && reader.Ok(); ++i) {
+        DataNode p = pairs.At(i);
+        if (p.Size() != 2) {
+            reader.Fail(p.Pointer(), "expected a pair of two layer names");
+            break;
+        }
+        std::string a = p.At(0).AsString(), b = p.At(1).AsString();
+        for (const std::string& n : {a, b})
+            if (reader.Ok() && !known.count(n))
+                reader.Fail(p.Pointer(), "expected layer names defined above, got \"" + n + "\"");
+        out.ignoredPairs.emplace_back(a, b);
+    }
+    out.enemyCastMask = Names(root, "enemyCastMask");
+    out.enemyAttackMask = Names(root, "enemyAttackMask");
+    for (const auto* list : {&out.enemyCastMask, &out.enemyAttackMask})
+        for (const std::string& n : *list)
+            if (reader.Ok() && !known.count(n))
+                reader.Fail("/enemyCastMask",
+                            "expected layer names defined under /layers, got \"" + n + "\"");
+    return reader.Ok();
+}
+
+bool LoadLevelData(const DataReader& reader, std::vector<LevelPartData>& out)
+{
+    out.clear();
+    DataNode parts = reader.Root().Array("parts", 3);
+    std::set<int> indices;
+    for (size_t i = 0; i < parts.Size() && reader.Ok(); ++i) {
+        DataNode p = parts.At(i);
+        LevelPartData d;
+        d.index = p.Int("index", 0);
+        if (reader.Ok() && !indices.insert(d.index).second)
+            p.Fail("index", "expected an index no other part has");
+        d.length = p.Float("length", 25.0f, 45.0f);
+        DataNode cover = p.Array("cover");
+        for (size_t c = 0; c < cover.Size() && reader.Ok(); ++c) {
+            DataNode n = cover.At(c);
+            CoverData cd;
+            std::string kind = n.String("kind");
+            if (reader.Ok() && !ParseCoverKind(kind, cd.kind))
+                n.Fail("kind", "expected \"crates\", \"barrier\" or \"pipes\", got \"" + kind + "\"");
+            cd.x = n.Float("x", -3.0f, 3.0f);
+            cd.z = n.Float("z", 3.0f, d.length - 4.0f);
+            cd.yaw = n.FloatOr("yaw", 0.0f, -360.0f, 360.0f);
+            d.cover.push_back(cd);
+        }
+        DataNode spawns = p.Array("spawnPoints", 3);
+        if (reader.Ok() && spawns.Size() > 6)
+            p.Fail("spawnPoints", "expected 3 to 6 spawn points");
+        bool boss = false;
+        for (size_t s = 0; s < spawns.Size() && reader.Ok(); ++s) {
+            DataNode n = spawns.At(s);
+            SpawnPointData sd;
+            sd.x = n.Float("x", -3.2f, 3.2f);
+            sd.z = n.Float("z", 6.0f, d.length - 3.0f);
+            sd.isBoss = n.Bool("isBoss");
+            boss = boss || sd.isBoss;
+            d.spawnPoints.push_back(sd);
+        }
+        if (reader.Ok() && !boss)
+            p.Fail("spawnPoints", "expected at least one spawn point with \"isBoss\": true");
+        out.push_back(std::move(d));
+    }
+    return reader.Ok();
+}
+
+bool LoadWeaponData(const DataReader& reader, std::vector<WeaponData>& out)
+{
+    out.clear();
+    DataNode items = reader.Root().Array("Items", 1);
+    std::set<std::string> names;
+    for (size_t i = 0; i < items.Size() && reader.Ok(); ++i) {
+        DataNode n = items.At(i);
+        WeaponData w;
+        w.item = std::make_unique<ItemWeapon>();
+        ItemWeapon& it = *w.item;
+        it.itemName = n.String("itemName", false);
+        if (reader.Ok() && !names.insert(it.itemName).second)
+            n.Fail("itemName", "expected a name no other item has");
+        it.itemDescription = n.StringOr("itemDescription", "");
+        it.itemCost = n.Int("itemCost", 0);
+        std::string rarity = n.String("itemRarity");
+        if (reader.Ok() && !ParseRarity(rarity, it.itemRarity))
+            n.Fail("itemRarity", "expected \"Common\", \"Rare\", \"Mythical\" or \"Legendary\"");
+        std::string type = n.String("weaponType");
+        if (reader.Ok() && !ParseWeaponType(type, it.weaponType))
+            n.Fail("weaponType", "expected \"None\", \"Pistol\", \"Machine\" or \"Sniper\"");
+        it.damage = n.Float("damage", 0.0f);
+        it.rate = n.Float("rate", 0.01f);
+        it.ShotAudio = n.String("ShotAudio", false);
+        it.ItemId = static_cast<int>(i);
+        std::string model = n.String("model");
+        if (reader.Ok() && !ParseGunLook(model, w.model))
+            n.Fail("model", "expected \"Rifle\", \"Pistol\", \"Machine\" or \"Sniper\"");
+        w.recoilForce = n.Float("recoilForce", 0.0f, 1.0f);
+        w.bulletSpread = n.Float("bulletSpread", 0.0f, 30.0f);
+        w.bulletImpulse = n.Float("bulletImpulse", 0.01f);
+        out.push_back(std::move(w));
+    }
+    return reader.Ok();
+}
+
+GameData& Data()
+{
+    static GameData data;
+    return data;
+}
+
+bool LoadGameData(std::string& error)
+{
+    GameData& d = Data();
+    auto read = [&](const char* file, auto&& load) {
+        if (!error.empty())
+            return false;
+        std::string display = std::string("assets/data/") + file;
+        DataReader reader = DataReader::FromFile(AssetPath(std::string("data/") + file), display);
+        if (reader.Ok())
+            load(reader);
+        if (!reader.Ok())
+            error = reader.Error();
+        return reader.Ok();
+    };
+    read("physics.json", [&](const DataReader& r) { LoadPhysicsData(r, d.physics); });
+    read("levels.json", [&](const DataReader& r) { LoadLevelData(r, d.levels); });
+    read("items.json", [&](const DataReader& r) { LoadWeaponData(r, d.weapons); });
+    if (!error.empty())
+        return false;
+    if (!d.enemies.LoadFile(error) || !d.brains.LoadFile(error) || !d.upgrades.LoadFile(error) ||
+        !d.curves.LoadFile(error))
+        return false;
+    for (const char* brain : {"Toilet", "Boss"})
+        if (!d.brains.FindBrain(brain)) {
+            error =
+                std::string("assets/data/brains.json: /AIBrains: expected a brain named \"") + brain + "\"";
+            return false;
+        }
+    return true;
+}
+
+bool ApplyPhysicsData(const PhysicsData& physics)
+{
+    Layers::Reset();
+    bool ok = true;
+    for (const auto& [index, name] : physics.layers)
+        ok = Layers::SetName(index, name) && ok;
+    std::vector<LayerPair> pairs;
+    for (const auto& [a, b] : physics.ignoredPairs)
+        pairs.push_back({a, b});
+    return Physics::LoadIgnoredLayerPairs(pairs) && ok;
+}
+
+LayerMask MaskOf(const std::vector<std::string>& names)
+{
+    LayerMask m = 0;
+    for (const std::string& n : names) {
+        int l = Layers::NameToLayer(n);
+        if (l >= 0)
+            m |= 1u << l;
+    }
+    return m;
+}
+
+} // namespace game

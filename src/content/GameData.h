@@ -1,0 +1,93 @@
+#pragma once
+// Every designer data file the game reads, loaded once at start-up and kept for the process (scene
+// reloads reuse it): layers and the collision matrix, the level part templates, the weapon items, the
+// enemy table, the brains, the upgrades and the experience curves. A bad file stops start-up with one
+// message naming the file, the JSON pointer and what was expected.
+
+#include "ai/AIBrains.h"
+#include "content/PlayerModel.h"
+#include "content/PropModels.h"
+#include "economy/PlayerManager.h"
+#include "economy/UpgradeConfig.h"
+#include "flow/EnemyConfig.h"
+#include "items/ItemWeapon.h"
+#include "platform/core/Layers.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+class DataReader;
+}
+
+namespace game {
+
+/// One cover obstacle of a level part template.
+struct CoverData {
+    CoverKind kind = CoverKind::Crates;
+    float x = 0.0f;   ///< [Units: m] [Limit: -3..3] across the road
+    float z = 0.0f;   ///< [Units: m] [Limit: 3..length - 4] along the part
+    float yaw = 0.0f; ///< [Units: degrees]
+};
+
+/// One spawn point of a level part template.
+struct SpawnPointData {
+    float x = 0.0f; ///< [Units: m] [Limit: -3.2..3.2]
+    float z = 0.0f; ///< [Units: m] [Limit: 6..length - 3]
+    bool isBoss = false;
+};
+
+/// One level part template.
+struct LevelPartData {
+    int index = 0;        ///< unique among the templates
+    float length = 30.0f; ///< [Units: m] [Limit: 25..45] the door's z
+    std::vector<CoverData> cover;
+    std::vector<SpawnPointData> spawnPoints; ///< [Limit: 3..6 entries, at least one boss point]
+};
+
+/// A weapon item with how its gun looks and handles.
+struct WeaponData {
+    std::unique_ptr<ItemWeapon> item;
+    GunLook model = GunLook::Rifle;
+    float recoilForce = 0.5f;   ///< [Limit: 0..1]
+    float bulletSpread = 0.0f;  ///< [Units: degrees] [Limit: 0..30]
+    float bulletImpulse = 1.5f; ///< [Units: N·s] [Limit: > 0] launch impulse of its 0.05 kg bullets
+};
+
+/// The physics settings of physics.json.
+struct PhysicsData {
+    std::vector<std::pair<int, std::string>> layers; ///< (index 6..31, name)
+    std::vector<std::pair<std::string, std::string>> ignoredPairs;
+    std::vector<std::string> enemyCastMask;   ///< layers the player's visibility cast hits
+    std::vector<std::string> enemyAttackMask; ///< layers an enemy's strike probe hits
+};
+
+struct GameData {
+    PhysicsData physics;
+    std::vector<LevelPartData> levels;
+    std::vector<WeaponData> weapons; ///< the first is the default weapon
+    EnemyConfig enemies;
+    BrainLibrary brains;
+    UpgradeConfig upgrades;
+    ExperienceCurves curves;
+};
+
+/// Reads physics.json into `out`; false with the reader's error set.
+bool LoadPhysicsData(const platform::DataReader& reader, PhysicsData& out);
+/// Reads levels.json; false with the reader's error set.
+bool LoadLevelData(const platform::DataReader& reader, std::vector<LevelPartData>& out);
+/// Reads items.json; false with the reader's error set.
+bool LoadWeaponData(const platform::DataReader& reader, std::vector<WeaponData>& out);
+
+/// Loads every file under assets/data into the process-wide data; false with `error` naming the first
+/// bad file, field and expectation.
+bool LoadGameData(std::string& error);
+/// The data loaded by LoadGameData.
+GameData& Data();
+/// Names the layers and sets the collision matrix of the running engine from `physics`.
+bool ApplyPhysicsData(const PhysicsData& physics);
+/// The mask of the named layers.
+platform::LayerMask MaskOf(const std::vector<std::string>& names);
+
+} // namespace game

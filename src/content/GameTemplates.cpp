@@ -1,0 +1,164 @@
+#include "content/GameTemplates.h"
+
+#include "ai/AttackCaster.h"
+#include "ai/BossToilet.h"
+#include "ai/RandomHeads.h"
+#include "ai/SimpleToilet.h"
+#include "ai/SpiderLegs.h"
+#include "combat/MyBullet.h"
+#include "content/EffectModels.h"
+#include "content/EnemyModels.h"
+#include "content/GameData.h"
+#include "content/ModelKit.h"
+#include "content/PropModels.h"
+#include "economy/Pickup.h"
+#include "flow/LevelPart.h"
+#include "flow/PartDoor.h"
+#include "flow/SpawnPoint.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavMeshSurface.h"
+#include "platform/physics/Collider.h"
+
+#include <string>
+
+namespace game {
+
+using namespace platform;
+
+namespace {
+
+AttackCaster* AddCaster(Transform& at, float radius, float distance)
+{
+    auto* caster = at.gameObject().AddComponent<AttackCaster>();
+    caster->mask = MaskOf(Data().physics.enemyAttackMask);
+    caster->radius = radius;
+    caster->maxDistance = distance;
+    return caster;
+}
+
+void BuildToilet(GameObject& root)
+{
+    ToiletModel m = BuildToiletModel(root);
+    auto* agent = root.AddComponent<NavMeshAgent>();
+    agent->radius = 0.4f;
+    agent->height = 1.5f;
+    auto* heads = root.AddComponent<RandomHeads>();
+    heads->heads = m.heads;
+    heads->hair = m.hair;
+    heads->headsWithoutHair = m.headsWithoutHair;
+    auto* t = root.AddComponent<SimpleToilet>();
+    t->attackCaster = AddCaster(*m.attackCaster, 0.35f, 1.3f);
+    t->aliveModels = {m.body};
+    t->deadToilet = m.deadToilet;
+    t->_collier = m.collider;
+    t->height = m.height;
+    t->aIBrains = Data().brains.FindBrain("Toilet");
+    t->hpBarTarget = m.hpBarTarget;
+    t->rotateSpeed = 8.0f;
+    t->loot.pickups = {{&Templates().coin, 1, 2}, {&Templates().experience, 1, 1}};
+}
+
+void BuildBoss(GameObject& root)
+{
+    BossModel m = BuildBossModel(root);
+    auto* agent = root.AddComponent<NavMeshAgent>();
+    agent->radius = 1.0f;
+    agent->height = 3.5f;
+    auto* legs = root.AddComponent<SpiderLegsController>();
+    for (size_t i = 0; i < m.legs.size(); ++i) {
+        auto* leg = m.legs[i]->gameObject().AddComponent<SpiderLeg>();
+        leg->target = m.footTargets[i];
+        legs->legs.push_back(leg);
+    }
+    auto* b = root.AddComponent<BossToilet>();
+    b->bodyParts = {m.body};
+    b->explosionTemplate = &Templates().explosion;
+    b->attackCaster = AddCaster(*m.attackCaster, 0.8f, 2.0f);
+    b->spiderLegsAnimation = m.legsAnimator;
+    b->height = m.height;
+    b->aIBrains = Data().brains.FindBrain("Boss");
+    b->hpBarTarget = m.hpBarTarget;
+    b->hpBarType = AICharacter::HpBarType::Boss;
+    b->rotateSpeed = 4.0f;
+    b->loot.pickups = {{&Templates().coin, 8, 12}, {&Templates().experience, 4, 6}};
+    b->lootRadius = 2.0f;
+}
+
+} // namespace
+
+Template MakeLevelPartTemplate(const LevelPartData& d)
+{
+    return Template{
+        "LevelPart " + std::to_string(d.index), [d](GameObject& root) {
+            Transform& r = root.transform();
+            auto* part = root.AddComponent<LevelPart>();
+            part->index = d.index;
+            part->navMesh = root.AddComponent<NavMeshSurface>();
+            part->navMesh->agentRadius = 0.4f;
+            BuildRoad(r, 0.0f, d.length);
+            BuildSideWalls(r, 0.0f, d.length);
+            for (const CoverData& c : d.cover)
+                BuildCover(r, c.kind, c.x, c.z, c.yaw);
+            DoorModel door = BuildDoor(r, d.length);
+            part->door = door.root->AddComponent<PartDoor>();
+            part->door->leftDoor = door.leftDoor;
+            part->door->rightDoor = door.rightDoor;
+            part->door->lockCollider = door.lockCollider;
+            BuildFinishTrigger(r, d.length + 1.0f);
+            for (size_t i = 0; i < d.spawnPoints.size(); ++i) {
+                const SpawnPointData& s = d.spawnPoints[i];
+                GameObject* p = kit::Node(r, "SpawnPoint " + std::to_string(i), {s.x, 0, s.z}, {0, 180, 0});
+                auto* sp = p->AddComponent<SpawnPoint>();
+                sp->isBoss = s.isBoss;
+                part->spawnPoints.push_back(sp);
+            }
+        }};
+}
+
+GameTemplates& Templates()
+{
+    static GameTemplates* t = [] {
+        auto* g = new GameTemplates();
+        g->toilet = {"Toilet", BuildToilet};
+        g->boss = {"Boss", BuildBoss};
+        g->muzzleFlash = {"MuzzleFlash", [](GameObject& r) { BuildMuzzleFlash(r); }};
+        g->impact = {"Impact", [](GameObject& r) { BuildImpact(r); }};
+        g->explosion = {"Explosion", [](GameObject& r) { BuildExplosion(r); }};
+        g->coin = {"Coin", [](GameObject& r) {
+                       BuildPickupModel(r, false);
+                       auto* p = r.AddComponent<CurrencyPickup>();
+                       p->currencyType = CurrencyType::Money;
+                       p->value = 5;
+                       p->pickupSound = "PickupCoin";
+                   }};
+        g->experience = {"Experience", [](GameObject& r) {
+                             BuildPickupModel(r, true);
+                             auto* p = r.AddComponent<EXPPickup>();
+                             p->xp = 5;
+                             p->pickupSound = "PickupExperience";
+                         }};
+        for (const WeaponData& w : Data().weapons) {
+            float impulse = w.bulletImpulse;
+            g->bullets.push_back({"Bullet " + w.item->itemName, [impulse](GameObject& r) {
+                                      BulletModel m = BuildBulletModel(r);
+                                      auto* b = r.AddComponent<MyBullet>();
+                                      b->bulletObject = m.bulletObject;
+                                      b->trailRenderer = m.trail;
+                                      b->collisionFX = &Templates().impact;
+                                      b->moveSpeed = impulse;
+                                  }});
+        }
+        for (int v = 0; v < 3; ++v) {
+            g->leftBuildings.push_back(
+                {"BuildingLeft " + std::to_string(v), [v](GameObject& r) { BuildBuilding(r, -1, v); }});
+            g->rightBuildings.push_back(
+                {"BuildingRight " + std::to_string(v), [v](GameObject& r) { BuildBuilding(r, 1, v); }});
+        }
+        for (const LevelPartData& d : Data().levels)
+            g->levelParts.push_back(MakeLevelPartTemplate(d));
+        return g;
+    }();
+    return *t;
+}
+
+} // namespace game

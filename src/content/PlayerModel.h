@@ -1,0 +1,68 @@
+#pragma once
+// The player character's model: a blue-suited figure about 1.8 m tall holding its guns, with bones for the
+// procedural walk, kinematic ragdoll bodies, and a rig of four layers: 0 the recoil (the chest tips back),
+// 1 the weapon held at the chest (its offset is the recoil kick), 2 the weapon aimed at the aim target
+// (faded in at play), 3 both hands on the weapon's grips by two-bone IK.
+
+#include "platform/anim/AnimatorController.h"
+#include "platform/core/GameObject.h"
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Animator;
+class BoxCollider;
+class MultiAimConstraint;
+class MultiPositionConstraint;
+class RigBuilder;
+class RigLayer;
+class Rigidbody;
+class TwoBoneIKConstraint;
+} // namespace platform
+
+namespace game {
+
+/// The looks a gun model can have, by the weapon type's value (None = a rifle).
+enum class GunLook : int { Rifle = 0, Pistol = 1, Machine = 2, Sniper = 3 };
+
+/// The named parts of one gun model.
+struct GunModel {
+    platform::GameObject* object = nullptr;     ///< the gun's root; the Weapon component goes here
+    platform::Transform* muzzle = nullptr;      ///< the muzzle: bullets and flashes start here, facing +z
+    platform::Transform* leftHandIK = nullptr;  ///< the fore grip
+    platform::Transform* rightHandIK = nullptr; ///< the pistol grip
+    platform::BoxCollider* collider = nullptr;  ///< off until the gun drops
+};
+
+/// Builds a gun of `look` named `name` under `parent`, its grip at the parent's origin, barrel along +z.
+GunModel BuildGunModel(platform::Transform& parent, GunLook look, const std::string& name);
+
+/// The named parts of the player model.
+struct PlayerModel {
+    platform::GameObject* model = nullptr;  ///< "Model": the animator, the rig builder and the ragdoll
+    platform::Animator* animator = nullptr; ///< "Move", "Move X", "Move Y"
+    platform::RigBuilder* rigBuilder = nullptr;
+    platform::RigLayer* layers[4] = {};                            ///< see the file comment
+    platform::MultiPositionConstraint* weaponConstraint = nullptr; ///< layer 1
+    platform::MultiAimConstraint* weaponAim = nullptr;             ///< layer 2
+    platform::TwoBoneIKConstraint* leftHand = nullptr;             ///< layer 3
+    platform::TwoBoneIKConstraint* rightHand = nullptr;            ///< layer 3
+    platform::Transform* weaponHolder = nullptr; ///< moved by the rig; the guns and hand targets ride on it
+    platform::Transform* leftIk = nullptr;       ///< left hand target (under the holder)
+    platform::Transform* rightIk = nullptr;      ///< right hand target (under the holder)
+    platform::Transform* aimTarget = nullptr;    ///< under the character's root, ahead at chest height
+    std::vector<GunModel> guns;                  ///< one per requested look, all inactive but the first
+    std::vector<platform::Rigidbody*> ragdollBodies; ///< hierarchy order; entry 1 is the hips (main body)
+};
+
+/// Fills `root` (the character's root, facing +z, feet at its origin) with the model and one gun per entry
+/// of `guns` (names "Gun <i>"). Ragdoll colliders are built switched off on the "Ragdoll" layer.
+PlayerModel BuildPlayerModel(platform::GameObject& root, std::span<const GunLook> guns);
+
+/// The player's shared animator controller.
+std::shared_ptr<const platform::AnimatorController> PlayerAnimatorController();
+
+} // namespace game

@@ -1,0 +1,45 @@
+#pragma once
+// The track's props: the road piece of a level part (8 m wide, layer "Road", walkable), the waist-high
+// side walls, cover obstacles that block sight and carve the navigation mesh, the two-winged door with its
+// lock, the finish trigger, and the pastel building blocks with window bands that line the track.
+
+#include "platform/core/GameObject.h"
+
+#include <string_view>
+
+namespace game {
+
+inline constexpr float kRoadWidth = 8.0f;     ///< [Units: m]
+inline constexpr float kWallHeight = 1.0f;    ///< [Units: m] waist-high
+inline constexpr float kWallX = 4.2f;         ///< [Units: m] centre of each side wall from the track's axis
+inline constexpr float kBuildingStep = 10.0f; ///< [Units: m] one building pair per this much track
+
+/// Adds the road from local z = `z0` to `z0 + length` under `parent`, with its collider and walkable box.
+platform::GameObject* BuildRoad(platform::Transform& parent, float z0, float length);
+/// Adds both side walls over the same stretch; they block movement, sight and the navigation mesh.
+void BuildSideWalls(platform::Transform& parent, float z0, float length);
+
+enum class CoverKind { Crates, Barrier, Pipes };
+/// Parses "crates", "barrier" or "pipes"; false for anything else.
+bool ParseCoverKind(std::string_view text, CoverKind& out);
+/// Adds one cover obstacle standing at local (x, 0, z), turned by `yaw` degrees: layer "Obstacle",
+/// a blocking box collider and a non-walkable navigation box.
+platform::GameObject* BuildCover(platform::Transform& parent, CoverKind kind, float x, float z, float yaw);
+
+/// The named parts of a door.
+struct DoorModel {
+    platform::GameObject* root = nullptr;         ///< the frame, at the door's z
+    platform::Transform* leftDoor = nullptr;      ///< hinge at x = -4, the wing reaching to the middle
+    platform::Transform* rightDoor = nullptr;     ///< hinge at x = +4
+    platform::GameObject* lockCollider = nullptr; ///< blocks the opening while the door is shut
+};
+/// Adds a door across the road at local z = `z`.
+DoorModel BuildDoor(platform::Transform& parent, float z);
+/// Adds the finish trigger (tag "Finish") at local z = `z`, across the road.
+platform::GameObject* BuildFinishTrigger(platform::Transform& parent, float z);
+
+/// Fills `root` with building variant `variant` (0..2) on the left (`side` -1) or right (+1) of the
+/// track; the block stands 7-13 m to that side and covers about 9 m of track from the root's z.
+void BuildBuilding(platform::GameObject& root, int side, int variant);
+
+} // namespace game

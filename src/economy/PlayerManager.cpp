@@ -1,0 +1,128 @@
+#include "economy/PlayerManager.h"
+
+#include "analytics/AppMetricaWrapper.h"
+#include "platform/audio/AudioManager.h"
+#include "platform/core/Log.h"
+#include "platform/data/DataReader.h"
+#include "platform/save/SaveStore.h"
+
+#include <cmath>
+
+namespace game {
+
+PlayerManager* PlayerManager::instance = nullptr;
+
+float ExperienceCurves::Evaluate(std::string_view name, int level) const
+{
+    for (const Curve& curve : curves) {
+        if (curve.name != name)
+            continue;
+        if (curve.values.empty())
+            return 0.0f;
+        const size_t last = curve.values.size() - 1;
+        const size_t index = level < 0 ? 0 : std::min(static_cast<size_t>(level), last);
+        return curve.values[index];
+    }
+    platform::Log::Warning("No experience curve named \"{}\"", name);
+    return 0.0f;
+}
+
+bool ExperienceCurves::Load(const platform::DataReader& reader)
+{
+    std::vector<Curve> loaded;
+    const platform::DataNode list = reader.Root().Array("curves", 1);
+    for (size_t i = 0; i < list.Size() && reader.Ok(); ++i) {
+        const platform::DataNode row = list.At(i);
+        Curve curve;
+        curve.name = row.String("name", false);
+        curve.maxLevel = row.Int("maxLevel", 0);
+        const platform::DataNode values = row.Array("values", 1);
+        // Every value must be positive: the level-up loop subtracts it until the experience falls below.
+        for (size_t v = 0; v < values.Size(); ++v)
+            curve.values.push_back(values.At(v).AsFloat(1.0f));
+        loaded.push_back(std::move(curve));
+    }
+    if (!reader.Ok())
+        return false;
+    curves = std::move(loaded);
+    return true;
+}
+
+bool ExperienceCurves::LoadFile(std::string& error)
+{
+    platform::DataReader reader =
+        platform::DataReader::FromFile(platform::AssetPath("data/curves.json"), "assets/data/curves.json");
+    if (!reader.Ok() || !Load(reader)) {
+        error = reader.Error();
+        return false;
+    }
+    return true;
+}
+
+void PlayerManager::Awake()
+{
+    if (!instance)
+        instance = this;
+}
+
+void PlayerManager::OnDestroy()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+void PlayerManager::Start()
+{
+    StartCoroutine(StartUp());
+}
+
+platform::Routine PlayerManager::StartUp()
+{
+    _currLevel = platform::Saves::LoadInt(KEY_SAVE_LEVEL, 0);
+    _currExperience = platform::Saves::LoadInt(KEY_SAVE_EXPERIENCE, 0);
+    _countOfSimpleBox = platform::Saves::LoadInt(KEY_SAVE_SIMPLE_BOX, 0);
+    _countOfAdBox = platform::Saves::LoadInt(KEY_SAVE_ADE_BOX, 0);
+    co_await platform::WaitForEndOfFrame();
+    OnChangedExperienceEvent.Raise(static_cast<float>(_currLevel), static_cast<float>(_currExperience),
+                                   static_cast<float>(MaxExperience()), true);
+}
+
+int PlayerManager::MaxExperience() const
+{
+    const int level = std::min(_currLevel, curves.FirstMaxLevel());
+    return static_cast<int>(std::trunc(curves.Evaluate("ExpBar", level)));
+}
+
+void PlayerManager::AddExperience(int xpValue)
+{
+    float from = static_cast<float>(_currExperience);
+    _currExperience += xpValue;
+    // A curve value of 0 would never let the loop end; such a table is refused at load (values >= 1).
+    while (MaxExperience() > 0 && _currExperience >= MaxExperience()) {
+        const int maxExperience = MaxExperience();
+        _currExperience -= maxExperience;
+        OnChangedExperienceEvent.Raise(from, static_cast<float>(maxExperience),
+                                       static_cast<float>(maxExperience), false);
+        if ((_currLevel + 1) % 3 == 0) {
+            ++_countOfAdBox;
+            platform::Saves::SaveInt(KEY_SAVE_ADE_BOX, _countOfAdBox);
+        } else {
+            ++_countOfSimpleBox;
+            platform::Saves::SaveInt(KEY_SAVE_SIMPLE_BOX, _countOfSimpleBox);
+        }
+        // The chest widget's arrival queue belongs to the chests screen, which is not in the scene yet.
+        if (platform::AudioManager* audio = platform::AudioManager::Get())
+            audio->PlaySound("GettingChest", {}, 1.0f, 0.0f);
+        ++_currLevel;
+        platform::Saves::SaveInt(KEY_SAVE_LEVEL, _currLevel);
+        AppMetricaWrapper::LevelUp(_currLevel);
+        from = 0.0f;
+    }
+    platform::Saves::SaveInt(KEY_SAVE_EXPERIENCE, _currExperience);
+    if (_currExperience > 0)
+        OnChangedExperienceEvent.Raise(from, static_cast<float>(_currExperience),
+                                       static_cast<float>(MaxExperience()), false);
+    OnGainedExperienceEvent.Raise(xpValue);
+}
+
+} // namespace game

@@ -1,0 +1,102 @@
+#include "economy/UpgradeConfig.h"
+
+#include "platform/core/Log.h"
+#include "platform/data/DataReader.h"
+#include "platform/save/SaveStore.h"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+namespace game {
+
+const char* UpgradeTypeName(UpgradeType type)
+{
+    switch (type) {
+    case UpgradeType::Health:
+        return "Health";
+    case UpgradeType::Damage:
+        return "Damage";
+    case UpgradeType::Income:
+        return "Income";
+    }
+    return "Health";
+}
+
+std::string Upgrade::SaveKey() const
+{
+    return fmt::format("Upgrade[{}]", UpgradeTypeName(Type));
+}
+
+int Upgrade::CurrLevel() const
+{
+    return platform::Saves::LoadInt(SaveKey(), 0);
+}
+
+float Upgrade::CurrValue() const
+{
+    const int level = CurrLevel();
+    if (level < 0 || level >= static_cast<int>(Value.size())) {
+        platform::Log::Warning("{} = {} lies outside its table of {} values; using the nearest", SaveKey(),
+                               level, Value.size());
+        return Value.empty() ? 0.0f : Value[level < 0 ? 0 : Value.size() - 1];
+    }
+    return Value[static_cast<size_t>(level)];
+}
+
+const Upgrade& UpgradeConfig::GetUpgrade(UpgradeType type) const
+{
+    for (const Upgrade& upgrade : upgrades)
+        if (upgrade.Type == type)
+            return upgrade;
+    throw std::out_of_range(fmt::format("Type {} not founded", UpgradeTypeName(type)));
+}
+
+bool UpgradeConfig::Load(const platform::DataReader& reader)
+{
+    std::vector<Upgrade> loaded;
+    const platform::DataNode list = reader.Root().Array("upgrades", 1);
+    for (size_t i = 0; i < list.Size() && reader.Ok(); ++i) {
+        const platform::DataNode row = list.At(i);
+        Upgrade upgrade;
+        const std::string type = row.String("type");
+        if (type == "Health")
+            upgrade.Type = UpgradeType::Health;
+        else if (type == "Damage")
+            upgrade.Type = UpgradeType::Damage;
+        else if (type == "Income")
+            upgrade.Type = UpgradeType::Income;
+        else if (reader.Ok())
+            row.Fail("type", fmt::format("expected \"Health\", \"Damage\" or \"Income\", got \"{}\"", type));
+        const platform::DataNode costs = row.Array("costs", 1);
+        const platform::DataNode values = row.Array("values", 1);
+        upgrade.Costs.clear();
+        upgrade.Value.clear();
+        for (size_t c = 0; c < costs.Size(); ++c)
+            upgrade.Costs.push_back(costs.At(c).AsInt(0));
+        for (size_t v = 0; v < values.Size(); ++v)
+            upgrade.Value.push_back(values.At(v).AsFloat(0.0f));
+        // The panel sells up to Costs.size() - 1 and reads Value at that level: values must cover costs.
+        if (reader.Ok() && upgrade.Value.size() < upgrade.Costs.size())
+            row.Fail("values", fmt::format("expected at least {} values (one per cost), got {}",
+                                           upgrade.Costs.size(), upgrade.Value.size()));
+        loaded.push_back(std::move(upgrade));
+    }
+    if (!reader.Ok())
+        return false;
+    upgrades = std::move(loaded);
+    return true;
+}
+
+bool UpgradeConfig::LoadFile(std::string& error)
+{
+    platform::DataReader reader = platform::DataReader::FromFile(platform::AssetPath("data/upgrades.json"),
+                                                                 "assets/data/upgrades.json");
+    if (!reader.Ok() || !Load(reader)) {
+        error = reader.Error();
+        return false;
+    }
+    return true;
+}
+
+} // namespace game

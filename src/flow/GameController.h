@@ -1,0 +1,123 @@
+#pragma once
+// Game flow: the root controller of one scene (state, level start and finish reports, the live enemy list
+// and the nearest-visible-enemy query), the level track and its parts, and the camera followers. It reaches
+// the other subsystems only through their public operations.
+
+#include "flow/GameState.h"
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/core/InplaceFunction.h"
+#include "platform/physics/PhysicsTypes.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace game {
+
+class AICharacter;
+class CanvasController;
+class CurrencyManager;
+class EnemyManager;
+class ItemDatabase;
+class LevelGenerator;
+class PlayerController;
+
+/// Ray of the last visibility cast: origin and (unnormalised) direction.
+struct CastRay {
+    platform::Vector3 origin{0.0f};
+    platform::Vector3 direction{0.0f, 0.0f, 1.0f};
+};
+
+/// The game's root: initialises the controllers in order, owns the game state, reports levels to analytics,
+/// keeps the live enemies and answers which one the player can see. One per scene, reached as `instance`.
+class GameController final : public platform::Component {
+public:
+    using RewardCallback = platform::InplaceFunction<void(const std::string&), 48>;
+
+    // Scene references and settings (set by the scene builder before the first frame).
+    game::ItemDatabase* ItemDatabase = nullptr; ///< shared item catalogue; may be null until items exist
+    int targetFPS = 60;                         ///< [frames/s] frame-rate cap applied at creation
+    platform::Transform* garbageContainer =
+        nullptr;                                  ///< parent of transient spawns (bullets, effects, pickups)
+    CanvasController* canvasController = nullptr; ///< UI root
+    PlayerController* playerController = nullptr; ///< the player character
+    LevelGenerator* levelGenerator = nullptr;     ///< the level track
+    CurrencyManager* currencyManager = nullptr;   ///< money and diamonds
+    game::EnemyManager* EnemyManager = nullptr;   ///< enemy templates and the stat table
+    platform::LayerMask enemyCastMask = platform::kDefaultRaycastLayers; ///< layers the visibility cast hits
+
+    /// The controller of the running scene; set at creation, cleared when it is destroyed.
+    static GameController* instance;
+
+    /// Raised after each effective state change with the new state; listeners run in subscription order.
+    platform::Event<GameState> OnChangedGameState;
+
+    int Level() const { return _level; }            ///< levels ended since the scene loaded
+    bool IsCanStart() const { return _isCanStart; } ///< the start button's gate is open
+    GameState CurrentGameState() const { return _currentGameState; }
+    const std::vector<AICharacter*>& EnemyList() const
+    {
+        return _enemyList;
+    } ///< live enemies, registration order
+
+    /// The nearest enemy the player can see (one 0.2 m sphere cast per candidate), or null. Ties go to the
+    /// later enemy in the list; `attackRange` [Units: m] is also the cast length. Does not allocate.
+    AICharacter* GetNearestEnemy(float attackRange);
+    /// Appends an enemy (no duplicate check); called when the enemy has finished its start-up.
+    void AddEnemy(AICharacter* enemy);
+    /// Removes the enemy's first occurrence; when none are left and the part has spawned all, opens its door.
+    void RemoveEnemy(AICharacter* enemy);
+    /// Ends the running level: counts it, returns to the menu (reporting "win") and plays "Victory".
+    void EndLevel();
+    /// The menu's start button: starts the level when the gate is open, else does nothing.
+    void ButtonStartGame();
+    /// Shows a rewarded ad for `placement`; exactly one callback receives the placement later.
+    void TryShowReward(const std::string& placement, RewardCallback onFinish, RewardCallback onFall);
+    /// Called every frame while the player's health is 0: the first call shows the lose panel.
+    void OnDead();
+    /// Reloads the game scene (build index 0); the interrupted level is reported by the next controller.
+    void OnRestart();
+
+    /// "boss" when (levelCounter + 1) is divisible by 5, else "normal".
+    static const char* LevelTypeLabel(int levelCounter);
+    /// True when the player died in the level now running; survives a scene reload within the process.
+    static bool IsDeadFlag() { return _isDead; }
+
+    const platform::RaycastHit& LastEnemyHit() const
+    {
+        return _enemyHit;
+    }                                                           ///< hit of the last visibility cast
+    const CastRay& LastPlayerRay() const { return _playerRay; } ///< ray of the last visibility cast
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+    void OnApplicationFocus(bool hasFocus) override;
+
+private:
+    void InitializeQueue();
+    void SetNewGameState(GameState newGameState);
+    void CheckHaveLastLevel();
+    /// One visibility cast toward `enemy`; true when it strikes a collider under an ITargetable.
+    bool CastSeesTargetable(AICharacter& enemy, float attackRange);
+
+    struct Candidate {
+        float distance; ///< [Units: m] from the player
+        int index;      ///< place in the enemy list
+    };
+
+    int _level = 0;
+    GameState _currentGameState = GameState::None;
+    std::vector<AICharacter*> _enemyList;
+    platform::RaycastHit _enemyHit;
+    CastRay _playerRay;
+    float _time = 0.0f; ///< [Units: s] engine time at which the running level began
+    static bool _isDead;
+    bool _isCanStart = false;
+    platform::Vector3 _startPosRay{0.0f};
+    std::vector<Candidate> _candidates; ///< scratch of the nearest-enemy query (capacity kept)
+};
+
+} // namespace game

@@ -1,0 +1,84 @@
+#pragma once
+// The level track: part templates instantiated end to end along +z (first in order, later in shuffled
+// batches), the saved level counter, and building props along the sides.
+
+#include "flow/GameState.h"
+#include "platform/core/Component.h"
+#include "platform/math/Math.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+struct Template;
+class GameObject;
+class Transform;
+} // namespace platform
+
+namespace game {
+
+class LevelPart;
+
+/// Builds and advances the level track; one per scene, reached as `instance` after Initialize.
+class LevelGenerator final : public platform::Component {
+public:
+    /// 1 once the level counter has passed the first run through the templates (analytics); 0 at start-up.
+    int IsRandom = 0;
+    /// The generator of the running scene; set by Initialize, cleared on destruction.
+    static LevelGenerator* instance;
+
+    std::vector<const platform::Template*> levelParts;         ///< [Limit: >= 3] part templates, fixed order
+    std::vector<const platform::Template*> leftBuildingParts;  ///< props for the left side (pooled)
+    std::vector<const platform::Template*> rightBuildingParts; ///< props for the right side (pooled)
+    platform::Transform* buildingsHolder = nullptr;            ///< parent of spawned props
+
+    static constexpr std::string_view KEY_SAVE_LEVEL = "CurrLevelLocation";
+    static constexpr std::string_view KEY_SAVE_LAST_INDEX = "LastIndexLocation";
+
+    /// Loads the saved progress, builds the first batch and subscribes to the game state.
+    void Initialize();
+    int CurLevel() const { return _currLevel; }                                 ///< zero-based level counter
+    int TotalCountLevel() const { return static_cast<int>(levelParts.size()); } ///< number of templates
+    /// The `Index` of the current part.
+    int GetIndexCurLevel() const;
+    /// True when every spawn point of the current part has spawned.
+    bool CurrPartIsEmpty() const;
+    /// (current part's local z, that + its Length) [Units: m].
+    platform::Vector2 CameraClamp() const;
+    /// Opens the current part's door.
+    void CompletePart();
+    /// Ends the level, closes the door behind the player, advances and saves the counter, grows the track.
+    void GoNextPart();
+
+    /// The current part (entry `CurrPartId` of the track), or null before Initialize.
+    LevelPart* CurrentPart() const;
+    const std::vector<LevelPart*>& Parts() const { return _levelParts; } ///< the track, in order
+    int CurrPartId() const { return _currPartId; }
+    int LastIndexLocation() const { return _lastIndexLocation; }
+    const std::vector<platform::GameObject*>& SpawnedBuildings() const { return _spawnedBuildings; }
+
+protected:
+    void OnDestroy() override;
+
+private:
+    void Subscribe();
+    void Unsubscribe();
+    void GameStateChanged(GameState state);
+    int FindLastIndex() const;
+    void Generate();
+    void GenerateBuildings(float start, float length);
+
+    std::vector<LevelPart*> _levelParts;
+    int _currPartId = 0;
+    int _currLevel = 0;
+    int _indexInCurrPart = 0;
+    int _lastIndexLocation = -1;
+    float _currPartLength = 5.1f; ///< [Units: m] z of the next part
+    std::vector<int> _rndIndexs;
+    std::vector<platform::GameObject*> _spawnedBuildings;
+    std::vector<std::optional<int>> _templateIndexValues; ///< per template: its parts' index, once built
+    bool _subscribed = false;
+};
+
+} // namespace game

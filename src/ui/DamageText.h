@@ -1,0 +1,42 @@
+#pragma once
+// A floating damage number over a world point: it pops, turns white and fades, then returns to its pool.
+
+#include "platform/core/Component.h"
+#include "platform/math/Math.h"
+
+namespace platform {
+class CanvasGroup;
+class Text;
+class Transform;
+class WorldAnchor;
+} // namespace platform
+
+namespace game {
+
+/// The kind of a floating number; it does not change the look.
+enum class DamageTextType : int32_t { Damage = 0, CriticalDamage = 1, Heal = 2, CriticalHeal = 3 };
+
+/// A pooled damage number. Lives 1.6 s from Initialize, then despawns itself.
+class DamageText final : public platform::Component {
+public:
+    /// Shows `value` (already whole) over `worldPos` [Units: m] with a random sideways offset of at most
+    /// 10 px, and starts the 1.6 s animation.
+    void Initialize(DamageTextType type, const platform::Vector3& worldPos, float value);
+
+    platform::Vector3 TargetPosition() const { return _targetPosition; }
+    platform::Vector3 RandomOffset() const { return _randomOffset; }
+
+protected:
+    void Awake() override;
+
+private:
+    platform::Text* _valueText = nullptr;
+    platform::Vector3 _targetPosition{0.0f};
+    platform::Transform* _textTransform = nullptr;
+    platform::CanvasGroup* _canvasGroup = nullptr;
+    platform::WorldAnchor* _anchor = nullptr;
+    platform::Vector3 _randomOffset{0.0f};
+    platform::Vector4 _startColor{1.0f};
+};
+
+} // namespace game

@@ -1,0 +1,70 @@
+#include "ai/AIBrains.h"
+#include "ai/AIStates.h"
+#include "platform/data/DataReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(BrainData, ShippedBrainsWaitWalkUpAndStrike)
+{
+    game::BrainLibrary library;
+    std::string error;
+    ASSERT_TRUE(library.LoadFile(error)) << error;
+    for (const char* name : {"Toilet", "Boss"}) {
+        SCOPED_TRACE(name);
+        auto brain = library.FindBrain(name);
+        ASSERT_NE(brain, nullptr);
+        const auto& t = brain->Transitions();
+        ASSERT_EQ(t.size(), 3u);
+        EXPECT_NE(dynamic_cast<const game::StateWait*>(&t[brain->DefaultStateId()].GetState()), nullptr);
+        EXPECT_NE(dynamic_cast<const game::PlayerStateMoveToTarget*>(&t[1].GetState()), nullptr);
+        const auto* attack = dynamic_cast<const game::StateAttack*>(&t[2].GetState());
+        ASSERT_NE(attack, nullptr);
+        // The attack must reach past where the walk stops, or the enemy would stand and never strike.
+        const game::AgentProperties* walk = t[1].GetAgentProperties();
+        const float stop = (walk ? *walk : brain->DefaultAgentProperties()).StoppingDistance();
+        EXPECT_GT(attack->attackRange, stop);
+        EXPECT_EQ(t[2].Transitions().at(0).StateId(), 1); // and it keeps at it
+    }
+}
+
+TEST(BrainData, BadBrainsNameTheField)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* pointer;
+    };
+    const Case cases[] = {
+        {"unknown state class",
+         R"({"AgentProperties": [{"name": "A", "speed": 1, "angularSpeed": 1, "stoppingDistance": 1}],
+             "AIBrains": [{"name": "B", "defaultAgentProperties": "A", "defaultStateId": 0,
+                           "transitions": [{"state": {"type": "StateDance"}, "transitions": []}]}]})",
+         "/AIBrains/0/transitions/0/state/type"},
+        {"condition past the states",
+         R"({"AgentProperties": [{"name": "A", "speed": 1, "angularSpeed": 1, "stoppingDistance": 1}],
+             "AIBrains": [{"name": "B", "defaultAgentProperties": "A", "defaultStateId": 0,
+                           "transitions": [{"state": {"type": "StateWait", "waitDuration": [1, 2]},
+                                            "transitions": [{"stateId": 3, "hasExit": true}]}]}]})",
+         "/AIBrains/0/transitions/0/transitions/0/stateId"},
+        {"unknown navigation settings",
+         R"({"AgentProperties": [{"name": "A", "speed": 1, "angularSpeed": 1, "stoppingDistance": 1}],
+             "AIBrains": [{"name": "B", "defaultAgentProperties": "Z", "defaultStateId": 0,
+                           "transitions": [{"state": {"type": "StateDie"}, "transitions": []}]}]})",
+         "/AIBrains/0/defaultAgentProperties"},
+        {"wait range reversed",
+         R"({"AgentProperties": [{"name": "A", "speed": 1, "angularSpeed": 1, "stoppingDistance": 1}],
+             "AIBrains": [{"name": "B", "defaultAgentProperties": "A", "defaultStateId": 0,
+                           "transitions": [{"state": {"type": "StateWait", "waitDuration": [2, 1]},
+                                            "transitions": []}]}]})",
+         "/AIBrains/0/transitions/0/state/waitDuration"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reader = platform::DataReader::FromText(c.text, "assets/data/brains.json");
+        game::BrainLibrary library;
+        EXPECT_FALSE(library.Load(reader));
+        EXPECT_NE(reader.Error().find(c.pointer), std::string::npos) << reader.Error();
+    }
+}

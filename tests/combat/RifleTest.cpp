@@ -1,0 +1,152 @@
+#include "combat/Rifle.h"
+
+#include "combat/MyBullet.h"
+#include "economy/PlayerManager.h"
+#include "flow/GameController.h"
+#include "flow/GameTestKit.h"
+#include "items/ItemWeapon.h"
+#include "platform/audio/AudioManager.h"
+#include "platform/math/Rotation.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/save/SaveStore.h"
+#include "player/PlayerController.h"
+
+#include <algorithm>
+
+using namespace game;
+using platform::Vector3;
+
+namespace {
+
+class RifleTest : public gametest::GameFixture {
+protected:
+    RifleTest()
+    {
+        item.rate = 0.5f;
+        item.damage = 10.0f;
+        item.ShotAudio = "Shot";
+        item.weaponType = WeaponType::Machine;
+        bulletTemplate =
+            platform::Template{"Bullet", [](platform::GameObject& root) {
+                                   root.AddComponent<platform::SphereCollider>()->SetRadius(0.05f);
+                                   auto* body = root.AddComponent<platform::Rigidbody>();
+                                   body->SetMass(0.1f);
+                                   body->SetUseGravity(false);
+                                   body->SetCollisionDetectionMode(platform::CollisionDetectionMode::Swept);
+                                   root.AddComponent<MyBullet>()->moveSpeed = 3.0f;
+                               }};
+        platform::GameObject* gameObj = platform::GameObject::Create("Game");
+        controller = gameObj->AddComponent<GameController>();
+        controller->garbageContainer = &platform::GameObject::Create("Garbage")->transform();
+        player = platform::GameObject::Create("Player")->AddComponent<PlayerController>();
+        controller->playerController = player;
+
+        platform::GameObject* gun = platform::GameObject::Create("Rifle");
+        gun->transform().SetPosition(Vector3(0.0f, 1.0f, 0.0f));
+        rifle = gun->AddComponent<Rifle>();
+        rifle->item = &item;
+        rifle->bullet = &bulletTemplate;
+        rifle->effectPos = &platform::GameObject::Create("Muzzle", &gun->transform())->transform();
+        AppMetricaWrapper::SetLevelCount(1);
+        Step();
+    }
+    int Shots() const
+    {
+        const auto& requests = platform::AudioManager::Get()->Requests();
+        return static_cast<int>(
+            std::count_if(requests.begin(), requests.end(),
+                          [](const platform::AudioRequest& r) { return r.name == "Shot"; }));
+    }
+
+    ItemWeapon item;
+    platform::Template bulletTemplate;
+    GameController* controller = nullptr;
+    PlayerController* player = nullptr;
+    Rifle* rifle = nullptr;
+};
+
+TEST_F(RifleTest, FiresAtOnceThenEveryRateSeconds)
+{
+    rifle->Attack();
+    EXPECT_EQ(Shots(), 1); // the first bullet leaves inside the call
+    Step(29);              // 0.483 s
+    rifle->Attack();       // already attacking: neither fires nor resets the interval
+    EXPECT_EQ(Shots(), 1);
+    Step(1); // 0.5 s
+    EXPECT_EQ(Shots(), 2);
+    Step(30);
+    EXPECT_EQ(Shots(), 3);
+    // Stopping and attacking again in one frame fires at once.
+    rifle->StopAttack();
+    EXPECT_FALSE(rifle->IsFiring());
+    rifle->Attack();
+    EXPECT_EQ(Shots(), 4);
+    Step(10);
+    EXPECT_EQ(Shots(), 4);
+}
+
+TEST_F(RifleTest, ADeadPlayerStopsTheRoutineButKeepsTheRequest)
+{
+    rifle->Attack();
+    player->GetHit(1000.0f, Vector3(0.0f, 0.0f, 1.0f)); // health 0 (never initialised, so already 0)
+    Step(60);
+    EXPECT_EQ(Shots(), 1);
+    EXPECT_FALSE(rifle->IsFiring());
+    EXPECT_TRUE(rifle->IsAttacking());
+    rifle->Attack(); // still "attacking": nothing
+    EXPECT_EQ(Shots(), 1);
+}
+
+TEST_F(RifleTest, SpreadTurnsOnlyTheYaw)
+{
+    rifle->bulletSpread = 5.0f;
+    rifle->effectPos->SetRotation(platform::Euler(Vector3(10.0f, 30.0f, 0.0f)));
+    for (int i = 0; i < 8; ++i) {
+        rifle->StopAttack();
+        rifle->Attack();
+    }
+    int bullets = 0;
+    for (platform::Transform* t : controller->garbageContainer->children()) {
+        const Vector3 e = platform::EulerAngles(t->rotation());
+        EXPECT_NEAR(e.x, 10.0f, 0.01f);
+        EXPECT_NEAR(e.z, 0.0f, 0.01f);
+        EXPECT_LE(std::fabs(e.y - 30.0f), 5.0f + 1e-3f);
+        ++bullets;
+    }
+    EXPECT_EQ(bullets, 8);
+}
+
+TEST_F(RifleTest, BulletStrikingAChildColliderDamagesItsEnemy)
+{
+    // Damage upgrade at level 1 with value 1.5: every hit passes 10 x 1.5.
+    PlayerManager* manager = platform::GameObject::Create("Progress")->AddComponent<PlayerManager>();
+    Upgrade damage;
+    damage.Type = UpgradeType::Damage;
+    damage.Costs = {10, 20, 30};
+    damage.Value = {1.0f, 1.5f, 2.0f};
+    manager->UpgradeConfig.upgrades = {damage};
+    platform::Saves::SaveInt("Upgrade[Damage]", 1);
+
+    // The enemy's own object has no collider; a limb below it does.
+    platform::GameObject* enemyObj = platform::GameObject::Create("Enemy");
+    enemyObj->transform().SetPosition(Vector3(0.0f, 0.0f, 3.0f));
+    auto* enemy = enemyObj->AddComponent<gametest::TestEnemy>();
+    enemy->SetCurrHp(100.0f);
+    platform::GameObject* limb = platform::GameObject::Create("Limb", &enemyObj->transform());
+    limb->transform().SetLocalPosition(Vector3(0.0f, 1.0f, 0.0f));
+    limb->AddComponent<platform::BoxCollider>()->SetSize(Vector3(2.0f, 2.0f, 0.5f));
+    Step();
+
+    rifle->Attack();
+    rifle->StopAttack();
+    Step(120);
+    ASSERT_EQ(enemy->hits.size(), 1u);
+    EXPECT_FLOAT_EQ(enemy->hits[0], 15.0f);
+    // The spent bullet is frozen and returns to the pool 3 s after the contact.
+    EXPECT_EQ(platform::Pool::Current().InUseCount(bulletTemplate), 1);
+    Step(200);
+    EXPECT_EQ(platform::Pool::Current().InUseCount(bulletTemplate), 0);
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+// The content's data files and what is built from them: the loaders reject bad files with one message
+// naming file, field and expectation; every level part template carries what the flow needs; and the
+// assembled game scene is playable by the bot through a whole level.
+
+#include "ai/AICharacter.h"
+#include "ai/ITargetable.h"
+#include "content/Bot.h"
+#include "content/GameData.h"
+#include "content/GameScene.h"
+#include "content/GameTemplates.h"
+#include "flow/GameController.h"
+#include "flow/LevelGenerator.h"
+#include "flow/LevelPart.h"
+#include "flow/PartDoor.h"
+#include "flow/SpawnPoint.h"
+#include "platform/app/EngineServices.h"
+#include "platform/data/DataReader.h"
+#include "platform/nav/NavMeshSourceBox.h"
+#include "platform/nav/NavMeshSurface.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace platform;
+
+TEST(ContentData, ShippedFilesLoad)
+{
+    std::string error;
+    ASSERT_TRUE(game::LoadGameData(error)) << error;
+    const game::GameData& d = game::Data();
+    EXPECT_GE(d.levels.size(), 8u);
+    for (const game::LevelPartData& p : d.levels) {
+        EXPECT_GE(p.length, 25.0f);
+        EXPECT_LE(p.length, 45.0f);
+        EXPECT_GE(p.spawnPoints.size(), 3u);
+        EXPECT_LE(p.spawnPoints.size(), 6u);
+    }
+    ASSERT_FALSE(d.weapons.empty());
+    for (const game::WeaponData& w : d.weapons) {
+        const std::string& shot = w.item->ShotAudio;
+        EXPECT_TRUE(shot == "ShotRifle" || shot == "ShotPistol" || shot == "ShotMachine" ||
+                    shot == "ShotSniper")
+            << shot;
+    }
+}
+
+TEST(ContentData, BadFilesNameFileFieldAndExpectation)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* message;
+    };
+    const char* spawns =
+        R"("spawnPoints": [{"x": 0, "z": 10, "isBoss": false}, {"x": 1, "z": 12, "isBoss": false},
+                                             {"x": -1, "z": 14, "isBoss": true}])";
+    std::string ok = std::string(R"({"index": 0, "length": 30, "cover": [], )") + spawns + "}";
+    std::string three = "[" + ok + "," + ok + "," + ok + "]";
+    const std::string cases[][2] = {
+        {R"({"parts": [)" + ok + "]}", "levels.json: /parts: expected an array of at least 3"},
+        {R"({"parts": )" + three + "}", "levels.json: /parts/1/index: expected an index no other part has"},
+        {R"({"parts": [{"index": 0, "length": 50, "cover": [], )" + std::string(spawns) + "}, {}, {}]}",
+         "levels.json: /parts/0/length: expected a number in 25..45"},
+        {R"({"parts": [{"index": 0, "length": 30, "cover": [], "spawnPoints": [{"x": 0, "z": 10, "isBoss": false},
+             {"x": 1, "z": 12, "isBoss": false}, {"x": -1, "z": 14, "isBoss": false}]}, {}, {}]})",
+         "levels.json: /parts/0/spawnPoints: expected at least one spawn point"},
+        {R"({"parts": [{"index": 0, "length": 30, "cover": [{"kind": "sofa", "x": 0, "z": 10}], )" +
+             std::string(spawns) + "}, {}, {}]}",
+         "levels.json: /parts/0/cover/0/kind: expected \"crates\", \"barrier\" or \"pipes\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[1]);
+        DataReader r = DataReader::FromText(c[0], "levels.json");
+        std::vector<game::LevelPartData> out;
+        EXPECT_FALSE(game::LoadLevelData(r, out));
+        EXPECT_EQ(r.Error().rfind(c[1], 0), 0u) << r.Error();
+    }
+
+    DataReader items = DataReader::FromText(
+        R"({"Items": [{"itemName": "Rifle", "itemCost": 0, "itemRarity": "Common", "weaponType": "Laser",
+           "damage": 10, "rate": 0.2, "ShotAudio": "ShotRifle", "model": "Rifle", "recoilForce": 0.5,
+           "bulletSpread": 1, "bulletImpulse": 1.5}]})",
+        "items.json");
+    std::vector<game::WeaponData> weapons;
+    EXPECT_FALSE(game::LoadWeaponData(items, weapons));
+    EXPECT_EQ(items.Error().rfind("items.json: /Items/0/weaponType: expected", 0), 0u) << items.Error();
+
+    DataReader physics = DataReader::FromText(
+        R"({"layers": [{"index": 8, "name": "Road"}], "ignoredPairs": [["Road", "Lava"]], "enemyCastMask": [],
+           "enemyAttackMask": []})",
+        "physics.json");
+    game::PhysicsData pd;
+    EXPECT_FALSE(game::LoadPhysicsData(physics, pd));
+    EXPECT_EQ(physics.Error().rfind("physics.json: /ignoredPairs/0: expected layer names defined above", 0),
+              0u)
+        << physics.Error();
+}
+
+class ContentScene : public testsupport::EngineFixture {
+protected:
+    ContentScene()
+    {
+        std::string error;
+        EXPECT_TRUE(InstallEngineServices(engine, {}, error)) << error;
+        EXPECT_TRUE(game::LoadGameData(error)) << error;
+        game::ApplyPhysicsData(game::Data().physics);
+    }
+};
+
+TEST_F(ContentScene, EveryLevelPartTemplateHasWhatTheFlowNeeds)
+{
+    const int road = Layers::NameToLayer("Road");
+    const LayerMask cast = game::MaskOf(game::Data().physics.enemyCastMask);
+    float z = 0.0f;
+    for (const Template& t : game::Templates().levelParts) {
+        SCOPED_TRACE(t.name);
+        GameObject* go = Instantiate(t, {0, 0, z});
+        auto* part = go->GetComponent<game::LevelPart>();
+        ASSERT_NE(part, nullptr);
+        ASSERT_NE(part->door, nullptr);
+        ASSERT_NE(part->navMesh, nullptr);
+        EXPECT_GE(part->Length(), 25.0f);
+        EXPECT_LE(part->Length(), 45.0f);
+        int bosses = 0;
+        for (game::SpawnPoint* s : part->spawnPoints)
+            bosses += s->isBoss ? 1 : 0;
+        EXPECT_GE(bosses, 1);
+        EXPECT_TRUE(part->door->leftDoor && part->door->rightDoor && part->door->lockCollider);
+        GameObject* finish = nullptr;
+        bool hasRoad = false;
+        for (Transform* c : go->transform().children()) {
+            if (c->gameObject().CompareTag("Finish"))
+                finish = &c->gameObject();
+            if (c->gameObject().layer() == road && c->gameObject().GetComponent<BoxCollider>() &&
+                c->gameObject().GetComponent<NavMeshSourceBox>())
+                hasRoad = true;
+        }
+        ASSERT_NE(finish, nullptr);
+        EXPECT_GT(finish->transform().localPosition().z, part->Length()); // behind the door
+        EXPECT_TRUE(finish->GetComponent<BoxCollider>()->isTrigger());
+        EXPECT_TRUE(hasRoad);
+        // The part bakes a walkable mesh around its cover.
+        EXPECT_TRUE(part->navMesh->BuildNavMesh());
+        // Each cover blocks sight down the road at its own x, and nothing on it can be aimed at.
+        Physics::SyncTransforms();
+        const game::LevelPartData& data =
+            game::Data().levels[static_cast<size_t>(&t - &game::Templates().levelParts[0])];
+        for (const game::CoverData& c : data.cover) {
+            RaycastHit hit;
+            ASSERT_TRUE(Physics::Raycast({c.x, 0.8f, z + 0.5f}, {0, 0, 1}, hit, part->Length(), cast,
+                                         QueryTriggerInteraction::Ignore));
+            EXPECT_EQ(hit.collider->gameObject().name(), "Cover");
+            EXPECT_EQ(hit.collider->GetComponentInParent<game::ITargetable>(), nullptr);
+        }
+        z += part->Length() + 10.0f;
+    }
+    Step(2);
+}
+
+TEST_F(ContentScene, TheBotClearsTheFirstLevel)
+{
+    engine.RegisterScene(0, [] {
+        game::BuildGameScene();
+        GameObject::Create("Bot")->AddComponent<game::Bot>()->levelsToPlay = 1;
+    });
+    engine.BuildScene(0);
+    auto* bot = engine.scene.FindObjectOfType<game::Bot>();
+    ASSERT_NE(bot, nullptr);
+    for (int i = 0; i < 3000 && !bot->Done(); ++i)
+        Step(1);
+    EXPECT_EQ(bot->LevelsFinished(), 1);
+    EXPECT_FALSE(bot->Lost());
+    ASSERT_NE(game::LevelGenerator::instance, nullptr);
+    EXPECT_EQ(game::LevelGenerator::instance->CurLevel(), 1);
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+#include "economy/CurrencyManager.h"
+#include "economy/PlayerManager.h"
+#include "economy/UpgradeConfig.h"
+#include "flow/GameTestKit.h"
+#include "platform/data/DataReader.h"
+#include "platform/save/SaveStore.h"
+
+#include <stdexcept>
+
+using namespace game;
+
+namespace {
+
+class EconomyTest : public gametest::GameFixture {};
+
+TEST_F(EconomyTest, BalancesAreSavedBeforeListenersHearTheChange)
+{
+    platform::Saves::SaveInt("CurrMoney", 5);
+    CurrencyManager* manager = platform::GameObject::Create("Wallet")->AddComponent<CurrencyManager>();
+    manager->currencies.resize(2);
+    manager->currencies[1].currencyType = CurrencyType::Diamond;
+    manager->Initialize();
+    EXPECT_TRUE(manager->IsInitialized());
+    EXPECT_EQ(platform::Saves::LoadInt("CurrDiamond", -1), 0); // written back at start-up
+    std::vector<std::string> heard;
+    manager->GetCurrency(CurrencyType::Money).OnChangedCurrencyEvent.Add([&](int from, int to, bool set) {
+        heard.push_back(
+            fmt::format("{}->{} {} saved={}", from, to, set, platform::Saves::LoadInt("CurrMoney", -1)));
+    });
+    manager->AddCurrency(CurrencyType::Money, 10);
+    EXPECT_TRUE(manager->IsEnoughCurrency(CurrencyType::Money, 15));
+    EXPECT_FALSE(manager->IsEnoughCurrency(CurrencyType::Money, 16));
+    manager->SpendCurrency(CurrencyType::Money, 20); // no guard of its own
+    EXPECT_EQ(heard, (std::vector<std::string>{"5->15 false saved=15", "15->-5 false saved=-5"}));
+    manager->currencies.pop_back();
+    try {
+        manager->GetCurrency(CurrencyType::Diamond);
+        FAIL() << "expected a lookup failure";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "Currency with type Diamond was not found.");
+    }
+}
+
+TEST_F(EconomyTest, UpgradeValuesFollowTheStoredLevel)
+{
+    UpgradeConfig config;
+    platform::DataReader reader = platform::DataReader::FromText(
+        R"({"upgrades":[{"type":"Damage","costs":[1,2,3,4,5],"values":[1,1.5,2,2.5,3]}]})", "upgrades.json");
+    ASSERT_TRUE(config.Load(reader)) << reader.Error();
+    const Upgrade& damage = config.GetUpgrade(UpgradeType::Damage);
+    EXPECT_FLOAT_EQ(damage.CurrValue(), 1.0f);
+    platform::Saves::SaveInt("Upgrade[Damage]", 2);
+    EXPECT_EQ(damage.CurrLevel(), 2);
+    EXPECT_FLOAT_EQ(damage.CurrValue(), 2.0f);
+    EXPECT_THROW(config.GetUpgrade(UpgradeType::Income), std::out_of_range);
+
+    UpgradeConfig bad;
+    platform::DataReader short_ = platform::DataReader::FromText(
+        R"({"upgrades":[{"type":"Health","costs":[1,2,3],"values":[100,120]}]})", "upgrades.json");
+    EXPECT_FALSE(bad.Load(short_));
+    EXPECT_NE(short_.Error().find("/upgrades/0"), std::string::npos) << short_.Error();
+}
+
+TEST_F(EconomyTest, ExperienceThatCompletesALevelEarnsABoxAndCarriesOver)
+{
+    PlayerManager* manager = platform::GameObject::Create("Progress")->AddComponent<PlayerManager>();
+    manager->curves.curves = {{"ExpBar", 5, {100.0f, 150.0f, 200.0f}}};
+    platform::Saves::SaveInt("CurrExperience", 90);
+    Step(); // start-up loads the counters
+    std::vector<std::string> bar;
+    manager->OnChangedExperienceEvent.Add([&](float from, float to, float max, bool set) {
+        bar.push_back(fmt::format("{} {} {} {}", from, to, max, set));
+    });
+    manager->AddExperience(20);
+    EXPECT_EQ(bar, (std::vector<std::string>{"90 100 100 false", "0 10 150 false"}));
+    EXPECT_EQ(manager->CurrLevel(), 1);
+    EXPECT_EQ(manager->CountOfSimpleBox(), 1);
+    EXPECT_EQ(platform::Saves::LoadInt("CurrExperience", -1), 10);
+    EXPECT_EQ(sdk->events.back().name, "level_up");
+    // One large gain passes two levels; the second (level 2 -> 3) earns an ad box.
+    manager->AddExperience(140 + 200);
+    EXPECT_EQ(manager->CurrLevel(), 3);
+    EXPECT_EQ(manager->CountOfAdBox(), 1);
+    EXPECT_EQ(manager->CurrExperience(), 0);
+}
+
+} // namespace

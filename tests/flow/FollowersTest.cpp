@@ -1,0 +1,91 @@
+#include "flow/BackWallMoveController.h"
+#include "flow/CameraMoveController.h"
+#include "flow/GameController.h"
+#include "flow/GameTestKit.h"
+#include "flow/LevelGenerator.h"
+#include "platform/math/Rotation.h"
+
+using namespace game;
+using platform::Vector3;
+
+namespace {
+
+class FollowersTest : public gametest::GameFixture {
+protected:
+    FollowersTest()
+    {
+        AppMetricaWrapper::SetLevelCount(1);
+        for (int i = 0; i < 3; ++i)
+            templates.push_back(gametest::MakePartTemplate(i, 30.0f));
+        controller = platform::GameObject::Create("Game")->AddComponent<GameController>();
+        generator = platform::GameObject::Create("Track")->AddComponent<LevelGenerator>();
+        for (const platform::Template& t : templates)
+            generator->levelParts.push_back(&t);
+        controller->levelGenerator = generator;
+        target = &platform::GameObject::Create("Player")->transform();
+    }
+
+    std::vector<platform::Template> templates;
+    GameController* controller = nullptr;
+    LevelGenerator* generator = nullptr;
+    platform::Transform* target = nullptr;
+};
+
+TEST_F(FollowersTest, CameraRigStaysInsideTheCurrentPart)
+{
+    platform::GameObject* rig = platform::GameObject::Create("CameraRig");
+    auto* follower = rig->AddComponent<CameraMoveController>();
+    follower->target = target;
+    follower->lerpSpeed = 1000.0f; // arrive in one frame
+    follower->clampOffset = platform::Vector2(2.0f, -3.0f);
+    Step();
+    // The first part spans z 5.1 .. 35.1 (its local z within the generator and its door's z).
+    const struct {
+        float playerZ;
+        float rigZ;
+    } cases[] = {{100.0f, 32.1f}, {-50.0f, 7.1f}, {20.0f, 20.0f}};
+    for (const auto& c : cases) {
+        target->SetPosition(Vector3(3.0f, 1.0f, c.playerZ));
+        Step();
+        EXPECT_NEAR(rig->transform().position().z, c.rigZ, 1e-3f) << c.playerZ;
+        EXPECT_NEAR(rig->transform().position().x, 0.0f, 1e-4f);
+    }
+}
+
+TEST_F(FollowersTest, CameraSwingsToThePlayPoseOnTheFirstPlayAndStays)
+{
+    platform::GameObject* rig = platform::GameObject::Create("CameraRig");
+    rig->AddComponent<CameraMoveController>();
+    platform::Transform& camera = platform::GameObject::Create("Camera", &rig->transform())->transform();
+    camera.SetLocalPosition(Vector3(2.0f, 3.0f, 4.0f));
+    Step();
+    controller->ButtonStartGame();
+    Step(45); // 0.75 s: on its way
+    EXPECT_GT(glm::distance(camera.localPosition(), Vector3(0.0f, 13.0f, -11.0f)), 0.1f);
+    Step(46);
+    EXPECT_NEAR(glm::distance(camera.localPosition(), Vector3(0.0f, 13.0f, -11.0f)), 0.0f, 1e-3f);
+    EXPECT_NEAR(platform::EulerAngles(camera.localRotation()).x, 45.0f, 1e-2f);
+    controller->EndLevel();
+    Step(100);
+    EXPECT_NEAR(glm::distance(camera.localPosition(), Vector3(0.0f, 13.0f, -11.0f)), 0.0f, 1e-3f);
+}
+
+TEST_F(FollowersTest, BackWallFollowsForwardOnly)
+{
+    platform::GameObject* wall = platform::GameObject::Create("BackWall");
+    auto* follower = wall->AddComponent<BackWallMoveController>();
+    follower->target = target;
+    follower->lerpSpeed = 1000.0f;
+    follower->backOffset = 4.0f;
+    target->SetPosition(Vector3(0.0f, 0.0f, 10.0f));
+    Step(2);
+    EXPECT_NEAR(wall->transform().position().z, 6.0f, 1e-3f);
+    target->SetPosition(Vector3(0.0f, 0.0f, 5.0f)); // walking back 5 m
+    Step(3);
+    EXPECT_NEAR(wall->transform().position().z, 6.0f, 1e-3f);
+    target->SetPosition(Vector3(0.0f, 0.0f, 12.0f)); // past the wall + offset pulls it along
+    Step(2);
+    EXPECT_NEAR(wall->transform().position().z, 8.0f, 1e-3f);
+}
+
+} // namespace
