@@ -23,7 +23,7 @@ constexpr float kCrossFadeSeconds = 0.8f;
 AudioManager::AudioManager()
     : _bank(std::make_unique<SoundBank>()), _output(std::make_unique<NullAudioOutput>())
 {
-    _requests.reserve(256);
+    _requests.reserve(kMaxRecorded);
     _delayed.reserve(64);
 }
 
@@ -75,7 +75,7 @@ void AudioManager::WarnOnce(std::string_view what)
 void AudioManager::PlayPlaylist(std::string_view name)
 {
     if (_record)
-        _requests.push_back({AudioRequest::Kind::Playlist, std::string(name), {}, 1.0f, 0.0f});
+        Record(AudioRequest::Kind::Playlist, name, {}, 1.0f, 0.0f);
     if (name == _playlist)
         return;
     int clip = _bank->FindPlaylist(name);
@@ -101,8 +101,7 @@ bool AudioManager::HasSound(std::string_view group, std::string_view variation) 
 void AudioManager::PlaySound(std::string_view group, std::string_view variation, float volume, float delay)
 {
     if (_record)
-        _requests.push_back(
-            {AudioRequest::Kind::Sound, std::string(group), std::string(variation), volume, delay});
+        Record(AudioRequest::Kind::Sound, group, variation, volume, delay);
     int clip = _bank->Find(group, variation);
     if (clip < 0 && !variation.empty()) {
         clip = _bank->Find(group, {});
@@ -122,6 +121,22 @@ void AudioManager::PlaySound(std::string_view group, std::string_view variation,
     }
     if (v > 0.0f)
         _output->PlayClip(clip, v);
+}
+
+void AudioManager::Record(AudioRequest::Kind kind, std::string_view name, std::string_view variation,
+                          float volume, float delay)
+{
+    if (_requests.size() == kMaxRecorded) {
+        // Keep the newer half; the records are plain data, so this moves bytes and allocates nothing.
+        std::copy(_requests.begin() + kMaxRecorded / 2, _requests.end(), _requests.begin());
+        _requests.resize(kMaxRecorded / 2);
+    }
+    AudioRequest& r = _requests.emplace_back();
+    r.kind = kind;
+    r.name.Assign(name);
+    r.variation.Assign(variation);
+    r.volume = volume;
+    r.delay = delay;
 }
 
 void AudioManager::Tick()

@@ -8,7 +8,10 @@
 
 #include "platform/core/Engine.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -18,11 +21,31 @@ namespace platform {
 
 class SoundBank;
 
-/// One request as the game made it; the null output keeps them for tests.
+/// A sound or playlist name kept in place, so that logging a request never touches the heap. Longer names
+/// are cut at 39 characters.
+struct SoundName {
+    SoundName() = default;
+    SoundName(std::string_view s) { Assign(s); }
+    void Assign(std::string_view s)
+    {
+        size = static_cast<uint8_t>(std::min<size_t>(s.size(), sizeof(text) - 1));
+        std::memcpy(text, s.data(), size);
+        text[size] = '\0';
+    }
+    std::string_view view() const { return {text, size}; }
+    operator std::string_view() const { return view(); }
+    friend bool operator==(const SoundName& a, std::string_view b) { return a.view() == b; }
+    friend std::ostream& operator<<(std::ostream& os, const SoundName& n) { return os << n.view(); }
+
+    char text[40] = {};
+    uint8_t size = 0;
+};
+
+/// One request as the game made it; the audio manager keeps the latest ones for tests and the inspector.
 struct AudioRequest {
     enum class Kind { Sound, Playlist } kind = Kind::Sound;
-    std::string name;
-    std::string variation;
+    SoundName name;
+    SoundName variation;
     float volume = 1.0f;
     float delay = 0.0f; ///< [Units: s] of game time
 };
@@ -71,13 +94,17 @@ public:
     float MusicVolume() const { return _musicVolume; }
     float SoundVolume() const { return _soundVolume; }
 
-    /// Every request made so far (kept while recording is on; on by default with the null output).
+    /// The requests made so far, oldest first (kept while recording is on: by default with the null output).
+    /// At most kMaxRecorded are kept; when full, the older half is dropped, without allocating.
     const std::vector<AudioRequest>& Requests() const { return _requests; }
     void ClearRequests() { _requests.clear(); }
     bool HasRealOutput() const;
     const SoundBank& Bank() const { return *_bank; }
 
 private:
+    static constexpr size_t kMaxRecorded = 2048;
+    void Record(AudioRequest::Kind kind, std::string_view name, std::string_view variation, float volume,
+                float delay);
     struct Delayed {
         int clip;
         float volume;

@@ -59,6 +59,15 @@ TEST_F(AudioTest, AMissingNameWarnsOnceAndPlaysNothing)
     EXPECT_EQ(audio.CurrentPlaylist(), "");
 }
 
+TEST_F(AudioTest, TheRequestLogStaysBoundedAndKeepsTheNewest)
+{
+    for (int i = 0; i < 5000; ++i)
+        audio.PlaySound(i % 2 ? "ClickButton" : "Upgrade", {}, static_cast<float>(i) / 5000.0f);
+    EXPECT_LE(audio.Requests().size(), 2048u);
+    EXPECT_EQ(audio.Requests().back().name, "ClickButton");
+    EXPECT_FLOAT_EQ(audio.Requests().back().volume, 4999.0f / 5000.0f);
+}
+
 TEST_F(AudioTest, SynthesisedClipsAreAudibleAndBounded)
 {
     std::vector<float> pcm;
