@@ -21,9 +21,7 @@ bool InstallEngineServices(Engine& engine, const ServicesConfig& config, std::st
             error = saves.error;
             return false;
         }
-        if (saves.status == SaveOpenStatus::Recovered)
-            Log::Error("the save file could not be read and was set aside as {}; starting fresh ({})",
-                       saves.setAsidePath, saves.error);
+        // A set-aside unreadable file is not a start-up error: the save layer has logged it and we start fresh.
     }
     LocalAnalyticsDef analytics;
     analytics.dataDir = config.dataDir;
