@@ -10,10 +10,7 @@
 
 namespace game {
 
-namespace {
-constexpr float kSpentSeconds = 3.0f;  ///< [Units: s] a spent bullet's trail fades before it returns
-constexpr float kImpactSeconds = 5.0f; ///< [Units: s] life of an impact effect
-} // namespace
+namespace {} // namespace
 
 void MyBullet::OnSpawn()
 {

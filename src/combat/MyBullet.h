@@ -21,8 +21,12 @@ class MyBullet final : public platform::Component, public platform::IPoolable {
 public:
     platform::GameObject* bulletObject = nullptr;    ///< visible bullet, hidden on contact (optional)
     const platform::Template* collisionFX = nullptr; ///< pooled impact effect, despawned after 5 s (optional)
-    float moveSpeed = 30.0f;                         ///< [Units: N·s] launch impulse along the forward axis
-    platform::GameObject* trailRenderer = nullptr;   ///< holder of the trail (optional)
+    static constexpr float kSpentSeconds =
+        3.0f; ///< [Units: s] a spent bullet's trail fades before it returns
+    static constexpr float kImpactSeconds = 5.0f; ///< [Units: s] life of an impact effect
+
+    float moveSpeed = 30.0f;                       ///< [Units: N·s] launch impulse along the forward axis
+    platform::GameObject* trailRenderer = nullptr; ///< holder of the trail (optional)
 
     /// Arms and launches a freshly spawned bullet fired by `releasedWeapon`.
     void Initialize(Weapon* releasedWeapon);

@@ -10,6 +10,8 @@
 #include "platform/pool/ObjectPool.h"
 #include "player/PlayerController.h"
 
+#include <cmath>
+
 namespace game {
 
 namespace {
@@ -33,6 +35,23 @@ void Rifle::StopAttack()
     if (_attackRoutine)
         StopCoroutine(_attackRoutine);
     _attackRoutine = {};
+}
+
+void Rifle::PrewarmPools(const platform::Template* impact) const
+{
+    const float rate = AttackRate();
+    if (rate <= 0.0f)
+        return;
+    // Out at once = life / interval, plus a second of flight for a bullet and a few for uneven firing.
+    auto outAtOnce = [rate](float lifeSeconds) {
+        return static_cast<int>(std::ceil(lifeSeconds / rate)) + 4;
+    };
+    if (bullet)
+        platform::Pool::Prewarm(*bullet, outAtOnce(MyBullet::kSpentSeconds + 1.0f));
+    if (muzzleflash)
+        platform::Pool::Prewarm(*muzzleflash, outAtOnce(kMuzzleFlashSeconds));
+    if (impact)
+        platform::Pool::Prewarm(*impact, outAtOnce(MyBullet::kImpactSeconds));
 }
 
 platform::Routine Rifle::Burst()

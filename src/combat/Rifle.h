@@ -12,6 +12,11 @@ public:
     void StopAttack() override;
     void HitAccept(ITargetable& target, platform::Vector3 hitPoint, platform::Vector3 direction) override;
 
+    /// Fills the pool with resting bullets, muzzle flashes and `impact` effects (may be null) up to what
+    /// firing without pause at the item's rate keeps out at once, so that a long fight never grows the pool
+    /// mid-level. Call while loading; allocates.
+    void PrewarmPools(const platform::Template* impact) const;
+
     bool IsAttacking() const { return _isAttack; }
     bool IsFiring() const { return static_cast<bool>(_attackRoutine); } ///< the firing routine runs
 

@@ -16,6 +16,7 @@
 #include "player/PlayerController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace game {
@@ -89,6 +90,7 @@ Vector2 Bot::PathTo(Vector3 from, Vector3 to) const
 
 void Bot::Report(const char* result)
 {
+    // The health seen in play: the return to the menu heals the character before this line is printed.
     PlayerController* player =
         GameController::instance ? GameController::instance->playerController : nullptr;
     int killed = 0;
@@ -96,12 +98,32 @@ void Bot::Report(const char* result)
         killed += e->IsDead() ? 1 : 0;
     std::printf("level %d counter %d part %d seconds %.1f killed %d health %d result %s\n", _startLevel + 1,
                 _startLevel, _startPart, Time::time() - _startTime, killed,
-                player ? static_cast<int>(player->CurrHp()) : 0, result);
+                player && player->IsDead() ? 0 : static_cast<int>(std::ceil(_hpInLevel)), result);
     std::fflush(stdout);
+}
+
+bool Bot::_runLost = false;
+
+void Bot::Finish(const char* result)
+{
+    Steer({0, 0});
+    Report(result);
+    _lost = true;
+    _done = true;
+    App::Quit();
 }
 
 void Bot::Update()
 {
+    // The scene reloaded by the restart tap: its controller has reported the lost level at its start-up,
+    // which ran before this first update. The run is over.
+    if (_runLost && !_deathReported) {
+        if (!_done) {
+            _done = true;
+            App::Quit();
+        }
+        return;
+    }
     GameController* game = GameController::instance;
     LevelGenerator* track = LevelGenerator::instance;
     if (_done || !game || !track || !game->playerController)
@@ -115,6 +137,13 @@ void Bot::Update()
         _startTime = Time::time();
         _noTargetTime = 0.0f;
         _seen.clear();
+        _held = {0, 0};
+        _nextLook = Time::time() + reactionTime; // the first look at the new level takes a moment too
+        _lastLookTime = Time::time();
+        _lastLookPos = player.transform().position();
+        _lastHp = player.CurrHp();
+        _hpInLevel = player.CurrHp();
+        _blockedLooks = 0;
     }
     if (!inGame && _wasInGame) {
         Steer({0, 0});
@@ -146,69 +175,125 @@ void Bot::Update()
     }
 
     if (player.IsDead()) {
-        Steer({0, 0});
-        Report("lose");
-        _lost = true;
-        _done = true;
-        App::Quit();
+        if (!_deathReported) {
+            Steer({0, 0});
+            Report("lose");
+            _deathReported = true;
+            _restartWait = 60; // a second to take in the lose panel
+            return;
+        }
+        Button* restart = SceneHandles().restartButton;
+        if (--_restartWait == 0) {
+            if (!restart || !restart->gameObject().activeInHierarchy()) {
+                Finish("lose");
+                return;
+            }
+            Vector3 at = restart->transform().position();
+            Tap({at.x, at.y});
+            _runLost = true; // the reload destroys this bot; the next one ends the run
+        } else if (_restartWait < -300) {
+            _lost = true; // the reload never came: end the run here
+            _done = true;
+            App::Quit();
+        }
         return;
     }
 
     // A level that drags on this long means the bot is stuck: end the run as a failure, never hang.
     if (Time::time() - _startTime > kGiveUpSeconds) {
-        Steer({0, 0});
-        Report("timeout");
-        _lost = true;
-        _done = true;
-        App::Quit();
+        Finish("timeout");
         return;
     }
 
+    _hpInLevel = player.CurrHp();
     for (AICharacter* e : game->EnemyList())
         if (std::find(_seen.begin(), _seen.end(), e) == _seen.end())
             _seen.push_back(e);
 
+    _noTargetTime = player.CurrentTarget() ? 0.0f : _noTargetTime + Time::deltaTime();
+    if (Time::time() >= _nextLook) {
+        _held = Decide(player);
+        _nextLook = Time::time() + reactionTime + _rng.Range(-reactionSpread, reactionSpread);
+    }
+    Steer(_held);
+}
+
+Vector2 Bot::Decide(PlayerController& player)
+{
+    GameController* game = GameController::instance;
     Vector3 p = player.transform().position();
+    // The stick was held but the character hardly moved (a wall, the back wall, a crowd): sidestep for a
+    // few looks, toward the middle of the road.
+    const float looked = Time::time() - _lastLookTime;
+    const float moved = glm::length(Vector2(p.x - _lastLookPos.x, p.z - _lastLookPos.z));
+    if (glm::length(_held) > 0.5f && looked > 0.05f && moved < 0.5f * looked) {
+        _blockedLooks = 3;
+        _sidestep = p.x > 0.0f ? -1.0f : 1.0f;
+        // Not a centimetre for several looks: lift the thumb off the stick and put it down afresh.
+        if (moved < 0.01f && ++_frozenLooks >= 3) {
+            _frozenLooks = 0;
+            _lastLookTime = Time::time();
+            return {0, 0};
+        }
+    } else {
+        _frozenLooks = 0;
+    }
+    const bool struck = player.CurrHp() < _lastHp;
+    _lastLookTime = Time::time();
+    _lastLookPos = p;
+    _lastHp = player.CurrHp();
+
     AICharacter* nearest = nullptr;
     float best = 1e9f;
     for (AICharacter* e : game->EnemyList()) {
         if (e->IsDead())
             continue;
-        float d = glm::length(e->transform().position() - p);
-        if (d < best) {
+        Vector3 at = e->transform().position();
+        float d = glm::length(at - p);
+        // Under the thumb: behind the character and not yet close, unless it has just struck.
+        bool noticed = at.z >= p.z - blindBehind || d < feelRadius || (struck && d < 3.5f);
+        if (noticed && d < best) {
             best = d;
             nearest = e;
         }
     }
-    LevelPart* part = track->CurrentPart();
+    LevelPart* part = LevelGenerator::instance->CurrentPart();
     if (nearest) {
         Vector3 e = nearest->transform().position();
         Vector3 away = p - e;
         away.y = 0.0f;
-        float keep = keepAway + (nearest->Height() > 2.5f ? 2.0f : 0.0f);
+        float keep = (keepAway + (nearest->Height() > 2.5f ? 1.2f : 0.0f)) *
+                     (1.0f + _rng.Range(-distanceError, distanceError));
+        if (_blockedLooks > 0 && best < keep + 1.0f) {
+            --_blockedLooks;
+            return glm::normalize(Vector2(_sidestep, 0.35f));
+        }
+        _blockedLooks = 0;
         // No target for a while (an enemy hidden behind cover or out of range): go and find one.
-        _noTargetTime = player.CurrentTarget() ? 0.0f : _noTargetTime + Time::deltaTime();
-        if (_noTargetTime > 2.0f && best >= keep) {
-            Steer(PathTo(p, e));
-        } else if (best < keep && glm::length(away) > 1e-3f) {
+        if (_noTargetTime > 2.0f && best >= keep)
+            return PathTo(p, e);
+        if (best < keep && glm::length(away) > 1e-3f) {
             Vector2 dir = Vector2(away.x, away.z) / glm::length(away);
             // Backing into a side wall: slide along it instead.
             if (std::abs(p.x) > 3.2f)
                 dir.x = p.x > 0 ? -0.7f : 0.7f;
-            Steer(dir);
-        } else if (best > closeIn) {
-            Steer(PathTo(p, e));
-        } else {
-            Steer({0, 0});
+            return dir;
         }
-        return;
+        if (best > closeIn)
+            return PathTo(p, e);
+        return {0, 0};
     }
     if (part && game->EnemyList().empty() && part->AllEnemiesIsSpawned()) {
+        // Caught on a corner on the way out: step back toward the middle of the road, then try again.
+        if (_blockedLooks > 0) {
+            --_blockedLooks;
+            return glm::normalize(Vector2(_sidestep, -0.3f));
+        }
         Vector3 door = part->transform().position() + Vector3(0, 0, part->Length() + 1.5f);
-        Steer(PathTo(p, door));
-        return;
+        return PathTo(p, door);
     }
-    Steer({0, 0});
+    _blockedLooks = 0;
+    return {0, 0};
 }
 
 } // namespace game

@@ -1,12 +1,19 @@
 #pragma once
 // The bot: plays the game the way a thumb would, through pointer events only. It taps the start button
 // once the gate is open, holds the joystick to keep its distance from enemies while the auto-aim shoots,
-// and walks through the open door into the finish once the part is clear. One line per finished level:
+// and walks through the open door into the finish once the part is clear. Like a person it is not perfect:
+// it looks at the screen every few tenths of a second and holds the stick as it was in between, it does not
+// notice enemies behind the character (under the thumb, off the bottom of the view) until they are close
+// or hit it, and it judges distances roughly. After a death it taps the lose panel's restart button and
+// ends the run once the reloaded scene has started (5 s after the tap if nothing reloads). One line per
+// finished level:
 //   level 1 counter 0 part 0 seconds 8.3 killed 3 health 100 result win
 // (the 1-based level, the zero-based level counter, the part's index, game seconds in the level, enemies
-// killed, the character's health left, and "win", "lose" at death or "timeout" when stuck for 240 s).
+// killed, the character's health in the level's last frame of play, and "win", "lose" at death or "timeout"
+// when stuck for 240 s).
 
 #include "platform/core/Component.h"
+#include "platform/core/Random.h"
 #include "platform/math/Math.h"
 
 #include <vector>
@@ -14,19 +21,29 @@
 namespace game {
 
 class AICharacter;
+class PlayerController;
 
 class Bot final : public platform::Component {
 public:
-    int levelsToPlay = -1; ///< the run ends after this many finished levels; -1: never
-    float keepAway = 4.0f; ///< [Units: m] backs off from enemies nearer than this
-    float closeIn = 7.0f;  ///< [Units: m] walks toward enemies farther than this (inside the aim range)
+    int levelsToPlay = -1;       ///< the run ends after this many finished levels; -1: never
+    float keepAway = 3.2f;       ///< [Units: m] backs off from enemies nearer than this
+    float closeIn = 7.0f;        ///< [Units: m] walks toward enemies farther than this (inside the aim range)
+    float reactionTime = 0.3f;   ///< [Units: s] between looks at the screen; the stick is held in between
+    float reactionSpread = 0.1f; ///< [Units: s] each look comes up to this much earlier or later
+    float distanceError = 0.2f;  ///< [Limit: 0-0.5] keepAway is misjudged by up to this fraction per look
+    float blindBehind = 1.0f;    ///< [Units: m] enemies farther behind the character than this go unseen
+    float feelRadius = 1.2f;     ///< [Units: m] enemies this near are noticed wherever they stand
 
     int LevelsFinished() const { return _finished; }
-    bool Lost() const { return _lost; } ///< the run ended at a death or a timeout
+    /// The run ended at a death (also as seen by the bot of the scene the restart reloaded) or a timeout.
+    bool Lost() const { return _lost || _runLost; }
     bool Done() const { return _done; }
 
 private:
     void Update() override;
+    /// The decision of one look: the stick direction to hold until the next look.
+    platform::Vector2 Decide(PlayerController& player);
+    void Finish(const char* result);
     void Tap(platform::Vector2 screen);
     void Steer(platform::Vector2 direction); ///< (x, z) world direction, zero to let go
     platform::Vector2 PathTo(platform::Vector3 from, platform::Vector3 to) const;
@@ -44,6 +61,19 @@ private:
     std::vector<AICharacter*> _seen;
     bool _lost = false;
     bool _done = false;
+    platform::Vector2 _held{0.0f}; ///< the stick direction of the last look
+    float _nextLook = 0.0f;        ///< [Units: s] game time of the next look
+    float _lastLookTime = 0.0f;    ///< [Units: s] game time of the last look
+    platform::Vector3 _lastLookPos{0.0f};
+    float _lastHp = 0.0f;    ///< health at the last look: a drop means something struck
+    float _hpInLevel = 0.0f; ///< the character's health in the last frame of play
+    int _blockedLooks = 0;   ///< looks left of sidestepping after the stick moved nothing
+    int _frozenLooks = 0;    ///< looks in a row without any movement while the stick was held
+    float _sidestep = 1.0f;  ///< x direction of the sidestep
+    bool _deathReported = false;
+    int _restartWait = 0;                      ///< frames until the restart tap
+    platform::RandomGenerator _rng{20261223u}; ///< the thumb's own dice: the game's sequence is untouched
+    static bool _runLost;                      ///< a death ended the run; survives the restart's scene reload
 };
 
 } // namespace game

@@ -4,6 +4,7 @@
 #include "content/GameData.h"
 #include "content/GameLayers.h"
 #include "content/GameTemplates.h"
+#include "content/HudModels.h"
 #include "content/ModelKit.h"
 #include "content/Palette.h"
 #include "content/PlayerModel.h"
@@ -174,9 +175,11 @@ void BuildCamera(Transform& target)
     GameObject* cam = GameObject::Create("Main Camera", &rigObj->transform());
     cam->SetTag("MainCamera");
     // Menu pose: low and close, in front of the character and to its left, looking back at it.
-    Vector3 pos{-2.5f, 1.5f, 6.2f};
+    // About 5 m from the knees at 55 degrees of vertical view the 1.8 m figure spans the upper-middle of
+    // a portrait screen: its head under the title, its feet well above the start button.
+    Vector3 pos{-1.8f, 1.25f, 4.45f};
     cam->transform().SetLocalPosition(pos);
-    cam->transform().SetLocalRotation(LookRotation(Vector3(0.1f, 0.15f, 0.0f) - pos));
+    cam->transform().SetLocalRotation(LookRotation(Vector3(0.15f, 0.55f, 0.0f) - pos));
     auto* camera = cam->AddComponent<Camera>();
     camera->fieldOfView = 55.0f;
     camera->backgroundColor = pal::kSky;
@@ -204,13 +207,16 @@ CanvasController* BuildCanvas(GameSceneHandles& handles)
     indicators->SetSizeDelta({0, 0});
     cc->indicatorCanvas = &indicators->transform();
     cc->messageCanvas = &indicators->transform();
+    cc->worldSpaceHpBarTemplate = &Templates().hpBar;
+    cc->damageTextTemplate = &Templates().damageText;
 
-    // Play screen: the joystick over the lower part of the screen.
+    // Play screen: the player's health bar at the top, the joystick over the lower part of the screen.
     RectTransform* play = CreateUiObject("Gameplay", root);
     play->SetAnchors({0, 0}, {1, 1});
     play->SetSizeDelta({0, 0});
     CanvasGroup* playGroup = Group(play);
-    Joystick* stick = CreateJoystick(root, 0.6f, 320.0f);
+    handles.playerHpBar = BuildPlayerHpBar(play);
+    Joystick* stick = CreateJoystick(play, 0.6f, 320.0f);
     cc->joystick = stick;
     handles.joystick = stick;
 
@@ -236,6 +242,7 @@ CanvasController* BuildCanvas(GameSceneHandles& handles)
     Button* restart = MakeButton(lose, "RestartButton", "RESTART", {0, 600}, pal::Hex(0x3D8BFF));
     cc->losePanel = loseGroup;
     cc->restartButton = restart;
+    restart->onClick.Add([cc] { cc->OnRestart(); });
     handles.restartButton = restart;
 
     Layout menuLayout;
@@ -245,7 +252,9 @@ CanvasController* BuildCanvas(GameSceneHandles& handles)
     Layout playLayout;
     playLayout.layoutName = "Gameplay";
     playLayout.layoutType = LayoutType::Gameplay;
-    playLayout.layoutParts.push_back({playGroup, 0.3f, 0.2f});
+    // The stick takes the thumb from the first frame of the fade-in: a thumb already resting on the
+    // screen when the level starts steers at once instead of having to lift and press again.
+    playLayout.layoutParts.push_back({playGroup, 0.3f, 0.2f, true});
     cc->layouts.push_back(std::move(menuLayout));
     cc->layouts.push_back(std::move(playLayout));
     cc->defaultLayout = LayoutType::Menu;
@@ -310,6 +319,8 @@ void BuildGameScene()
     BuildCamera(player.controller->transform());
     game->canvasController = BuildCanvas(handles);
     player.mover->joystick = handles.joystick;
+    player.controller->hpBar = handles.playerHpBar;
+    player.controller->targetMark = BuildTargetMark();
 }
 
 } // namespace game

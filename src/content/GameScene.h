@@ -10,11 +10,14 @@ class Joystick;
 
 namespace game {
 
+class HpBar;
+
 /// What the scene builder made that the bot (and tests) steer by.
 struct GameSceneHandles {
     platform::Button* startButton = nullptr;   ///< on the menu screen
     platform::Joystick* joystick = nullptr;    ///< on the play screen
     platform::Button* restartButton = nullptr; ///< on the lose panel
+    HpBar* playerHpBar = nullptr;              ///< the player's bar on the play screen
 };
 
 /// Builds the game scene into the running engine; LoadGameData must have succeeded.

@@ -9,6 +9,7 @@
 #include "content/EffectModels.h"
 #include "content/EnemyModels.h"
 #include "content/GameData.h"
+#include "content/HudModels.h"
 #include "content/ModelKit.h"
 #include "content/PropModels.h"
 #include "economy/Pickup.h"
@@ -137,6 +138,8 @@ GameTemplates& Templates()
                              p->xp = 5;
                              p->pickupSound = "PickupExperience";
                          }};
+        g->hpBar = {"HpBar", BuildEnemyHpBar};
+        g->damageText = {"DamageText", BuildDamageText};
         for (const WeaponData& w : Data().weapons) {
             float impulse = w.bulletImpulse;
             g->bullets.push_back({"Bullet " + w.item->itemName, [impulse](GameObject& r) {

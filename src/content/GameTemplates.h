@@ -19,6 +19,8 @@ struct GameTemplates {
     platform::Template explosion;
     platform::Template coin;                        ///< money pickup
     platform::Template experience;                  ///< experience pickup
+    platform::Template hpBar;                       ///< enemy health bar (a UI object)
+    platform::Template damageText;                  ///< floating damage number (a UI object)
     std::vector<platform::Template> bullets;        ///< one per weapon item, same order
     std::vector<platform::Template> leftBuildings;  ///< 3 variants
     std::vector<platform::Template> rightBuildings; ///< 3 variants

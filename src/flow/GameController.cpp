@@ -106,7 +106,7 @@ void GameController::CheckHaveLastLevel()
     if (last.empty())
         return;
     AppMetricaWrapper::TimeGame =
-        static_cast<float>(AppMetricaWrapper::LevelExitTime() - AppMetricaWrapper::LevelStartTime());
+        InterruptedLevelSeconds(AppMetricaWrapper::LevelStartTime(), AppMetricaWrapper::LevelExitTime());
     const int curLevel = levelGenerator ? levelGenerator->CurLevel() : 0;
     const int isRandom = levelGenerator ? levelGenerator->IsRandom : 0;
     AppMetricaWrapper::LevelFinish(last, isRandom, LevelTypeLabel(curLevel), _isDead ? "lose" : "game_close");
@@ -120,7 +120,12 @@ void GameController::SetNewGameState(GameState newGameState)
     const int isRandom = levelGenerator ? levelGenerator->IsRandom : 0;
     if (newGameState == GameState::Game) {
         const float now = platform::Time::time();
-        AppMetricaWrapper::SetLevelStartTime(TruncateSeconds(now));
+        const int32_t startSecond = TruncateSeconds(now);
+        AppMetricaWrapper::SetLevelStartTime(startSecond);
+        // Both times count from this launch, so an exit time left by an earlier run means nothing next to
+        // this start. Move it up to the start; Update keeps it near the present while the level runs.
+        AppMetricaWrapper::SetLevelExitTime(startSecond);
+        _aliveSecond = startSecond;
         _time = now;
         PlayPlaylist("Game");
         AppMetricaWrapper::SetLevelCount(AppMetricaWrapper::LevelCount() + 1);
@@ -186,6 +191,27 @@ void GameController::OnDead()
 void GameController::OnRestart()
 {
     platform::SceneManager::LoadScene(0);
+}
+
+float GameController::InterruptedLevelSeconds(int32_t startSecond, int32_t exitSecond)
+{
+    // Unset (-1) or stale values give an exit before the start: the time played is unknown, report 0.
+    if (startSecond < 0 || exitSecond <= startSecond)
+        return 0.0f;
+    return static_cast<float>(exitSecond - startSecond);
+}
+
+void GameController::Update()
+{
+    if (_currentGameState != GameState::Game)
+        return;
+    // A killed process never hears of its focus loss: store the last whole second the level was seen
+    // running, so the report at the next launch is at most a second short. One write per second of play.
+    const int32_t second = TruncateSeconds(platform::Time::time());
+    if (second != _aliveSecond) {
+        _aliveSecond = second;
+        AppMetricaWrapper::SetLevelExitTime(second);
+    }
 }
 
 void GameController::OnApplicationFocus(bool hasFocus)

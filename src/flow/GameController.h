@@ -9,6 +9,7 @@
 #include "platform/core/InplaceFunction.h"
 #include "platform/physics/PhysicsTypes.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,9 @@ public:
     static const char* LevelTypeLabel(int levelCounter);
     /// True when the player died in the level now running; survives a scene reload within the process.
     static bool IsDeadFlag() { return _isDead; }
+    /// [Units: s] the reported length of a level left unfinished by the previous run: exit - start (whole
+    /// seconds since that launch), or 0 when the start is unset or the exit is not after it. Never negative.
+    static float InterruptedLevelSeconds(int32_t startSecond, int32_t exitSecond);
 
     const platform::RaycastHit& LastEnemyHit() const
     {
@@ -93,6 +97,8 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    /// While a level runs, refreshes the stored exit time once per whole second of engine time.
+    void Update() override;
     void OnDestroy() override;
     void OnApplicationFocus(bool hasFocus) override;
 
@@ -113,7 +119,8 @@ private:
     std::vector<AICharacter*> _enemyList;
     platform::RaycastHit _enemyHit;
     CastRay _playerRay;
-    float _time = 0.0f; ///< [Units: s] engine time at which the running level began
+    float _time = 0.0f;        ///< [Units: s] engine time at which the running level began
+    int32_t _aliveSecond = -1; ///< [Units: s] the exit time last stored while the level runs
     static bool _isDead;
     bool _isCanStart = false;
     platform::Vector3 _startPosRay{0.0f};

@@ -8,6 +8,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Joystick.h"
+#include "platform/ui/RectTransform.h"
 #include "ui/DamageText.h"
 #include "ui/HealthBar.h"
 
@@ -109,7 +110,9 @@ void CanvasController::ShowLayoutParts(Layout& layout, bool show)
             continue;
         }
         platform::Tweens::KillTweensOf(group);
-        group->blocksRaycasts = false;
+        // A hiding panel lets go of the pointer at once; a showing one only once it is fully there,
+        // unless it holds a widget the thumb rests on.
+        group->blocksRaycasts = show && part.inputWhileShowing;
         if (show) {
             group->gameObject().SetActive(true);
             FadeTo(group, 1.0f, part.showDuration).OnComplete([group, partDone] {
@@ -168,8 +171,13 @@ HpBar* CanvasController::InitializeWorldHpBar(ITargetable* owner)
     HpBar* bar =
         platform::Pool::Spawn<HpBar>(*worldSpaceHpBarTemplate, platform::Vector3(0.0f, 0.0f, -100.0f),
                                      platform::Quaternion(1.0f, 0.0f, 0.0f, 0.0f), indicatorCanvas);
-    if (bar)
-        bar->transform().SetPosition(platform::Vector3(0.0f, 0.0f, -100.0f));
+    if (!bar)
+        return nullptr;
+    // UI objects sit at window pixels, so a parked point would still show at the lower-left corner: the
+    // bar is hidden instead, forgets the target of its last owner, and shows once given a target.
+    bar->SetTarget(nullptr, 0.0f);
+    if (auto* rt = bar->GetComponent<platform::RectTransform>())
+        rt->SetHidden(true);
     return bar;
 }
 

@@ -33,6 +33,10 @@ struct LayoutPart {
     platform::CanvasGroup* canvasGroup = nullptr; ///< the panel (required)
     float showDuration = 0.3f;                    ///< [Units: s] fade-in
     float hideDuration = 0.3f;                    ///< [Units: s] fade-out
+    /// False: the panel ignores the pointer until its fade-in ends (no double taps on a screen's buttons).
+    /// True: it takes the pointer from the first frame of the fade-in, for hold widgets such as the
+    /// joystick, where a thumb that lands during the fade would otherwise stay dead until lifted.
+    bool inputWhileShowing = false;
 };
 
 /// One screen: its panels, animated in order, and whether an animation is still running.
@@ -76,7 +80,8 @@ public:
     void JoystickSetActive(bool value);
     /// A floating message; `eventKey` names a game event that hides it early ("" for none).
     void ShowMessage(std::string_view message, std::string_view eventKey);
-    /// An enemy health bar from the pool, parked out of view at (0, 0, -100); null without a template.
+    /// An enemy health bar from the pool, hidden and without a target until its owner gives it one; null
+    /// without a template.
     HpBar* InitializeWorldHpBar(ITargetable* owner);
     /// A damage number at `worldPos` showing `value` rounded half to even.
     void ShowDamageDeal(DamageTextType type, platform::Vector3 worldPos, float value);

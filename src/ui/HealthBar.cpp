@@ -4,6 +4,7 @@
 #include "platform/math/Math.h"
 #include "platform/tween/Ease.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/WorldAnchor.h"
 
@@ -14,8 +15,20 @@ namespace game {
 void HpBar::Awake()
 {
     _anchor = GetComponent<platform::WorldAnchor>();
-    if (!_anchor)
+    if (!_anchor) {
+        // A new anchor places its object at once; a bar without a target (the player's) stays where the
+        // layout put it.
+        const platform::Vector3 laidOut = transform().position();
+        platform::RectTransform* rt = GetComponent<platform::RectTransform>();
+        const bool hidden = rt && rt->IsHidden();
         _anchor = gameObject().AddComponent<platform::WorldAnchor>();
+        if (!target) {
+            _anchor->SetEnabled(false);
+            transform().SetPosition(laidOut);
+            if (rt)
+                rt->SetHidden(hidden);
+        }
+    }
     _anchor->SetEnabled(target != nullptr);
 }
 

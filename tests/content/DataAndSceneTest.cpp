@@ -19,7 +19,14 @@
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/RectTransform.h"
+#include "player/PlayerController.h"
 #include "support/EngineFixture.h"
+#include "ui/CanvasController.h"
+#include "ui/DamageText.h"
+#include "ui/HealthBar.h"
 
 #include <gtest/gtest.h>
 
@@ -172,8 +179,30 @@ TEST_F(ContentScene, TheBotClearsTheFirstLevel)
     engine.BuildScene(0);
     auto* bot = engine.scene.FindObjectOfType<game::Bot>();
     ASSERT_NE(bot, nullptr);
-    for (int i = 0; i < 3000 && !bot->Done(); ++i)
+    // The stick is part of the play screen: faded out and idle in the menu, steered by the bot in play.
+    game::GameSceneHandles& ui = game::SceneHandles();
+    ASSERT_TRUE(ui.joystick && ui.playerHpBar);
+    game::CanvasController* canvas = game::GameController::instance->canvasController;
+    const game::Layout* play = canvas->FindLayout(game::LayoutType::Gameplay);
+    ASSERT_TRUE(play && !play->layoutParts.empty());
+    EXPECT_EQ(ui.joystick->GetComponentInParent<CanvasGroup>(), play->layoutParts[0].canvasGroup);
+    EXPECT_EQ(game::GameController::instance->playerController->hpBar, ui.playerHpBar);
+    EXPECT_NE(game::GameController::instance->playerController->targetMark, nullptr);
+    bool steered = false, barShown = false, numberShown = false;
+    for (int i = 0; i < 3000 && !bot->Done(); ++i) {
         Step(1);
+        steered |= ui.joystick->IsHeld();
+        for (Transform* c : canvas->indicatorCanvas->children()) {
+            auto* rt = c->gameObject().GetComponent<RectTransform>();
+            if (!c->gameObject().activeInHierarchy() || !rt || rt->IsHidden())
+                continue;
+            barShown |= c->gameObject().GetComponent<game::HpBar>() != nullptr;
+            numberShown |= c->gameObject().GetComponent<game::DamageText>() != nullptr;
+        }
+    }
+    EXPECT_TRUE(steered);
+    EXPECT_TRUE(barShown);
+    EXPECT_TRUE(numberShown);
     EXPECT_EQ(bot->LevelsFinished(), 1);
     EXPECT_FALSE(bot->Lost());
     ASSERT_NE(game::LevelGenerator::instance, nullptr);

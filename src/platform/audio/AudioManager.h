@@ -29,7 +29,8 @@ struct SoundName {
     void Assign(std::string_view s)
     {
         size = static_cast<uint8_t>(std::min<size_t>(s.size(), sizeof(text) - 1));
-        std::memcpy(text, s.data(), size);
+        if (size > 0) // an empty view may carry a null pointer, which memcpy must never see
+            std::memcpy(text, s.data(), size);
         text[size] = '\0';
     }
     std::string_view view() const { return {text, size}; }

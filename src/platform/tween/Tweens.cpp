@@ -12,6 +12,7 @@ namespace platform {
 namespace {
 
 constexpr uint32_t kChunkSize = 256;
+constexpr size_t kSequenceItemsReserve = 8; ///< items a sequence record is first given room for
 
 // Where a time falls among a tween's plays. A time on the boundary between two plays belongs to the play
 // it ends, so a tween stopped exactly there shows that play's end.
@@ -136,11 +137,18 @@ TweenRecord& Tweens::Acquire(Pool pool, TweenKind kind)
                 _fresh.push_back(_capacity + i);
             }
             _capacity += kChunkSize;
+            // Each free list can come to hold every record: sized now, a release never grows it.
+            for (std::vector<uint32_t>& free : _free)
+                free.reserve(_capacity);
         }
         index = _fresh.back();
         _fresh.pop_back();
     }
     TweenRecord& r = At(index);
+    // A record keeps its item list's capacity through reuse; the first time it becomes a sequence it gets
+    // room for a typical one, so that placing items does not grow it three times over.
+    if (pool == Pool::Sequence && r.items.capacity() == 0)
+        r.items.reserve(kSequenceItemsReserve);
     r.life = TweenRecord::Life::Alive;
     r.pool = static_cast<uint8_t>(pool);
     r.kind = kind;

@@ -1,0 +1,259 @@
+// The whole game headless, built from the shipped data with the real scene builder: start-up to the first
+// simulated frame, the memory high-water mark of a bot run, and steady combat with 10 and 30 live enemies
+// (frames per wall-clock second on one core, heap allocations of 3,000 frames after a 600-frame warm-up).
+//
+// Steady combat: the level is started from the menu as a player would; the part's own spawn points fill
+// it, then more toilets from the same template are placed on the part's road up to the wanted count. The
+// player stands where the level begins with the joystick released; the auto-aim searches, turns and
+// fires, bullets fly and strike, damage numbers and health bars run, enemies walk up and strike. To keep
+// the fight going for ever, every strike lands for 0 hit points (the hit, its sound and the health bar
+// still run) and an enemy below half health is healed to full between frames (never dies, so the count
+// stays fixed). Nothing else is changed.
+
+#include "ai/AICharacter.h"
+#include "content/Bot.h"
+#include "content/GameData.h"
+#include "content/GameScene.h"
+#include "content/GameTemplates.h"
+#include "flow/GameController.h"
+#include "flow/LevelGenerator.h"
+#include "flow/LevelPart.h"
+#include "platform/app/EngineServices.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/render/Camera.h"
+#include "player/PlayerController.h"
+#include "support/AllocCounter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+using namespace platform;
+
+/// True while a measured run of frames is going (a debugger can break on operator new when it is set).
+volatile bool gBenchMeasuring = false;
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr int kScreenW = 540;
+constexpr int kScreenH = 960;
+
+/// The data is read once per process, as the game does (scene reloads reuse it).
+bool EnsureData(std::string& error)
+{
+    static bool loaded = false;
+    static std::string loadError;
+    if (!loaded) {
+        loaded = true;
+        game::LoadGameData(loadError);
+    }
+    error = loadError;
+    return error.empty();
+}
+
+/// [Units: kB] a "VmHWM:"-style line of /proc/self/status, or -1.
+long ProcStatusKb(const char* key)
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long value = -1;
+    size_t keyLen = std::strlen(key);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, key, keyLen) == 0) {
+            value = std::strtol(line + keyLen, nullptr, 10);
+            break;
+        }
+    std::fclose(f);
+    return value;
+}
+
+/// An engine like the headless game's: every service with an in-memory store, the --window screen, and
+/// the game scene registered as build index 0 (with the bot when asked).
+struct Game {
+    explicit Game(bool withBot, int botLevels = -1)
+    {
+        EngineConfig config;
+        config.seed = 1;
+        config.logToStderr = false;
+        engine = std::make_unique<Engine>(config);
+        engine->app.headless = true;
+        ok = InstallEngineServices(*engine, {}, error) && EnsureData(error);
+        if (!ok)
+            return;
+        engine->input.screenWidth = kScreenW;
+        engine->input.screenHeight = kScreenH;
+        Camera::SetScreenSize(kScreenW, kScreenH);
+        engine->RegisterScene(0, [withBot, botLevels] {
+            game::BuildGameScene();
+            if (withBot)
+                GameObject::Create("Bot")->AddComponent<game::Bot>()->levelsToPlay = botLevels;
+        });
+        engine->BuildScene(0);
+    }
+    void Frame() { engine->Frame(kDt); }
+
+    std::unique_ptr<Engine> engine;
+    std::string error;
+    bool ok = false;
+};
+
+/// Starts the first level from the menu and fills the part up to `enemies` live toilets. False when the
+/// level never starts or the count cannot be reached.
+bool StartCombat(Game& g, int enemies, std::string& error)
+{
+    game::GameController* gc = game::GameController::instance;
+    for (int i = 0; i < 600 && gc && !gc->IsCanStart(); ++i)
+        g.Frame();
+    if (!gc || !gc->IsCanStart()) {
+        error = "the start gate never opened";
+        return false;
+    }
+    gc->ButtonStartGame();
+    game::LevelPart* part = nullptr;
+    for (int i = 0; i < 120; ++i) {
+        g.Frame();
+        part = game::LevelGenerator::instance ? game::LevelGenerator::instance->CurrentPart() : nullptr;
+        if (gc->CurrentGameState() == game::GameState::Game && part && part->AllEnemiesIsSpawned() &&
+            !gc->EnemyList().empty())
+            break;
+    }
+    if (!part || gc->EnemyList().empty()) {
+        error = "the level did not spawn its enemies";
+        return false;
+    }
+    // Extra toilets on a grid over the road of the part, from its near end on.
+    const Template& toilet = game::Templates().toilet;
+    Transform& pt = part->transform();
+    const int have = static_cast<int>(gc->EnemyList().size());
+    for (int i = have; i < enemies; ++i) {
+        int k = i - have;
+        Vector3 local(-2.7f + 1.35f * static_cast<float>(k % 5), 0.0f,
+                      7.0f + 2.0f * static_cast<float>(k / 5));
+        Instantiate(toilet, pt.position() + local, pt.rotation(), &pt);
+    }
+    for (int i = 0; i < 5; ++i)
+        g.Frame();
+    if (static_cast<int>(gc->EnemyList().size()) != enemies) {
+        error = "expected " + std::to_string(enemies) + " enemies, have " +
+                std::to_string(gc->EnemyList().size());
+        return false;
+    }
+    return true;
+}
+
+/// Between frames: strikes for 0, the wounded healed (see the top of the file).
+void KeepFighting()
+{
+    for (game::AICharacter* e : game::GameController::instance->EnemyList()) {
+        e->damage = Vector2(0.0f);
+        if (e->CurrHp() < 0.5f * e->maxHp)
+            e->SetCurrHp(e->maxHp);
+    }
+}
+
+// Cold start in this process: reading the data, building the templates, the services and the scene, and
+// the first frame (the first iteration pays the data and templates; later ones reuse them, as a reload).
+void BM_StartToFirstFrame(benchmark::State& state)
+{
+    double first = -1.0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        Game g(false);
+        if (!g.ok) {
+            state.SkipWithError(g.error.c_str());
+            return;
+        }
+        g.Frame();
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (first < 0.0)
+            first = ms;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["cold_ms"] = first;
+}
+BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The memory high-water mark of the process after the bot plays three levels (the boss comes at the
+// fifth), together with the rest of this benchmark process: an upper bound for the game.
+void BM_BotRunPeakMemory(benchmark::State& state)
+{
+    long frames = 0;
+    bool lost = false;
+    int finished = 0;
+    for (auto _ : state) {
+        Game g(true, static_cast<int>(state.range(0)));
+        if (!g.ok) {
+            state.SkipWithError(g.error.c_str());
+            return;
+        }
+        game::Bot* bot = g.engine->scene.FindObjectOfType<game::Bot>(true);
+        while (bot && !bot->Done() && frames < 60 * 60 * 20) {
+            g.Frame();
+            ++frames;
+            bot = g.engine->scene.FindObjectOfType<game::Bot>(true);
+        }
+        lost = !bot || bot->Lost();
+        finished = bot ? bot->LevelsFinished() : 0;
+    }
+    state.counters["levels"] = finished;
+    state.counters["lost"] = lost ? 1 : 0;
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["VmHWM_MB"] = static_cast<double>(ProcStatusKb("VmHWM:")) / 1024.0;
+    state.counters["VmRSS_MB"] = static_cast<double>(ProcStatusKb("VmRSS:")) / 1024.0;
+}
+BENCHMARK(BM_BotRunPeakMemory)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Steady combat with state.range(0) live enemies: frames per wall-clock second (one thread) and the heap
+// allocations of 3,000 frames after a 600-frame warm-up (goal: 0).
+void BM_SteadyCombat(benchmark::State& state)
+{
+    const int enemies = static_cast<int>(state.range(0));
+    Game g(false);
+    std::string error;
+    if (!g.ok || !StartCombat(g, enemies, error)) {
+        state.SkipWithError((g.ok ? error : g.error).c_str());
+        return;
+    }
+    game::PlayerController* player = game::GameController::instance->playerController;
+    for (int i = 0; i < 600; ++i) {
+        KeepFighting();
+        g.Frame();
+    }
+    uint64_t allocs = 0;
+    int64_t frames = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        benchsupport::AllocScope scope;
+        gBenchMeasuring = true;
+        for (int i = 0; i < 3000; ++i) {
+            KeepFighting();
+            g.Frame();
+        }
+        gBenchMeasuring = false;
+        allocs += scope.Count();
+        frames += 3000;
+        ++runs;
+    }
+    const size_t live = game::GameController::instance->EnemyList().size();
+    if (live != static_cast<size_t>(enemies) || player->IsDead())
+        state.SkipWithError("the fight did not stay steady");
+    state.counters["enemies"] = static_cast<double>(live);
+    state.counters["allocs"] = static_cast<double>(allocs) / static_cast<double>(std::max(runs, 1));
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(frames) / 60.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SteadyCombat)->Arg(10)->Arg(30)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

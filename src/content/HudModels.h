@@ -1,0 +1,24 @@
+#pragma once
+// The in-play UI pieces built in code: the pooled enemy health bar and damage number, the player's own
+// bar on the play screen, and the ring that marks the player's current target on the ground.
+
+namespace platform {
+class GameObject;
+class RectTransform;
+} // namespace platform
+
+namespace game {
+
+class HpBar;
+class TargetMark;
+
+/// Builds a pooled enemy health bar on `root` (a 150 x 22 unit pill, red fill over a pale trail).
+void BuildEnemyHpBar(platform::GameObject& root);
+/// Builds a pooled damage number on `root` (bold white digits with a dark outline).
+void BuildDamageText(platform::GameObject& root);
+/// The player's health bar with its hit-point number, anchored at the top of `parent`.
+HpBar* BuildPlayerHpBar(platform::RectTransform* parent);
+/// The target ring: a flat red ring on the ground, shown and hidden through its fade group.
+TargetMark* BuildTargetMark();
+
+} // namespace game
