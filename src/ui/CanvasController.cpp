@@ -42,6 +42,13 @@ void CanvasController::Initialize()
     }
     if (losePanel)
         losePanel->gameObject().SetActive(false);
+    // A number lives 1.6 s; the fastest rifle fires every 0.09 s, about 18 at once, and a few more come
+    // from hits landing together: with these ready a fight allocates nothing for its numbers.
+    constexpr int kDamageTextsAtOnce = 32;
+    if (damageTextTemplate && !_damageTextsPrewarmed) {
+        DamageText::Prewarm(*damageTextTemplate, indicatorCanvas, kDamageTextsAtOnce);
+        _damageTextsPrewarmed = true;
+    }
 }
 
 void CanvasController::OnDestroy()

@@ -105,6 +105,7 @@ private:
     LayoutType _currLayout = LayoutType::None;
     LayoutType _previousLayout = LayoutType::None;
     bool _subscribed = false;
+    bool _damageTextsPrewarmed = false;
 };
 
 } // namespace game

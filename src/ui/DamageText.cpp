@@ -10,6 +10,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace game {
 
 void DamageText::Awake()
@@ -38,7 +41,11 @@ void DamageText::Initialize(DamageTextType type, const platform::Vector3& worldP
     if (!_valueText || !_textTransform)
         return;
     _valueText->SetText(fmt::format("{}", value));
+    StartAnimation();
+}
 
+void DamageText::StartAnimation()
+{
     platform::Text* text = _valueText;
     platform::CanvasGroup* group = _canvasGroup;
     platform::Transform* node = _textTransform;
@@ -60,6 +67,59 @@ void DamageText::Initialize(DamageTextType type, const platform::Vector3& worldP
             group->alpha = 1.0f;
         node->SetLocalPosition(platform::Vector3(0.0f));
     });
+}
+
+void DamageText::Prewarm(const platform::Template& tmpl, platform::Transform* parent, int count)
+{
+    platform::Pool::Prewarm(tmpl, count);
+    // All at once, so the pool's lists and the sequence records reach the peak they must serve; then the
+    // animations are killed before their first step (nothing moved) and the numbers go back to rest.
+    std::vector<DamageText*> live;
+    live.reserve(static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        DamageText* t = platform::Pool::Spawn<DamageText>(
+            tmpl, platform::Vector3(0.0f), platform::Quaternion(1.0f, 0.0f, 0.0f, 0.0f), parent);
+        if (!t)
+            break;
+        live.push_back(t);
+    }
+    struct Rest {
+        platform::Vector3 position, scale;
+        platform::Vector4 color;
+        float alpha;
+    };
+    std::vector<Rest> rest;
+    rest.reserve(live.size());
+    for (DamageText* t : live) {
+        Rest r{};
+        if (t->_textTransform) {
+            r.position = t->_textTransform->localPosition();
+            r.scale = t->_textTransform->localScale();
+        }
+        r.color = t->_valueText ? t->_valueText->color : platform::Vector4(1.0f);
+        r.alpha = t->_canvasGroup ? t->_canvasGroup->alpha : 1.0f;
+        rest.push_back(r);
+        if (t->_valueText && t->_textTransform)
+            t->StartAnimation();
+    }
+    // Killed together from inside one callback, as when several numbers end in the same frame, so the
+    // list of records waiting for release reaches its peak here too.
+    platform::Tweens::DelayedCall(0.0f, [&live] {
+        for (DamageText* t : live)
+            platform::Tweens::KillTweensOf(t);
+    }).Complete();
+    for (size_t i = 0; i < live.size(); ++i) {
+        DamageText* t = live[i];
+        if (t->_textTransform) {
+            t->_textTransform->SetLocalPosition(rest[i].position);
+            t->_textTransform->SetLocalScale(rest[i].scale);
+        }
+        if (t->_valueText)
+            t->_valueText->color = rest[i].color;
+        if (t->_canvasGroup)
+            t->_canvasGroup->alpha = rest[i].alpha;
+        platform::Pool::Despawn(&t->gameObject());
+    }
 }
 
 } // namespace game

@@ -6,6 +6,7 @@
 
 namespace platform {
 class CanvasGroup;
+class Template;
 class Text;
 class Transform;
 class WorldAnchor;
@@ -22,6 +23,9 @@ public:
     /// Shows `value` (already whole) over `worldPos` [Units: m] with a random sideways offset of at most
     /// 10 px, and starts the 1.6 s animation.
     void Initialize(DamageTextType type, const platform::Vector3& worldPos, float value);
+    /// Makes `count` resting instances of `tmpl` and the tween records of as many animations at once, so
+    /// that up to `count` live numbers (under `parent`) never allocate. Draws no random numbers.
+    static void Prewarm(const platform::Template& tmpl, platform::Transform* parent, int count);
 
     platform::Vector3 TargetPosition() const { return _targetPosition; }
     platform::Vector3 RandomOffset() const { return _randomOffset; }
@@ -30,6 +34,8 @@ protected:
     void Awake() override;
 
 private:
+    void StartAnimation();
+
     platform::Text* _valueText = nullptr;
     platform::Vector3 _targetPosition{0.0f};
     platform::Transform* _textTransform = nullptr;

@@ -1,6 +1,9 @@
 #include "platform/anim/AnimationClip.h"
 
 #include "platform/core/Assert.h"
+#include "platform/math/Rotation.h"
+
+#include <cmath>
 
 namespace platform {
 
@@ -28,10 +31,40 @@ void Pose::Translate(int bone, const Vector3& delta)
         _bones[static_cast<size_t>(bone)].position += delta;
 }
 
+namespace {
+
+// One factor of Euler(): the same half-angle sine and cosine as AngleAxis about a unit axis, without the
+// normalising and the zero test.
+Quaternion AxisTurn(float degrees, int axis)
+{
+    const float a = degrees * Deg2Rad;
+    const float s = std::sin(a * 0.5f);
+    Quaternion q(std::cos(a * 0.5f), 0.0f, 0.0f, 0.0f);
+    q[axis] = s; // glm orders x, y, z, w
+    return q;
+}
+
+} // namespace
+
 void Pose::Rotate(int bone, const Vector3& eulerDegrees)
 {
-    if (Valid(bone))
-        Rotate(bone, Euler(eulerDegrees));
+    if (!Valid(bone))
+        return;
+    // Euler's product y * x * z with the axes at 0 degrees left out (procedural clips mostly turn one or
+    // two): the same numbers for a fraction of the trigonometry, and many bones per enemy per frame.
+    Quaternion q = QuatIdentity();
+    bool any = false;
+    auto apply = [&](float degrees, int axis) {
+        if (degrees == 0.0f)
+            return;
+        q = any ? q * AxisTurn(degrees, axis) : AxisTurn(degrees, axis);
+        any = true;
+    };
+    apply(eulerDegrees.y, 1);
+    apply(eulerDegrees.x, 0);
+    apply(eulerDegrees.z, 2);
+    if (any)
+        Rotate(bone, q);
 }
 
 void Pose::Rotate(int bone, const Quaternion& q)

@@ -10,17 +10,32 @@ namespace platform {
 
 void Transform::MarkDirty()
 {
+    // Dirty implies every descendant is dirty too (only a descendant's matrix cleans it, and that cleans
+    // its ancestors first), so an unseen dirty subtree already holds versions nobody has read: animation
+    // setting a chain of bones top-down then costs one walk, not one per bone.
+    if (_dirty && !_seen)
+        return;
     _dirty = true;
+    _seen = false;
     ++_version;
     for (Transform* c : _children)
         c->MarkDirty();
 }
 
+void Transform::NoteSeen() const
+{
+    for (const Transform* t = this; t && !t->_seen; t = t->_parent)
+        t->_seen = true;
+}
+
 const Matrix4& Transform::localToWorldMatrix() const
 {
     if (_dirty) {
-        Matrix4 local = glm::translate(Matrix4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                        glm::scale(Matrix4(1.0f), _localScale);
+        // translate * rotate * scale, written out: the rotation's columns scaled, the position last. The
+        // same numbers as the three matrix products, which cost most of this on deep rigs.
+        const glm::mat3 r = glm::mat3_cast(_localRotation);
+        const Matrix4 local(Vector4(r[0] * _localScale.x, 0.0f), Vector4(r[1] * _localScale.y, 0.0f),
+                            Vector4(r[2] * _localScale.z, 0.0f), Vector4(_localPosition, 1.0f));
         if (_parent) {
             _world = _parent->localToWorldMatrix() * local;
             _worldRotation = _parent->rotation() * _localRotation;

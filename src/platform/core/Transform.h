@@ -76,13 +76,20 @@ public:
     /// Points forward at `target`, up as close to `worldUp` as possible.
     void LookAt(const Vector3& target, const Vector3& worldUp = Vec3Up());
 
-    /// Bumped every time this transform's world pose may have changed; lets caches skip work.
-    uint32_t version() const { return _version; }
+    /// Changes every time this transform's world pose may have changed since the value was last read; lets
+    /// caches skip work. Compare for equality only.
+    uint32_t version() const
+    {
+        if (!_seen)
+            NoteSeen();
+        return _version;
+    }
 
 private:
     friend class GameObject;
     friend class Scene;
     void MarkDirty();
+    void NoteSeen() const;
     void DetachFromParent();
 
     GameObject* _gameObject;
@@ -94,6 +101,9 @@ private:
     mutable Matrix4 _world{1.0f};
     mutable Quaternion _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable bool _dirty = true;
+    // Set once this version (or one below it) has been read since its last bump; always set on every
+    // ancestor of a set one. A dirty subtree whose root is unseen needs no new bumps: nobody saw the old.
+    mutable bool _seen = false;
     uint32_t _version = 0;
 };
 

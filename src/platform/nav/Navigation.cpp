@@ -536,7 +536,9 @@ dtCrowdAgentParams Navigation::Impl::MakeParams(NavMeshAgent& a, const dtCrowdAg
         }
     }
     p.maxSpeed = top;
-    p.collisionQueryRange = radius * 8.0f;
+    // Neighbours and walls within five radii: enough to steer round someone a stride or two ahead (the
+    // crowd keeps the six nearest anyway), and the neighbour grid and velocity sampling cost grow with it.
+    p.collisionQueryRange = radius * 5.0f;
     p.pathOptimizationRange = radius * 30.0f;
     p.updateFlags =
         DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;

@@ -128,3 +128,27 @@ TEST(ProceduralClips, DeathToppleStaysDownAndEventsSitOnTheirTimes)
     EXPECT_FLOAT_EQ(walk.events[0].time, 0.2f);
     EXPECT_FLOAT_EQ(walk.events[1].time, 0.6f);
 }
+
+namespace {
+
+// Clips turn bones by Euler angles through Pose::Rotate, which skips the axes at 0: it must still be
+// exactly Euler's rotation (z, then x, then y) applied after the bone's own.
+TEST(ProceduralClips, PoseRotateByEulerMatchesEuler)
+{
+    const Vector3 cases[] = {{0, 0, 0},  {0, 0, 10},   {35, 0, 0},    {0, -70, 0},
+                             {20, 0, 5}, {0, 40, -15}, {-30, 60, 0},  {12, -150, 33},
+                             {90, 0, 0}, {0, 180, 0},  {-0.0f, 0, 0}, {359, 1, -720}};
+    const Quaternion start = Euler(5, 25, -10);
+    for (const Vector3& e : cases) {
+        std::vector<BonePose> bones(1), rest(1);
+        bones[0].rotation = start;
+        Pose pose(bones, rest);
+        pose.Rotate(0, e);
+        const Quaternion want = start * Euler(e);
+        // Same or opposite quaternion: both are the same rotation.
+        EXPECT_NEAR(std::abs(glm::dot(bones[0].rotation, want)), 1.0f, 1e-6f)
+            << e.x << ", " << e.y << ", " << e.z;
+    }
+}
+
+} // namespace

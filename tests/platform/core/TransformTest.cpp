@@ -65,3 +65,56 @@ TEST_F(TransformTest, ReparentingUnderAnInactiveParentDeactivates)
 }
 
 } // namespace
+
+// Physics and the renderer keep the version they last synced at and skip a transform while it matches, so
+// every change of a world pose after a read must show as a new version, however the changes are batched.
+TEST_F(TransformTest, VersionChangesForEveryObservedPoseChange)
+{
+    GameObject* root = GameObject::Create("root");
+    GameObject* a = GameObject::Create("a", &root->transform());
+    GameObject* b = GameObject::Create("b", &a->transform());
+    GameObject* c = GameObject::Create("c", &b->transform());
+    GameObject* other = GameObject::Create("other");
+    Transform& rt = root->transform();
+    Transform& at = a->transform();
+    Transform& bt = b->transform();
+    Transform& ct = c->transform();
+
+    // Read deep down while the whole chain is dirty, then change ancestors top-down without reading.
+    uint32_t vc = ct.version();
+    uint32_t vb = bt.version();
+    at.SetLocalPosition({1, 0, 0});
+    bt.SetLocalPosition({0, 1, 0});
+    EXPECT_NE(ct.version(), vc);
+    EXPECT_NE(bt.version(), vb);
+
+    // Again after the reads, with no pose computed in between, and bottom-up.
+    vc = ct.version();
+    vb = bt.version();
+    const uint32_t vr = rt.version();
+    bt.SetLocalPosition({0, 2, 0});
+    rt.SetLocalPosition({0, 0, 3});
+    EXPECT_NE(ct.version(), vc);
+    EXPECT_NE(bt.version(), vb);
+    EXPECT_NE(rt.version(), vr);
+    ExpectVec(ct.position(), {1, 2, 3});
+
+    // A pose computed, then a chain of changes that skips re-marking: the cached world pose must follow.
+    vc = ct.version();
+    rt.SetLocalPosition({0, 0, 4});
+    at.SetLocalPosition({2, 0, 0});
+    bt.SetLocalRotation(Euler(0, 90, 0));
+    ct.SetLocalPosition({0, 0, 1});
+    EXPECT_NE(ct.version(), vc);
+    ExpectVec(ct.position(), {3, 2, 4});
+
+    // Reparenting the middle of a dirty chain changes the versions below it.
+    at.SetLocalPosition({5, 0, 0});
+    vc = ct.version();
+    bt.SetParent(&other->transform(), false);
+    EXPECT_NE(ct.version(), vc);
+    vc = ct.version();
+    other->transform().SetLocalPosition({0, 7, 0});
+    EXPECT_NE(ct.version(), vc);
+    ExpectVec(ct.position(), {1, 9, 0});
+}
