@@ -227,8 +227,19 @@ Vector2 Bot::Decide(PlayerController& player)
     const float looked = Time::time() - _lastLookTime;
     const float moved = glm::length(Vector2(p.x - _lastLookPos.x, p.z - _lastLookPos.z));
     if (glm::length(_held) > 0.5f && looked > 0.05f && moved < 0.5f * looked) {
-        _blockedLooks = 3;
-        _sidestep = p.x > 0.0f ? -1.0f : 1.0f;
+        if (_sidestepped) {
+            // The sidestep itself was stopped (a wall behind, a body toward the middle): take the other
+            // side from now on and try the way ahead again instead of pressing into the same corner.
+            if (moved < 0.01f && !_sideFlipped) {
+                _sidestep = -_sidestep;
+                _sideFlipped = true;
+            }
+            _blockedLooks = 0;
+        } else {
+            _blockedLooks = 3;
+            if (!_sideFlipped)
+                _sidestep = p.x > 0.0f ? -1.0f : 1.0f;
+        }
         // Not a centimetre for several looks: lift the thumb off the stick and put it down afresh.
         if (moved < 0.01f && ++_frozenLooks >= 3) {
             _frozenLooks = 0;
@@ -237,7 +248,10 @@ Vector2 Bot::Decide(PlayerController& player)
         }
     } else {
         _frozenLooks = 0;
+        if (!_sidestepped)
+            _sideFlipped = false;
     }
+    _sidestepped = false;
     const bool struck = player.CurrHp() < _lastHp;
     _lastLookTime = Time::time();
     _lastLookPos = p;
@@ -266,6 +280,7 @@ Vector2 Bot::Decide(PlayerController& player)
                      (1.0f + _rng.Range(-distanceError, distanceError));
         if (_blockedLooks > 0 && best < keep + 1.0f) {
             --_blockedLooks;
+            _sidestepped = true;
             return glm::normalize(Vector2(_sidestep, 0.35f));
         }
         _blockedLooks = 0;
@@ -287,6 +302,7 @@ Vector2 Bot::Decide(PlayerController& player)
         // Caught on a corner on the way out: step back toward the middle of the road, then try again.
         if (_blockedLooks > 0) {
             --_blockedLooks;
+            _sidestepped = true;
             return glm::normalize(Vector2(_sidestep, -0.3f));
         }
         Vector3 door = part->transform().position() + Vector3(0, 0, part->Length() + 1.5f);

@@ -65,11 +65,13 @@ private:
     float _nextLook = 0.0f;        ///< [Units: s] game time of the next look
     float _lastLookTime = 0.0f;    ///< [Units: s] game time of the last look
     platform::Vector3 _lastLookPos{0.0f};
-    float _lastHp = 0.0f;    ///< health at the last look: a drop means something struck
-    float _hpInLevel = 0.0f; ///< the character's health in the last frame of play
-    int _blockedLooks = 0;   ///< looks left of sidestepping after the stick moved nothing
-    int _frozenLooks = 0;    ///< looks in a row without any movement while the stick was held
-    float _sidestep = 1.0f;  ///< x direction of the sidestep
+    float _lastHp = 0.0f;      ///< health at the last look: a drop means something struck
+    float _hpInLevel = 0.0f;   ///< the character's health in the last frame of play
+    int _blockedLooks = 0;     ///< looks left of sidestepping after the stick moved nothing
+    int _frozenLooks = 0;      ///< looks in a row without any movement while the stick was held
+    float _sidestep = 1.0f;    ///< x direction of the sidestep
+    bool _sidestepped = false; ///< the last look's direction was a sidestep
+    bool _sideFlipped = false; ///< a sidestep toward the middle was wedged: the next ones go outward
     bool _deathReported = false;
     int _restartWait = 0;                      ///< frames until the restart tap
     platform::RandomGenerator _rng{20261223u}; ///< the thumb's own dice: the game's sequence is untouched

@@ -167,9 +167,16 @@ PlayerParts BuildPlayer()
 void BuildCamera(Transform& target)
 {
     GameObject* rigObj = GameObject::Create("CameraRig");
-    rigObj->transform().SetPosition({0, 0, target.position().z});
+    rigObj->transform().SetPosition({0, 0, target.position().z + 3.5f}); // on its follow point
     auto* follow = rigObj->AddComponent<CameraMoveController>();
-    follow->target = &target;
+    // The rig follows a point 3.5 m ahead of the character: with the camera 13 m up and 11 m back at 45
+    // degrees of pitch that puts the character about three quarters down the portrait screen.
+    GameObject* lead = GameObject::Create("CameraLookAhead");
+    auto* ahead = lead->AddComponent<CameraLookAhead>();
+    ahead->target = &target;
+    ahead->ahead = 3.5f;
+    lead->transform().SetPosition(target.position() + Vector3(0, 0, ahead->ahead));
+    follow->target = &lead->transform();
     follow->lerpSpeed = 4.0f;
     follow->clampOffset = {-5.0f, -5.0f};
     GameObject* cam = GameObject::Create("Main Camera", &rigObj->transform());
@@ -177,9 +184,11 @@ void BuildCamera(Transform& target)
     // Menu pose: low and close, in front of the character and to its left, looking back at it.
     // About 5 m from the knees at 55 degrees of vertical view the 1.8 m figure spans the upper-middle of
     // a portrait screen: its head under the title, its feet well above the start button.
-    Vector3 pos{-1.8f, 1.25f, 4.45f};
+    // The rig stands 3.5 m ahead of the character, so the pose is given relative to the character.
+    const Vector3 character{0, 0, -3.5f};
+    Vector3 pos = character + Vector3(-1.8f, 1.25f, 4.45f);
     cam->transform().SetLocalPosition(pos);
-    cam->transform().SetLocalRotation(LookRotation(Vector3(0.15f, 0.55f, 0.0f) - pos));
+    cam->transform().SetLocalRotation(LookRotation(character + Vector3(0.15f, 0.55f, 0.0f) - pos));
     auto* camera = cam->AddComponent<Camera>();
     camera->fieldOfView = 55.0f;
     camera->backgroundColor = pal::kSky;

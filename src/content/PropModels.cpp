@@ -8,6 +8,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -109,7 +110,7 @@ void BuildSideWalls(Transform& parent, float z0, float length)
         kit::AddVisual(*wall, mesh);
         MakeStatic(*wall);
         // Taller than it looks: the character cannot hop it and bullets do not skim over into the props.
-        Blocker(*wall, {0, 1.5f, 0}, {0.4f, 3.0f, length}, true);
+        Blocker(*wall, {0, 1.5f, 0}, {kSideWallThickness, 3.0f, length}, true);
     }
 }
 
@@ -124,6 +125,22 @@ bool ParseCoverKind(std::string_view text, CoverKind& out)
     else
         return false;
     return true;
+}
+
+float CoverX(const Vector3& center, const Vector3& size, float x, float yaw)
+{
+    // The blocker's reach along x once turned by yaw (degrees), measured from the node.
+    const float rad = glm::radians(yaw);
+    const float c = std::cos(rad);
+    const float s = std::sin(rad);
+    const float offset = c * center.x + s * center.z;
+    const float half = 0.5f * (std::abs(c) * size.x + std::abs(s) * size.z);
+    // Keep a passage the character fits through between the cover and each side wall: a narrower gap
+    // makes a dead-end pocket behind the cover, which the back wall and a body can close for good.
+    const float inner = kWallX - 0.5f * kSideWallThickness - kCoverPassage;
+    const float hi = inner - half - offset;
+    const float lo = -inner + half - offset;
+    return lo > hi ? -offset : std::clamp(x, lo, hi);
 }
 
 GameObject* BuildCover(Transform& parent, CoverKind kind, float x, float z, float yaw)
@@ -146,22 +163,27 @@ GameObject* BuildCover(Transform& parent, CoverKind kind, float x, float z, floa
                   i == 1 ? pal::kChrome : pal::kWallCap);
         return std::make_shared<Mesh>(c.Build());
     }();
-    GameObject* go = kit::Node(parent, "Cover", {x, 0, z}, {0, yaw, 0});
-    go->SetLayer(layers::Get(layers::kObstacle));
+    Vector3 center{0, 0.6f, 0};
+    Vector3 size{2.8f, 1.2f, 0.7f};
+    std::shared_ptr<Mesh> look = barrier;
     switch (kind) {
     case CoverKind::Crates:
-        kit::AddVisual(*go, crates);
-        Blocker(*go, {0.1f, 0.9f, 0}, {2.3f, 1.8f, 1.2f}, true);
+        center = {0.1f, 0.9f, 0};
+        size = {2.3f, 1.8f, 1.2f};
+        look = crates;
         break;
     case CoverKind::Barrier:
-        kit::AddVisual(*go, barrier);
-        Blocker(*go, {0, 0.6f, 0}, {2.8f, 1.2f, 0.7f}, true);
         break;
     case CoverKind::Pipes:
-        kit::AddVisual(*go, pipes);
-        Blocker(*go, {0, 0.75f, 0}, {2.4f, 1.5f, 1.7f}, true);
+        center = {0, 0.75f, 0};
+        size = {2.4f, 1.5f, 1.7f};
+        look = pipes;
         break;
     }
+    GameObject* go = kit::Node(parent, "Cover", {CoverX(center, size, x, yaw), 0, z}, {0, yaw, 0});
+    go->SetLayer(layers::Get(layers::kObstacle));
+    kit::AddVisual(*go, look);
+    Blocker(*go, center, size, true);
     MakeStatic(*go);
     return go;
 }

@@ -9,9 +9,11 @@
 
 namespace game {
 
-inline constexpr float kRoadWidth = 8.0f;     ///< [Units: m]
-inline constexpr float kWallHeight = 1.0f;    ///< [Units: m] waist-high
-inline constexpr float kWallX = 4.2f;         ///< [Units: m] centre of each side wall from the track's axis
+inline constexpr float kRoadWidth = 8.0f;  ///< [Units: m]
+inline constexpr float kWallHeight = 1.0f; ///< [Units: m] waist-high
+inline constexpr float kWallX = 4.2f;      ///< [Units: m] centre of each side wall from the track's axis
+inline constexpr float kSideWallThickness = 0.4f; ///< [Units: m] of each side wall's collider
+inline constexpr float kCoverPassage = 1.1f;  ///< [Units: m] clear gap kept between a cover and a side wall
 inline constexpr float kBuildingStep = 10.0f; ///< [Units: m] one building pair per this much track
 
 /// Adds the road from local z = `z0` to `z0 + length` under `parent`, with its collider and walkable box.
@@ -25,6 +27,9 @@ bool ParseCoverKind(std::string_view text, CoverKind& out);
 /// Adds one cover obstacle standing at local (x, 0, z), turned by `yaw` degrees: layer "Obstacle",
 /// a blocking box collider and a non-walkable navigation box.
 platform::GameObject* BuildCover(platform::Transform& parent, CoverKind kind, float x, float z, float yaw);
+/// The x [m] a cover of the given blocker (centre and size in its own frame, turned by yaw degrees) is
+/// placed at when asked for x: moved toward the middle just enough to keep kCoverPassage to each wall.
+float CoverX(const platform::Vector3& center, const platform::Vector3& size, float x, float yaw);
 
 /// The named parts of a door.
 struct DoorModel {

@@ -56,4 +56,16 @@ void CameraMoveController::LateUpdate()
     _lastPosition = transform().position();
 }
 
+void CameraLookAhead::Update()
+{
+    LateUpdate();
+}
+
+void CameraLookAhead::LateUpdate()
+{
+    // Updated in both phases so the rig reads this frame's point whichever of the two runs first.
+    if (target)
+        transform().SetPosition(target->position() + platform::Vector3(0.0f, 0.0f, ahead));
+}
+
 } // namespace game

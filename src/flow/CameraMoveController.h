@@ -39,4 +39,16 @@ private:
     bool _subscribed = false;
 };
 
+/// A point on the track a fixed distance ahead of its target, turning with nothing: the rig follows it so
+/// the character sits in the lower third of the portrait view with the track and the door ahead of it.
+class CameraLookAhead final : public platform::Component {
+public:
+    platform::Transform* target = nullptr; ///< what to lead (the player)
+    float ahead = 3.5f;                    ///< [Units: m] along +z ahead of the target
+
+protected:
+    void Update() override;
+    void LateUpdate() override;
+};
+
 } // namespace game
