@@ -195,6 +195,7 @@ bool LoadGameData(std::string& error)
     read("physics.json", [&](const DataReader& r) { LoadPhysicsData(r, d.physics); });
     read("levels.json", [&](const DataReader& r) { LoadLevelData(r, d.levels); });
     read("items.json", [&](const DataReader& r) { LoadWeaponData(r, d.weapons); });
+    read("ads.json", [&](const DataReader& r) { LoadAdsData(r, d.ads); });
     if (!error.empty())
         return false;
     if (!d.enemies.LoadFile(error) || !d.brains.LoadFile(error) || !d.upgrades.LoadFile(error) ||
@@ -206,6 +207,7 @@ bool LoadGameData(std::string& error)
                 std::string("assets/data/brains.json: /AIBrains: expected a brain named \"") + brain + "\"";
             return false;
         }
+    ApplovineMaxConfig::SetDefaults(d.ads.sdkKey, d.ads.rewardedAdUnitId);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // enemy table, the brains, the upgrades and the experience curves. A bad file stops start-up with one
 // message naming the file, the JSON pointer and what was expected.
 
+#include "ads/ApplovineMaxConfig.h"
 #include "ai/AIBrains.h"
 #include "content/PlayerModel.h"
 #include "content/PropModels.h"
@@ -71,6 +72,7 @@ struct GameData {
     BrainLibrary brains;
     UpgradeConfig upgrades;
     ExperienceCurves curves;
+    AdsData ads; ///< the build's SDK key and rewarded unit, and the local ad network's numbers
 };
 
 /// Reads physics.json into `out`; false with the reader's error set.

@@ -1,5 +1,7 @@
 #include "content/GameScene.h"
 
+#include "ads/AdManager.h"
+#include "analytics/FacebookWrapper.h"
 #include "combat/Rifle.h"
 #include "content/GameData.h"
 #include "content/GameLayers.h"
@@ -24,6 +26,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/sdk/LocalAdSdk.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -293,6 +296,15 @@ void BuildGameScene()
     auto* game = controllerObj->AddComponent<GameController>();
     game->garbageContainer = &garbage->transform();
     game->enemyCastMask = MaskOf(data.physics.enemyCastMask);
+
+    // Ads and the social SDK: the first scene's manager and wrapper live on across reloads.
+    if (LocalAdSdk* network = LocalAdSdk::Current()) {
+        LocalAdNetworkDef def = data.ads.network;
+        def.seed = network->def().seed; // the run's dice, not the data's
+        network->Configure(def);
+    }
+    GameObject::Create("AdManager")->AddComponent<AdManager>();
+    GameObject::Create("FacebookWrapper")->AddComponent<FacebookWrapper>();
 
     data.enemies.Enemy = &t.toilet;
     data.enemies.Boss = &t.boss;

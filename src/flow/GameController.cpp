@@ -12,6 +12,7 @@
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/sdk/AdSdk.h"
 #include "platform/tween/Tween.h"
 #include "player/PlayerController.h"
 #include "ui/CanvasController.h"
@@ -48,7 +49,8 @@ const char* GameController::LevelTypeLabel(int levelCounter)
 
 void GameController::Awake()
 {
-    // The ad SDK's creative debugger is a vendor overlay; the local ad network has none to switch off.
+    if (platform::AdSdk* ads = platform::Ads::Current())
+        ads->SetCreativeDebuggerEnabled(false);
     platform::App::SetTargetFrameRate(targetFPS);
     instance = this;
     // The wrapper binds its cached counters (and TimeGame) to the running engine on first use and clears

@@ -6,7 +6,9 @@
 #include "platform/physics/Physics.h"
 #include "platform/pool/ObjectPool.h"
 #include "platform/save/SaveStore.h"
+#include "platform/sdk/LocalAdSdk.h"
 #include "platform/sdk/LocalAnalyticsSdk.h"
+#include "platform/sdk/LocalSocialSdk.h"
 #include "platform/tween/Tween.h"
 
 namespace platform {
@@ -21,7 +23,8 @@ bool InstallEngineServices(Engine& engine, const ServicesConfig& config, std::st
             error = saves.error;
             return false;
         }
-        // A set-aside unreadable file is not a start-up error: the save layer has logged it and we start fresh.
+        // A set-aside unreadable file is not a start-up error: the save layer has logged it and we start
+        // fresh.
     }
     LocalAnalyticsDef analytics;
     analytics.dataDir = config.dataDir;
@@ -32,6 +35,15 @@ bool InstallEngineServices(Engine& engine, const ServicesConfig& config, std::st
             sdk.Flush();
         hadFocus = engine.HasFocus();
     });
+    LocalSocialDef social;
+    social.dataDir = config.dataDir;
+    social.sessionId = sdk.sessionId(); // one launch, one session id in both files
+    InstallSocialSdk(engine, social);
+    // The network's numbers come from the game's data once it is loaded (LocalAdSdk::Configure); its dice
+    // follow the run's seed so a seeded run fills the same way every time.
+    LocalAdNetworkDef ads;
+    ads.seed = engine.config().seed ^ 0xADu;
+    InstallAdSdk(engine, ads);
     Tweens::Install(engine);
     ObjectPool::Of(engine);
     Physics::Install(engine);

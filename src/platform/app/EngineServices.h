@@ -1,7 +1,7 @@
 #pragma once
 // Adds the engine layer's services to a fresh engine, in the order they depend on each other: saves and
-// settings, tweens, the object pool, physics, navigation, animation and audio. Used by the application and
-// by test fixtures that want the whole engine.
+// settings, the SDKs (analytics, social, ads), tweens, the object pool, physics, navigation, animation and
+// audio. Used by the application and by test fixtures that want the whole engine.
 
 #include "platform/core/Engine.h"
 

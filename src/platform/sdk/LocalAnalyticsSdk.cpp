@@ -28,13 +28,15 @@ constexpr const char* kFileName = "analytics.jsonl";
 constexpr int64_t kMaxLineBytes = 1 << 20;
 constexpr int64_t kReadBlock = 4096;
 
-int64_t SystemClockMs()
+} // namespace
+
+int64_t SystemClockUnixMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::string NewSessionId()
+std::string NewSessionUuid()
 {
     uint8_t b[16];
     try {
@@ -45,8 +47,8 @@ std::string NewSessionId()
         }
     } catch (...) {
         // No entropy source: the clock and an address still tell launches apart.
-        std::seed_seq seq{static_cast<uint32_t>(SystemClockMs()),
-                          static_cast<uint32_t>(SystemClockMs() >> 32),
+        std::seed_seq seq{static_cast<uint32_t>(SystemClockUnixMs()),
+                          static_cast<uint32_t>(SystemClockUnixMs() >> 32),
                           static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&b))};
         std::mt19937 gen(seq);
         for (uint8_t& x : b)
@@ -63,6 +65,8 @@ std::string NewSessionId()
     }
     return s;
 }
+
+namespace {
 
 // The float's shortest decimal text read back as a double, so that 0.99f is written as 0.99 and not as
 // the double nearest to the float (0.9900000095367432).
@@ -151,8 +155,8 @@ LocalAnalyticsSdk::LocalAnalyticsSdk(LocalAnalyticsDef def) : _def(std::move(def
     FP_ASSERT(_def.maxBufferedEvents >= 1, "LocalAnalyticsDef::maxBufferedEvents must be at least 1");
     _def.maxBufferedEvents = std::max(1, _def.maxBufferedEvents);
     if (!_def.clock)
-        _def.clock = &SystemClockMs;
-    _sessionId = _def.sessionId.empty() ? NewSessionId() : _def.sessionId;
+        _def.clock = &SystemClockUnixMs;
+    _sessionId = _def.sessionId.empty() ? NewSessionUuid() : _def.sessionId;
     Open();
 }
 

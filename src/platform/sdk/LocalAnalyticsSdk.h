@@ -76,6 +76,12 @@ private:
 /// Makes a LocalAnalyticsSdk and adds it to `engine` as its AnalyticsSdk service.
 LocalAnalyticsSdk& InstallAnalyticsSdk(Engine& engine, LocalAnalyticsDef def);
 
+/// The system clock in milliseconds since the Unix epoch, UTC (the SDKs' time stamps; game code never
+/// reads it).
+int64_t SystemClockUnixMs();
+/// A fresh random UUID (version 4) as 36 characters: one launch's session id.
+std::string NewSessionUuid();
+
 /// `unixMs` (milliseconds since the Unix epoch) as ISO-8601 UTC with milliseconds:
 /// "1970-01-01T00:00:00.000Z".
 std::string FormatUtcIso8601(int64_t unixMs);

@@ -1,0 +1,44 @@
+#include "platform/sdk/Reachability.h"
+
+#include "platform/core/Engine.h"
+#include "platform/save/Settings.h"
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <ifaddrs.h>
+#include <net/if.h>
+#define FP_HAVE_IFADDRS 1
+#endif
+
+namespace platform {
+
+bool Reachability::AnyInterfaceUp()
+{
+#ifdef FP_HAVE_IFADDRS
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return false;
+    bool up = false;
+    for (ifaddrs* it = list; it && !up; it = it->ifa_next) {
+        const unsigned flags = it->ifa_flags;
+        up = (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
+    }
+    freeifaddrs(list);
+    return up;
+#else
+    return false;
+#endif
+}
+
+NetworkReachability Reachability::Current()
+{
+    Engine* engine = Engine::Current();
+    if (Settings* settings = engine ? engine->GetService<Settings>() : nullptr) {
+        if (settings->HasKey(KEY_SETTING))
+            return settings->GetInt(KEY_SETTING, 0) != 0 ? NetworkReachability::ReachableViaLocalAreaNetwork
+                                                         : NetworkReachability::NotReachable;
+    }
+    return AnyInterfaceUp() ? NetworkReachability::ReachableViaLocalAreaNetwork
+                            : NetworkReachability::NotReachable;
+}
+
+} // namespace platform
