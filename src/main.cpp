@@ -4,6 +4,7 @@
 #include "content/Bot.h"
 #include "content/GameData.h"
 #include "content/GameScene.h"
+#include "content/RewardedAdDemo.h"
 #include "content/ShowcaseScene.h"
 #include "platform/app/Application.h"
 #include "platform/app/TestScene.h"
@@ -35,8 +36,9 @@ game::Bot* FindBot(platform::Engine& engine)
 
 int SetUp(platform::Engine& engine, const platform::AppOptions& options)
 {
-    if (!options.scene.empty() && options.scene != "test" && options.scene != "models") {
-        std::fprintf(stderr, "flushpoint: --scene: expected 'test' or 'models', got '%s'\n",
+    const bool rewarded = options.scene == "rewarded";
+    if (!options.scene.empty() && options.scene != "test" && options.scene != "models" && !rewarded) {
+        std::fprintf(stderr, "flushpoint: --scene: expected 'test', 'models' or 'rewarded', got '%s'\n",
                      options.scene.c_str());
         return 2;
     }
@@ -50,8 +52,11 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
             std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
             return 2;
         }
-        engine.RegisterScene(0, [] {
+        engine.RegisterScene(0, [rewarded] {
             game::BuildGameScene();
+            // The rewarded-ad scene: the game asks for an ad chest's rewarded video as soon as one loads.
+            if (rewarded)
+                platform::GameObject::Create("RewardedAdDemo")->AddComponent<game::RewardedAdDemo>();
             if (gBot.bot)
                 platform::GameObject::Create("Bot")->AddComponent<game::Bot>()->levelsToPlay = gBot.levels;
         });

@@ -124,6 +124,11 @@ void Bot::Update()
         }
         return;
     }
+    // An ad over the game: the thumb leaves the stick and waits for the reward, then closes the ad.
+    if (!_done && adWatcher.Update()) {
+        Steer({0, 0});
+        return;
+    }
     GameController* game = GameController::instance;
     LevelGenerator* track = LevelGenerator::instance;
     if (_done || !game || !track || !game->playerController)

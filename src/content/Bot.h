@@ -10,8 +10,9 @@
 //   level 1 counter 0 part 0 seconds 8.3 killed 3 health 100 result win
 // (the 1-based level, the zero-based level counter, the part's index, game seconds in the level, enemies
 // killed, the character's health in the level's last frame of play, and "win", "lose" at death or "timeout"
-// when stuck for 240 s).
+// when stuck for 240 s). A rewarded ad on screen is watched to its end and closed with its close button.
 
+#include "content/RewardedAdWatcher.h"
 #include "platform/core/Component.h"
 #include "platform/core/Random.h"
 #include "platform/math/Math.h"
@@ -33,6 +34,8 @@ public:
     float distanceError = 0.2f;  ///< [Limit: 0-0.5] keepAway is misjudged by up to this fraction per look
     float blindBehind = 1.0f;    ///< [Units: m] enemies farther behind the character than this go unseen
     float feelRadius = 1.2f;     ///< [Units: m] enemies this near are noticed wherever they stand
+
+    RewardedAdWatcher adWatcher; ///< watches rewarded ads to the end, like a player after the reward
 
     int LevelsFinished() const { return _finished; }
     /// The run ended at a death (also as seen by the bot of the scene the restart reloaded) or a timeout.

@@ -68,7 +68,7 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& ho
     app.add_option("--screenshot", out.screenshot,
                    "render, write this PNG after --frames (default 30), exit");
     app.add_option("--window", window, "window size WxH (default 540x960)");
-    app.add_option("--scene", out.scene, "start a named scene instead of the game (test)");
+    app.add_option("--scene", out.scene, "start a named scene instead of the game (test, models, rewarded)");
     if (hooks.addOptions)
         hooks.addOptions(app);
     try {

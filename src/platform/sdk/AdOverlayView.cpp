@@ -81,21 +81,23 @@ void AdOverlayView::Build()
     RectTransform* back = CreateUiObject("Backdrop", root);
     back->SetAnchors({0, 0}, {1, 1});
     back->SetSizeDelta({0, 0});
-    back->gameObject().AddComponent<Image>()->color = ColorFromHex(0x0B0F17, 0.97f);
+    back->gameObject().AddComponent<Image>()->color = ColorFromHex(0x0B0F17);
 
     // The sponsor's creative.
     RectTransform* creative =
         Box(root, "Creative", {0.5f, 0.5f}, {960, 1180}, {0, 40}, ColorFromHex(0x2B7FFF));
     Box(creative, "Glow", {0.5f, 0.5f}, {900, 560}, {0, 230}, ColorFromHex(0x66B2FF, 0.55f), "soft_circle");
     const char* icons[3] = {"star", "coin", "star"};
-    const Vector2 iconPos[3] = {{-300, 280}, {0, 330}, {300, 280}};
+    const Vector2 iconPos[3] = {{-320, 300}, {300, 380}, {330, 160}};
     for (int i = 0; i < 3; ++i)
         _icons[i] =
             Box(creative, "Icon", {0.5f, 0.5f}, {170, 170}, iconPos[i], ColorFromHex(0xFFD23F), icons[i]);
-    Box(creative, "Product", {0.5f, 0.5f}, {260, 260}, {0, 60}, ColorFromHex(0xE8412C), "circle");
-    Box(creative, "Handle", {0.5f, 0.5f}, {60, 300}, {0, -120}, ColorFromHex(0x8A5A2B));
-    _title = Label(creative, "TURBO PLUNGER 3000", 92, {900, 130}, {0, -330})->GetComponent<RectTransform>();
-    Label(creative, "Clears any clog in one push.<br>Now with a golden grip!", 48, {860, 150}, {0, -460},
+    // The product: a plunger, handle up, rubber cup down.
+    Box(creative, "Handle", {0.5f, 0.5f}, {56, 330}, {0, 150}, ColorFromHex(0x9A6A3A));
+    Box(creative, "Cup", {0.5f, 0.5f}, {300, 210}, {0, -40}, ColorFromHex(0xE8412C), "circle");
+    Box(creative, "Rim", {0.5f, 0.5f}, {340, 44}, {0, -140}, ColorFromHex(0xB72E1E));
+    _title = Label(creative, "TURBO PLUNGER 3000", 80, {920, 120}, {0, -310})->GetComponent<RectTransform>();
+    Label(creative, "Clears any clog in one push.<br>Now with a golden grip!", 48, {860, 150}, {0, -480},
           ColorFromHex(0xE6F0FF));
 
     // The top bar: what the ad is, how long is left, and the way out.
