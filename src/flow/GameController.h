@@ -73,7 +73,9 @@ public:
     void EndLevel();
     /// The menu's start button: starts the level when the gate is open, else does nothing.
     void ButtonStartGame();
-    /// Shows a rewarded ad for `placement`; exactly one callback receives the placement later.
+    /// Asks the ad manager for a rewarded ad with this level's context. `onFinish(placement)` runs once the
+    /// ad closed after paying its reward, `onFall(placement)` when it did not pay or failed to show, or at
+    /// once when no ad is ready (or no ad manager exists). Either may be empty; at most one of them runs.
     void TryShowReward(const std::string& placement, RewardCallback onFinish, RewardCallback onFall);
     /// Called every frame while the player's health is 0: the first call shows the lose panel.
     void OnDead();

@@ -160,6 +160,8 @@ TEST_F(AdsFixture, TheRewardBeforeHiddenIsASuccessAndHiddenWithoutItAFailure)
     EXPECT_TRUE(ads->Wrapper()->IsWatchReward());
     EXPECT_TRUE(outcome.empty()); // the reward alone does not end the request: closing does
     network->Close();
+    EXPECT_TRUE(outcome.empty()); // the close goes out with the network's next tick
+    Step(1);
     EXPECT_EQ(outcome, std::vector<std::string>{"finish OpenBox"});
     EXPECT_EQ(ads->Wrapper()->CurPlacement(), "");
 
@@ -169,6 +171,7 @@ TEST_F(AdsFixture, TheRewardBeforeHiddenIsASuccessAndHiddenWithoutItAFailure)
     Step(30);
     ASSERT_TRUE(network->IsShowingRewarded());
     network->Close();
+    Step(1);
     EXPECT_EQ(outcome, (std::vector<std::string>{"finish OpenBox", "fall OpenBox"}));
 
     EXPECT_EQ(Results("video_ads_available"), (std::vector<std::string>{"success", "success"}));
@@ -194,9 +197,11 @@ TEST_F(AdsFixture, AClickTurnsWatchedIntoClickedAndStillPays)
     AdOverlayView* overlay = AdOverlayView::Active();
     ASSERT_NE(overlay, nullptr);
     overlay->LearnMoreButton()->Click();
+    Step(1);
     EXPECT_TRUE(ads->Wrapper()->IsCleckLastAd());
     ASSERT_TRUE(StepUntil([&] { return network->IsRewardGranted(); }));
     overlay->CloseButton()->Click();
+    Step(1);
     EXPECT_EQ(paid, 1);
     EXPECT_EQ(Results("video_ads_watch"), std::vector<std::string>{"clicked"});
     Step(1);
@@ -273,6 +278,7 @@ TEST_F(AdsFixture, AdsOffStillAllowsRewardedAdsAndBlocksInterstitials)
         "OpenBox", 1, "1", 0, "normal", [&](const std::string&) { ++paid; }, nullptr);
     ASSERT_TRUE(StepUntil([&] { return network->IsRewardGranted(); }));
     network->Close();
+    Step(1);
     EXPECT_EQ(paid, 1);
 
     // With ads on, the unitless interstitial is reported as not available and still lets the caller go on.

@@ -257,35 +257,39 @@ void LocalAdSdk::Tick()
     if (!_show.displayed) {
         _show.displayed = true;
         (_show.rewarded ? OnRewardedAdDisplayed : OnInterstitialDisplayed).Raise(unit, info);
-        return; // the countdown starts with the first frame on screen
+    } else {
+        // The video plays in real time, whatever the game's time scale; it starts with its first frame
+        // on screen.
+        _show.secondsLeft = std::max(0.0f, _show.secondsLeft - _engine.time.unscaledDeltaTime);
+        if (_show.secondsLeft <= 0.0f && _show.rewarded && !_show.rewardGranted) {
+            _show.rewardGranted = true;
+            OnRewardedAdReceivedReward.Raise(unit, AdReward{"coins", 1}, info);
+        }
     }
-    // The video plays in real time, whatever the game's time scale.
-    _show.secondsLeft = std::max(0.0f, _show.secondsLeft - _engine.time.unscaledDeltaTime);
-    if (_show.secondsLeft <= 0.0f && _show.rewarded && !_show.rewardGranted) {
-        _show.rewardGranted = true;
-        OnRewardedAdReceivedReward.Raise(unit, AdReward{"coins", 1}, info);
+    while (_show.active && _show.pendingClicks > 0) {
+        --_show.pendingClicks;
+        (_show.rewarded ? OnRewardedAdClicked : OnInterstitialClicked).Raise(unit, info);
+    }
+    if (_show.active && _show.closeRequested) {
+        const bool rewarded = _show.rewarded;
+        _show = Show{};
+        if (AdOverlayView* view = _overlay.Get())
+            GameObject::Destroy(&view->gameObject());
+        _overlay = nullptr;
+        (rewarded ? OnRewardedAdHidden : OnInterstitialHidden).Raise(unit, info);
     }
 }
 
 void LocalAdSdk::Close()
 {
-    if (!_show.active)
-        return;
-    const Show shown = _show;
-    _show = Show{};
-    if (AdOverlayView* view = _overlay.Get())
-        GameObject::Destroy(&view->gameObject());
-    _overlay = nullptr;
-    const AdInfo info = Info(shown.unit, shown.placement);
-    (shown.rewarded ? OnRewardedAdHidden : OnInterstitialHidden).Raise(shown.unit, info);
+    if (_show.active)
+        _show.closeRequested = true;
 }
 
 void LocalAdSdk::Click()
 {
-    if (!_show.active)
-        return;
-    const AdInfo info = Info(_show.unit, _show.placement);
-    (_show.rewarded ? OnRewardedAdClicked : OnInterstitialClicked).Raise(_show.unit, info);
+    if (_show.active)
+        ++_show.pendingClicks;
 }
 
 AdOverlayView* LocalAdSdk::Overlay() const

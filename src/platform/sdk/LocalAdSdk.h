@@ -3,8 +3,8 @@
 // after a latency and fills at a fill rate; a shown ad is a full-screen overlay (AdOverlayView) with a
 // countdown, a close button and a "learn more" area. A rewarded ad grants its reward when the countdown
 // runs out; closing it is "hidden", with or without the reward before it; a tap on "learn more" is a
-// click. Every callback is delivered from the SDK's own frame hook or from the overlay's buttons, never
-// from inside the call that caused it.
+// click. Every callback is delivered from the SDK's own frame hook (Tweens phase), never from inside the
+// call that caused it nor from inside the UI's pointer dispatch, so listeners may build UI freely.
 //
 // Stored settings override the network's numbers and inject failures, read at each load and show:
 //   ads_load_latency_ms  int   latency of a load                       (default: the def's)
@@ -84,10 +84,11 @@ public:
     bool IsRewardGranted() const { return _show.active && _show.rewardGranted; }
     bool IsCreativeDebuggerEnabled() const { return _creativeDebugger; }
     const std::string& ShowingPlacement() const { return _show.placement; }
-    /// The close button: takes the ad off the screen and reports it hidden (with the reward only if the
-    /// countdown ran out first). Does nothing while no ad is shown.
+    /// The close button: at the SDK's next tick the ad leaves the screen and is reported hidden (after the
+    /// reward only if the countdown had run out). Does nothing while no ad is shown.
     void Close();
-    /// The "learn more" area: reports a click (any number of times). Does nothing while no ad is shown.
+    /// The "learn more" area: a click, reported at the SDK's next tick (any number of times). Does nothing
+    /// while no ad is shown.
     void Click();
     /// The overlay on screen, or null.
     AdOverlayView* Overlay() const;
@@ -113,6 +114,8 @@ private:
         bool displayed = false; ///< the displayed callback has gone out
         bool rewarded = false;
         bool rewardGranted = false;
+        bool closeRequested = false; ///< hidden goes out at the next tick
+        int pendingClicks = 0;       ///< clicked goes out at the next tick, once each
         Kind kind = Kind::Rewarded;
         std::string unit;
         std::string placement;
