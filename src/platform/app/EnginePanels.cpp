@@ -5,6 +5,8 @@
 #include "platform/nav/Navigation.h"
 #include "platform/pool/ObjectPool.h"
 #include "platform/save/SaveStore.h"
+#include "platform/sdk/LocalAdSdk.h"
+#include "platform/sdk/SocialSdk.h"
 #include "platform/tween/Tween.h"
 
 #include <imgui.h>
@@ -45,6 +47,22 @@ void AddEnginePanels(Engine& engine, Inspector& inspector)
         if (AudioManager* audio = engine.GetService<AudioManager>())
             ImGui::Text("music '%s' at %.2f, sounds at %.2f, %s output", audio->CurrentPlaylist().c_str(),
                         audio->MusicVolume(), audio->SoundVolume(), audio->HasRealOutput() ? "SDL" : "null");
+    });
+    // Unit ids and the SDK key stay out of the panel, as they stay out of the log.
+    inspector.AddPanel("Ads and social", [&engine] {
+        if (auto* ads = dynamic_cast<LocalAdSdk*>(engine.GetService<AdSdk>())) {
+            ImGui::Text("ad network: %s, key %s, %d loading, %d ready, %d loads, %d shows",
+                        ads->IsInitialized() ? "initialised" : "not initialised",
+                        ads->HasSdkKey() ? "set" : "missing", ads->LoadingUnits(), ads->ReadyUnits(),
+                        ads->LoadCalls(), ads->ShowCalls());
+            if (ads->IsShowing())
+                ImGui::Text("on screen: %s for '%s', %.1f s left%s",
+                            ads->IsShowingRewarded() ? "rewarded" : "interstitial",
+                            ads->ShowingPlacement().c_str(), ads->SecondsLeft(),
+                            ads->IsRewardGranted() ? ", reward granted" : "");
+        }
+        if (SocialSdk* social = engine.GetService<SocialSdk>())
+            ImGui::Text("social SDK: %s", social->IsInitialized() ? "initialised" : "not initialised");
     });
 }
 

@@ -216,8 +216,7 @@ void LocalAdSdk::ShowAd(Kind kind, std::string_view adUnitId, std::string_view p
     _show.active = true;
     _show.kind = kind;
     _show.rewarded = kind == Kind::Rewarded;
-    _show.unit = unitId;
-    _show.placement = std::string(placement);
+    _show.info = info;
     const float seconds = kind == Kind::Rewarded
                               ? static_cast<float>(std::max(
                                     1, SettingInt(KEY_VIDEO_SECONDS, static_cast<int>(_def.rewardedSeconds))))
@@ -252,31 +251,33 @@ void LocalAdSdk::Tick()
     }
     if (!_show.active)
         return;
-    const std::string unit = _show.unit;
-    const AdInfo info = Info(unit, _show.placement);
+    // Listeners of these raises can only ask to close or click (a new show fails while this one is up), so
+    // the show's own strings stay put while they run. Nothing here allocates in a frame without news.
+    const std::string& unit = _show.info.adUnitId;
     if (!_show.displayed) {
         _show.displayed = true;
-        (_show.rewarded ? OnRewardedAdDisplayed : OnInterstitialDisplayed).Raise(unit, info);
+        (_show.rewarded ? OnRewardedAdDisplayed : OnInterstitialDisplayed).Raise(unit, _show.info);
     } else {
         // The video plays in real time, whatever the game's time scale; it starts with its first frame
         // on screen.
         _show.secondsLeft = std::max(0.0f, _show.secondsLeft - _engine.time.unscaledDeltaTime);
         if (_show.secondsLeft <= 0.0f && _show.rewarded && !_show.rewardGranted) {
             _show.rewardGranted = true;
-            OnRewardedAdReceivedReward.Raise(unit, AdReward{"coins", 1}, info);
+            OnRewardedAdReceivedReward.Raise(unit, AdReward{"coins", 1}, _show.info);
         }
     }
     while (_show.active && _show.pendingClicks > 0) {
         --_show.pendingClicks;
-        (_show.rewarded ? OnRewardedAdClicked : OnInterstitialClicked).Raise(unit, info);
+        (_show.rewarded ? OnRewardedAdClicked : OnInterstitialClicked).Raise(unit, _show.info);
     }
     if (_show.active && _show.closeRequested) {
         const bool rewarded = _show.rewarded;
+        const AdInfo info = std::move(_show.info);
         _show = Show{};
         if (AdOverlayView* view = _overlay.Get())
             GameObject::Destroy(&view->gameObject());
         _overlay = nullptr;
-        (rewarded ? OnRewardedAdHidden : OnInterstitialHidden).Raise(unit, info);
+        (rewarded ? OnRewardedAdHidden : OnInterstitialHidden).Raise(info.adUnitId, info);
     }
 }
 
@@ -290,6 +291,18 @@ void LocalAdSdk::Click()
 {
     if (_show.active)
         ++_show.pendingClicks;
+}
+
+int LocalAdSdk::LoadingUnits() const
+{
+    return static_cast<int>(
+        std::count_if(_units.begin(), _units.end(), [](const Unit& u) { return u.loading; }));
+}
+
+int LocalAdSdk::ReadyUnits() const
+{
+    return static_cast<int>(
+        std::count_if(_units.begin(), _units.end(), [](const Unit& u) { return u.ready; }));
 }
 
 AdOverlayView* LocalAdSdk::Overlay() const

@@ -83,7 +83,7 @@ public:
     float SecondsTotal() const { return _show.active ? _show.secondsTotal : 0.0f; }
     bool IsRewardGranted() const { return _show.active && _show.rewardGranted; }
     bool IsCreativeDebuggerEnabled() const { return _creativeDebugger; }
-    const std::string& ShowingPlacement() const { return _show.placement; }
+    const std::string& ShowingPlacement() const { return _show.info.placement; }
     /// The close button: at the SDK's next tick the ad leaves the screen and is reported hidden (after the
     /// reward only if the countdown had run out). Does nothing while no ad is shown.
     void Close();
@@ -99,6 +99,8 @@ public:
     int ShowCalls() const { return _showCalls; }
     bool HasSdkKey() const { return !_sdkKey.empty(); }
     bool IsBannerCreated() const { return !_bannerUnit.empty(); }
+    int LoadingUnits() const; ///< units with a load in flight
+    int ReadyUnits() const;   ///< units with an ad loaded and not yet shown
 
 private:
     enum class Kind { Interstitial, Rewarded };
@@ -117,8 +119,7 @@ private:
         bool closeRequested = false; ///< hidden goes out at the next tick
         int pendingClicks = 0;       ///< clicked goes out at the next tick, once each
         Kind kind = Kind::Rewarded;
-        std::string unit;
-        std::string placement;
+        AdInfo info; ///< unit, placement and network of the ad on screen
         float secondsLeft = 0.0f;
         float secondsTotal = 0.0f;
     };
