@@ -157,7 +157,7 @@ void AdOverlayView::Update()
         _shownSecond = second;
         _shownGranted = granted;
         if (_sdk->IsShowingRewarded())
-            _countdown->SetText(granted ? std::string("Reward earned! Close the ad")
+            _countdown->SetText(granted ? std::string("Reward earned!")
                                         : "Reward in " + std::to_string(second) + " s");
         else
             _countdown->SetText(second > 0 ? "Ad ends in " + std::to_string(second) + " s" : "Close the ad");
