@@ -14,6 +14,8 @@
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tween.h"
 #include "player/PlayerController.h"
+#include "quests/EventConstants.h"
+#include "quests/EventManager.h"
 #include "ui/CanvasController.h"
 
 #include <algorithm>
@@ -152,6 +154,7 @@ void GameController::EndLevel()
 {
     ++_level;
     SetNewGameState(GameState::Menu);
+    EventManager::Raise(GameEvents::LEVEL_WON);
     if (platform::AudioManager* audio = platform::AudioManager::Get())
         audio->PlaySound("Victory", {}, 1.0f, 0.0f);
 }
