@@ -248,12 +248,12 @@ CanvasController* BuildCanvas(GameSceneHandles& handles)
             GameController::instance->ButtonStartGame();
     });
     handles.startButton = start;
-    // The quest list's place: the upper left, under the title.
+    // The quest list's place: between the character's feet and the start button, stacking down.
     RectTransform* quests = CreateUiObject("QuestListSlot", menu);
-    quests->SetAnchors({0, 1}, {0, 1});
-    quests->SetPivot({0, 1});
-    quests->SetSizeDelta({900, 620});
-    quests->SetAnchoredPosition({40, -330});
+    quests->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
+    quests->SetPivot({0.5f, 1.0f});
+    quests->SetSizeDelta({780, 330});
+    quests->SetAnchoredPosition({0, 750});
     handles.questListSlot = quests;
     BuildQuestList(quests);
 

@@ -18,7 +18,7 @@ namespace pal = palette;
 
 namespace {
 
-constexpr Vector2 kSlotSize{300.0f, 42.0f}; ///< [Units: slot units]
+constexpr Vector2 kSlotSize{300.0f, 38.0f}; ///< [Units: slot units]
 
 Image* AddImage(RectTransform* rt, const char* sprite, const Vector4& color,
                 ImageType type = ImageType::Simple)
@@ -57,6 +57,15 @@ QuestListSlot* BuildSlot(RectTransform* column, int index)
     shine->transform().SetLocalEulerAngles({0, 0, -20});
     AddImage(shine, "white", Vector4(1.0f, 1.0f, 1.0f, 0.35f));
 
+    // The slot's text comes first among its children: the slot finds it as its first text.
+    RectTransform* textRt = CreateUiObject("Text", rt);
+    textRt->Stretch(36.0f, 3.0f, 8.0f, 3.0f);
+    auto* text = textRt->gameObject().AddComponent<Text>();
+    text->fontSize = 11;
+    text->alignment = TextAnchor::MiddleLeft;
+    text->outlineWidth = 1.0f;
+    text->lineSpacing = 0.95f;
+
     RectTransform* mark = Child(rt, "QuestMark", {0, 0.5f}, {22, 22}, {18, 0});
     AddImage(mark, "circle", pal::Hex(0xFFB020));
     RectTransform* bang = Child(mark, "Text", {0.5f, 0.5f}, {22, 22}, {0, 0});
@@ -68,14 +77,6 @@ QuestListSlot* BuildSlot(RectTransform* column, int index)
     RectTransform* done = Child(rt, "CompleteMark", {0, 0.5f}, {26, 26}, {18, 0});
     AddImage(done, "star", pal::Hex(0xFFC35A));
     done->gameObject().SetActive(false);
-
-    RectTransform* textRt = CreateUiObject("Text", rt);
-    textRt->Stretch(36.0f, 3.0f, 8.0f, 3.0f);
-    auto* text = textRt->gameObject().AddComponent<Text>();
-    text->fontSize = 11;
-    text->alignment = TextAnchor::MiddleLeft;
-    text->outlineWidth = 1.0f;
-    text->lineSpacing = 0.95f;
 
     auto* slot = rt->gameObject().AddComponent<QuestListSlot>();
     slot->questMark = &mark->transform();

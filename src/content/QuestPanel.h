@@ -11,10 +11,10 @@ namespace game {
 class QuestList;
 
 /// Slots the panel holds; a longer chain reuses the slots of completed quests.
-inline constexpr int kQuestSlots = 4;
+inline constexpr int kQuestSlots = 3;
 /// The slots are laid out in their own units, scaled up to the canvas: the list's rich-text sizes (13 and
-/// 11) then read at 39 and 33 canvas units.
-inline constexpr float kQuestListScale = 3.0f;
+/// 11) then read at 34 and 29 canvas units.
+inline constexpr float kQuestListScale = 2.6f;
 
 /// Builds the quest list filling `parent` (slots stack from its top-left); the quest manager must exist.
 QuestList* BuildQuestList(platform::RectTransform* parent);

@@ -4,13 +4,29 @@
 #include "economy/PlayerManager.h"
 #include "items/Item.h"
 #include "platform/core/Log.h"
-#include "platform/core/Random.h"
 #include "platform/save/SaveStore.h"
 #include "quests/QuestRewards.h"
 
 namespace game {
 
 QuestManager* QuestManager::instance = nullptr;
+
+namespace {
+
+// A quest is paid once in a player's life, so a count fixed by the quest's name is as good as a draw, and
+// it leaves the game's random numbers alone: a reward never shifts the rest of a seeded run.
+int RewardCount(std::string_view questName, size_t slot, int countMin, int countMax)
+{
+    if (countMax <= countMin)
+        return countMin;
+    uint32_t h = 2166136261u; // FNV-1a
+    for (char c : questName)
+        h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    h = (h ^ static_cast<uint32_t>(slot)) * 16777619u;
+    return countMin + static_cast<int>(h % static_cast<uint32_t>(countMax - countMin + 1));
+}
+
+} // namespace
 
 void QuestManager::Awake()
 {
@@ -88,14 +104,20 @@ void QuestManager::QuestCompleted(Quest* quest)
             platform::Log::Warning("Quest \"{}\": no player manager to give {} xp to", quest->Info.Name, xp);
     }
     int cards = 0;
-    for (const QuestItemSlot& slot : quest->reward.Items) {
+    for (size_t i = 0; i < quest->reward.Items.size(); ++i) {
+        const QuestItemSlot& slot = quest->reward.Items[i];
         if (!slot.item)
             continue;
-        const int n = platform::Random::Range(slot.countMin, slot.countMax + 1);
+        const int n = RewardCount(quest->Info.Name, i, slot.countMin, slot.countMax);
         AddQuestCards(*slot.item, n);
         cards += n;
     }
-    platform::Log::Info("Quest completed: \"{}\" reward {} xp, {} cards", quest->Info.Name, xp, cards);
+    if (PlayerManager* pm = PlayerManager::instance)
+        platform::Log::Info("Quest completed: \"{}\" reward {} xp, {} cards (player level {}, {}/{} xp)",
+                            quest->Info.Name, xp, cards, pm->CurrLevel(), pm->CurrExperience(),
+                            pm->MaxExperience());
+    else
+        platform::Log::Info("Quest completed: \"{}\" reward {} xp, {} cards", quest->Info.Name, xp, cards);
     platform::AnalyticsParams params;
     params.Add("quest", std::string_view(quest->Info.Name));
     params.Add("experience", static_cast<int32_t>(xp));
