@@ -44,12 +44,13 @@ GameObject* BuildBreakaway(Transform& parent, float x, float z)
 
 void BuildBackgroundMovers()
 {
-    static const std::shared_ptr<Mesh> cloud = kit::Combine(
-        {kit::Place(MeshBuilder::Sphere(1.0f, 10, 8), pal::Hex(0xFFFFFF), {0, 0, 0}, {}, {3.2f, 1.3f, 2.0f}),
-         kit::Place(MeshBuilder::Sphere(1.0f, 10, 8), pal::Hex(0xF4F8FF), {2.2f, -0.3f, 0.3f}, {},
-                    {2.2f, 1.0f, 1.6f}),
-         kit::Place(MeshBuilder::Sphere(1.0f, 10, 8), pal::Hex(0xF4F8FF), {-2.4f, -0.4f, -0.2f}, {},
-                    {2.0f, 0.9f, 1.5f})});
+    static const std::shared_ptr<Mesh> cloud =
+        kit::Combine({kit::Place(MeshBuilder::Sphere(1.0f, 10, 8), pal::Hex(0xFFFFFF, 0.92f), {0, 0, 0}, {},
+                                 {3.2f, 1.3f, 2.0f}),
+                      kit::Place(MeshBuilder::Sphere(1.0f, 10, 8), pal::Hex(0xF4F8FF, 0.92f),
+                                 {2.2f, -0.3f, 0.3f}, {}, {2.2f, 1.0f, 1.6f}),
+                      kit::Place(MeshBuilder::Sphere(1.0f, 10, 8), pal::Hex(0xF4F8FF, 0.92f),
+                                 {-2.4f, -0.4f, -0.2f}, {}, {2.0f, 0.9f, 1.5f})});
     static const std::shared_ptr<Mesh> blimp = kit::Combine(
         {kit::Place(MeshBuilder::Sphere(1.0f, 14, 10), pal::Hex(0xF2B544), {0, 0, 0}, {}, {1.6f, 1.6f, 4.5f}),
          kit::Place(MeshBuilder::Box({0.8f, 0.5f, 1.4f}), pal::Hex(0x3D8BFF), {0, -1.75f, 0.3f}),
@@ -60,12 +61,13 @@ void BuildBackgroundMovers()
         Vector3 velocity; ///< [Units: m/s]
         bool isBlimp;
     };
-    // High above the buildings and drifting slowly across the track, so they read as far away.
+    // Behind the start of the track, where the menu camera looks over the character's shoulder into the
+    // sky; slow enough that they drift across the view over minutes, not seconds.
     const Drift drifts[] = {
-        {{-30.0f, 26.0f, 40.0f}, {0.6f, 0, 0.15f}, false},
-        {{25.0f, 30.0f, 85.0f}, {-0.45f, 0, 0.1f}, false},
-        {{-10.0f, 34.0f, 130.0f}, {0.5f, 0, 0.0f}, false},
-        {{18.0f, 22.0f, 60.0f}, {0, 0, 1.2f}, true},
+        {{17.0f, 10.0f, -62.0f}, {0.25f, 0, 0}, false},
+        {{36.0f, 14.0f, -78.0f}, {-0.2f, 0, 0}, false},
+        {{9.0f, 6.5f, -55.0f}, {0.15f, 0, 0}, false},
+        {{42.0f, 12.0f, -72.0f}, {-0.35f, 0, 0}, true},
     };
     GameObject* sky = GameObject::Create("SkyMovers");
     for (const Drift& d : drifts) {

@@ -22,7 +22,7 @@ inline constexpr float kBuildingCullDistance = 90.0f;
 const platform::Template& CardboardBurstTemplate();
 /// A cardboard stack at (x, 0, z) under `parent`: a trigger the player walks through (CollisionDeactivation).
 platform::GameObject* BuildBreakaway(platform::Transform& parent, float x, float z);
-/// Clouds and a blimp drifting slowly high above the track.
+/// Clouds and a blimp drifting slowly in the sky behind the start, seen from the menu.
 void BuildBackgroundMovers();
 /// Per-layer culling (the building props) and the constant horizontal field of view on `camera`'s object.
 void AddCameraUtilities(platform::GameObject& camera);
