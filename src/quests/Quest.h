@@ -76,7 +76,7 @@ struct EventGoalInfo {
 };
 
 /// Counts raises of any of its event names: one raise is one step, repeats included, so a goal needs as
-/// many raises as it has entries ("EnemyKilled" listed eight times: eight kills).
+/// many raises as it has entries ("EnemyKilled" listed six times: six kills).
 class EventsGoal final : public QuestGoal {
 public:
     std::vector<EventGoalInfo> events;
