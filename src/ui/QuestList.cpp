@@ -37,6 +37,14 @@ platform::Text* QuestListSlot::GetText()
 
 void QuestListSlot::Initialize(game::Quest* quest)
 {
+    // A slot given up by a completed quest: its completion stops and its marks go back to an open quest.
+    if (_quest) {
+        platform::Tweens::KillTweensOf(&gameObject(), true);
+        if (completeMark)
+            completeMark->gameObject().SetActive(false);
+        if (questMark)
+            questMark->gameObject().SetActive(true);
+    }
     _quest = quest;
     GetText();
     if (!_canvasGroup)

@@ -111,6 +111,8 @@ TEST_F(QuestListTest, ACompletedQuestKeepsItsSlotAndReadsQuestCompleted)
     Step();
     EXPECT_EQ(list->slots[0]->Quest()->Info.Name, "Extra");
     EXPECT_EQ(TextOf(0), "<size=13>Extra<br><size=11>Reach a finish");
+    EXPECT_TRUE(slot->questMark->gameObject().activeSelf()); // an open quest's marks again
+    EXPECT_FALSE(slot->completeMark->gameObject().activeSelf());
 }
 
 } // namespace
