@@ -127,7 +127,9 @@ template <class... A> void EventManager::Trigger(std::string_view name, bool cle
             }
         }
     }
-    RefreshEventsList({});
+    // Only a clearing raise removes names: the inspection list needs no pruning after the others.
+    if (clearListeners)
+        RefreshEventsList({});
 }
 
 template <class O> void EventManager::StartListening(std::string_view eventName, O* obj, void (O::*method)())

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace game {
 
 void QuestGoal::Initialize()
@@ -52,9 +54,8 @@ void EventsGoal::Initialize()
     QuestGoal::Initialize();
     // Once per name: a name listed twice asks for two raises of it, not one raise counted twice.
     EventManager* bus = EventManager::Instance();
-    for (size_t i = 0; i < events.size(); ++i)
-        if (IsFirstOfName(i))
-            bus->StartListening(events[i].EventName, this, &EventsGoal::OnEvent);
+    for (std::string_view name : DistinctNames())
+        bus->StartListening(name, this, &EventsGoal::OnEvent);
     _listening = true;
 }
 
@@ -67,12 +68,14 @@ std::unique_ptr<QuestGoal> EventsGoal::Clone() const
     return copy;
 }
 
-bool EventsGoal::IsFirstOfName(size_t index) const
+std::vector<std::string_view> EventsGoal::DistinctNames() const
 {
-    for (size_t j = 0; j < index; ++j)
-        if (events[j].EventName == events[index].EventName)
-            return false;
-    return true;
+    // A goal lists few distinct names, however many entries: a linear look through them is enough.
+    std::vector<std::string_view> names;
+    for (const EventGoalInfo& e : events)
+        if (std::find(names.begin(), names.end(), e.EventName) == names.end())
+            names.push_back(e.EventName);
+    return names;
 }
 
 void EventsGoal::OnEvent()
@@ -85,9 +88,8 @@ void EventsGoal::StopListeningAll()
     if (!_listening)
         return;
     _listening = false;
-    for (size_t i = 0; i < events.size(); ++i)
-        if (IsFirstOfName(i))
-            EventManager::StopListening(events[i].EventName, this, &EventsGoal::OnEvent);
+    for (std::string_view name : DistinctNames())
+        EventManager::StopListening(name, this, &EventsGoal::OnEvent);
 }
 
 Quest::Quest(const Quest& other) : Info(other.Info), reward(other.reward)

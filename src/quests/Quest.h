@@ -89,7 +89,7 @@ public:
 private:
     void OnEvent();
     void StopListeningAll();
-    bool IsFirstOfName(size_t index) const;
+    std::vector<std::string_view> DistinctNames() const;
 
     bool _listening = false;
 };
