@@ -9,6 +9,7 @@
 #include "content/Palette.h"
 #include "content/PlayerModel.h"
 #include "content/PropModels.h"
+#include "content/QuestInspector.h"
 #include "content/QuestPanel.h"
 #include "content/SceneDressing.h"
 #include "economy/CurrencyManager.h"
@@ -329,6 +330,7 @@ void BuildGameScene()
     auto* questManager = GameObject::Create("QuestManager")->AddComponent<QuestManager>();
     for (const QuestChain& chain : data.quests.chains)
         questManager->startChains.push_back(&chain);
+    AddQuestInspectorPanels();
 
     GameObject* track = GameObject::Create("LevelGenerator");
     auto* generator = track->AddComponent<LevelGenerator>();

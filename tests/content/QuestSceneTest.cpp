@@ -6,6 +6,7 @@
 #include "content/GameScene.h"
 #include "economy/PlayerManager.h"
 #include "platform/app/EngineServices.h"
+#include "platform/app/Inspector.h"
 #include "platform/core/Scene.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/RectTransform.h"
@@ -73,6 +74,22 @@ TEST_F(QuestScene, TheStarterChainRunsAndResumesAfterAReload)
     ASSERT_NE(active, nullptr);
     EXPECT_EQ(active->Info.Name, "Flush Them Out");
     EXPECT_EQ(active->Goals[0]->CurrentAmount(), kills);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QuestScene, TheQuestPanelsJoinTheInspectorOnce)
+{
+    auto& inspector = engine.AddService(std::make_unique<Inspector>());
+    const int before = inspector.PanelCount();
+    SceneManager::LoadScene(0);
+    Step();
+    EXPECT_EQ(inspector.PanelCount(), before + 2);
+    SceneManager::LoadScene(0);
+    Step();
+    EXPECT_EQ(inspector.PanelCount(), before + 2);
 }
 
 } // namespace
