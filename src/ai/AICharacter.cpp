@@ -10,6 +10,8 @@
 #include "platform/core/Time.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/pool/ObjectPool.h"
+#include "quests/EventConstants.h"
+#include "quests/EventManager.h"
 #include "ui/CanvasController.h"
 #include "ui/HealthBar.h"
 
@@ -164,6 +166,7 @@ void AICharacter::Death()
     StartCoroutine(PickupDrop());
     if (GameController::instance)
         GameController::instance->RemoveEnemy(this);
+    EventManager::Raise(GameEvents::ENEMY_KILLED);
 }
 
 platform::Routine AICharacter::PickupDrop()

@@ -6,6 +6,8 @@
 #include "platform/audio/AudioManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/pool/ObjectPool.h"
+#include "quests/EventConstants.h"
+#include "quests/EventManager.h"
 #include "ui/HealthBar.h"
 
 namespace game {
@@ -61,6 +63,7 @@ void BossToilet::GetHit(Weapon* weapon, const platform::Vector3& hitPoint, float
 void BossToilet::Death()
 {
     AICharacter::Death();
+    EventManager::Raise(GameEvents::BOSS_KILLED);
     RemoveHpBar();
     if (animator)
         animator->SetBool("Dead", true);

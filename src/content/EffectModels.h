@@ -34,6 +34,9 @@ BurstEffect* BuildSplash(platform::Transform& parent, float scale);
 /// Fills `root` with the boss explosion (1.4 s): a flash, sparks and porcelain chunks.
 BurstEffect* BuildExplosion(platform::GameObject& root);
 
+/// Fills `root` with flying cardboard flaps and dust: a break-away prop giving way (0.9 s).
+BurstEffect* BuildCardboardBurst(platform::GameObject& root);
+
 /// Fills `root` with a pickup model: child 0 the spinning token (a gold coin, or a cyan experience gem when
 /// `experience`), child 1 its fake shadow; a kinematic body with a trigger sphere on the "Pickup" layer.
 void BuildPickupModel(platform::GameObject& root, bool experience);

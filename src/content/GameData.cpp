@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/data/DataReader.h"
+#include "platform/data/Localization.h"
 #include "platform/physics/Physics.h"
 
 #include <set>
@@ -131,6 +132,16 @@ bool LoadLevelData(const DataReader& reader, std::vector<LevelPartData>& out)
         }
         if (reader.Ok() && !boss)
             p.Fail("spawnPoints", "expected at least one spawn point with \"isBoss\": true");
+        if (p.Has("breakaways")) {
+            DataNode props = p.Array("breakaways");
+            for (size_t b = 0; b < props.Size() && reader.Ok(); ++b) {
+                DataNode n = props.At(b);
+                BreakawayData bd;
+                bd.x = n.Float("x", -3.5f, 3.5f);
+                bd.z = n.Float("z", 1.0f, d.length - 2.0f);
+                d.breakaways.push_back(bd);
+            }
+        }
         out.push_back(std::move(d));
     }
     return reader.Ok();
@@ -200,6 +211,14 @@ bool LoadGameData(std::string& error)
         return false;
     if (!d.enemies.LoadFile(error) || !d.brains.LoadFile(error) || !d.upgrades.LoadFile(error) ||
         !d.curves.LoadFile(error))
+        return false;
+    auto findItem = [&d](std::string_view name) -> const Item* {
+        for (const WeaponData& w : d.weapons)
+            if (w.item->itemName == name)
+                return w.item.get();
+        return nullptr;
+    };
+    if (!d.quests.LoadFile(findItem, error) || !Localization::LoadLanguage("en", error))
         return false;
     for (const char* brain : {"Toilet", "Boss"})
         if (!d.brains.FindBrain(brain)) {

@@ -13,6 +13,7 @@
 #include "flow/EnemyConfig.h"
 #include "items/ItemWeapon.h"
 #include "platform/core/Layers.h"
+#include "quests/QuestLibrary.h"
 
 #include <memory>
 #include <string>
@@ -39,12 +40,19 @@ struct SpawnPointData {
     bool isBoss = false;
 };
 
+/// A cardboard stack on the road that breaks away when the character walks into it.
+struct BreakawayData {
+    float x = 0.0f; ///< [Units: m] [Limit: -3.5..3.5] across the road
+    float z = 0.0f; ///< [Units: m] [Limit: 1..length - 2] along the part
+};
+
 /// One level part template.
 struct LevelPartData {
     int index = 0;        ///< unique among the templates
     float length = 30.0f; ///< [Units: m] [Limit: 25..45] the door's z
     std::vector<CoverData> cover;
     std::vector<SpawnPointData> spawnPoints; ///< [Limit: 3..6 entries, at least one boss point]
+    std::vector<BreakawayData> breakaways;   ///< optional
 };
 
 /// A weapon item with how its gun looks and handles.
@@ -73,6 +81,7 @@ struct GameData {
     UpgradeConfig upgrades;
     ExperienceCurves curves;
     AdsData ads; ///< the build's SDK key and rewarded unit, and the local ad network's numbers
+    QuestLibrary quests; ///< the chains started at launch
 };
 
 /// Reads physics.json into `out`; false with the reader's error set.

@@ -15,6 +15,7 @@ inline constexpr std::string_view kObstacle = "Obstacle";
 inline constexpr std::string_view kPickup = "Pickup";
 inline constexpr std::string_view kRagdoll = "Ragdoll";
 inline constexpr std::string_view kEffect = "Effect";
+inline constexpr std::string_view kBuilding = "Building";
 
 /// The layer of that name, or 0 ("Default") while the layers are not named yet (tests without data).
 inline int Get(std::string_view name)

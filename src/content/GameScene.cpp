@@ -11,6 +11,9 @@
 #include "content/Palette.h"
 #include "content/PlayerModel.h"
 #include "content/PropModels.h"
+#include "content/QuestInspector.h"
+#include "content/QuestPanel.h"
+#include "content/SceneDressing.h"
 #include "economy/CurrencyManager.h"
 #include "economy/PlayerManager.h"
 #include "flow/BackWallMoveController.h"
@@ -40,6 +43,7 @@
 #include "player/PlayerMoveController.h"
 #include "player/PlayerRigBuilder.h"
 #include "player/RagdollController.h"
+#include "quests/QuestManager.h"
 #include "ui/CanvasController.h"
 
 #include <string>
@@ -108,6 +112,7 @@ void BuildEnvironment()
     GameObject* start = GameObject::Create("StartArea");
     BuildRoad(start->transform(), -20.0f, 25.1f);
     BuildSideWalls(start->transform(), -20.0f, 25.1f);
+    BuildBackgroundMovers();
 }
 
 struct PlayerParts {
@@ -196,6 +201,7 @@ void BuildCamera(Transform& target)
     camera->fieldOfView = 55.0f;
     camera->backgroundColor = pal::kSky;
     camera->farClipPlane = 140.0f;
+    AddCameraUtilities(*cam);
 
     GameObject* wall = GameObject::Create("BackWall");
     wall->transform().SetPosition({0, 0, target.position().z - 3.0f});
@@ -246,6 +252,14 @@ CanvasController* BuildCanvas(GameSceneHandles& handles)
             GameController::instance->ButtonStartGame();
     });
     handles.startButton = start;
+    // The quest list's place: between the character's feet and the start button, stacking down.
+    RectTransform* quests = CreateUiObject("QuestListSlot", menu);
+    quests->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
+    quests->SetPivot({0.5f, 1.0f});
+    quests->SetSizeDelta({780, 330});
+    quests->SetAnchoredPosition({0, 750});
+    handles.questListSlot = quests;
+    BuildQuestList(quests);
 
     // Lose panel: over everything, hidden until the character dies.
     RectTransform* lose = Panel(root, "LosePanel", {0, 0}, {1, 1}, {0, 0}, {0, 0}, pal::Hex(0x1E2A3A, 0.85f));
@@ -323,6 +337,12 @@ void BuildGameScene()
     auto* progression = GameObject::Create("PlayerManager")->AddComponent<PlayerManager>();
     progression->UpgradeConfig = data.upgrades;
     progression->curves = data.curves;
+
+    // Before the canvas: the quest list follows the manager from its creation.
+    auto* questManager = GameObject::Create("QuestManager")->AddComponent<QuestManager>();
+    for (const QuestChain& chain : data.quests.chains)
+        questManager->startChains.push_back(&chain);
+    AddQuestInspectorPanels();
 
     GameObject* track = GameObject::Create("LevelGenerator");
     auto* generator = track->AddComponent<LevelGenerator>();

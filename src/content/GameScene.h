@@ -6,6 +6,7 @@
 namespace platform {
 class Button;
 class Joystick;
+class RectTransform;
 } // namespace platform
 
 namespace game {
@@ -14,10 +15,11 @@ class HpBar;
 
 /// What the scene builder made that the bot (and tests) steer by.
 struct GameSceneHandles {
-    platform::Button* startButton = nullptr;   ///< on the menu screen
-    platform::Joystick* joystick = nullptr;    ///< on the play screen
-    platform::Button* restartButton = nullptr; ///< on the lose panel
-    HpBar* playerHpBar = nullptr;              ///< the player's bar on the play screen
+    platform::Button* startButton = nullptr;          ///< on the menu screen
+    platform::Joystick* joystick = nullptr;           ///< on the play screen
+    platform::Button* restartButton = nullptr;        ///< on the lose panel
+    HpBar* playerHpBar = nullptr;                     ///< the player's bar on the play screen
+    platform::RectTransform* questListSlot = nullptr; ///< on the menu screen: the quest list's parent
 };
 
 /// Builds the game scene into the running engine; LoadGameData must have succeeded.

@@ -12,6 +12,7 @@
 #include "content/HudModels.h"
 #include "content/ModelKit.h"
 #include "content/PropModels.h"
+#include "content/SceneDressing.h"
 #include "economy/Pickup.h"
 #include "flow/LevelPart.h"
 #include "flow/PartDoor.h"
@@ -100,6 +101,8 @@ Template MakeLevelPartTemplate(const LevelPartData& d)
             BuildSideWalls(r, 0.0f, d.length);
             for (const CoverData& c : d.cover)
                 BuildCover(r, c.kind, c.x, c.z, c.yaw);
+            for (const BreakawayData& b : d.breakaways)
+                BuildBreakaway(r, b.x, b.z);
             DoorModel door = BuildDoor(r, d.length);
             part->door = door.root->AddComponent<PartDoor>();
             part->door->leftDoor = door.leftDoor;

@@ -268,6 +268,7 @@ void BuildBuilding(GameObject& root, int side, int variant)
         }
         slot = std::make_shared<Mesh>(c.Build());
     }
+    root.SetLayer(layers::Get(layers::kBuilding)); // culled by distance on the main camera
     kit::AddVisual(root, slot);
     MakeStatic(root);
 }

@@ -15,6 +15,8 @@
 #include "platform/sdk/AdSdk.h"
 #include "platform/tween/Tween.h"
 #include "player/PlayerController.h"
+#include "quests/EventConstants.h"
+#include "quests/EventManager.h"
 #include "ui/CanvasController.h"
 
 #include <algorithm>
@@ -154,6 +156,7 @@ void GameController::EndLevel()
 {
     ++_level;
     SetNewGameState(GameState::Menu);
+    EventManager::Raise(GameEvents::LEVEL_WON);
     if (platform::AudioManager* audio = platform::AudioManager::Get())
         audio->PlaySound("Victory", {}, 1.0f, 0.0f);
 }

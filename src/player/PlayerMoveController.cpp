@@ -9,6 +9,8 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Joystick.h"
+#include "quests/EventConstants.h"
+#include "quests/EventManager.h"
 #include "ui/CanvasController.h"
 
 #include <algorithm>
@@ -67,6 +69,10 @@ void PlayerMoveController::ReadInput()
     const platform::Vector3 raw(joystick->Horizontal(), 0.0f, joystick->Vertical());
     const float len = glm::length(raw);
     _inputs = len > 0.00001f ? raw / len : platform::Vector3(0.0f);
+    if (len > 0.00001f && !_joystickDragged) {
+        _joystickDragged = true;
+        EventManager::Raise(EventConstants::TUTORIAL_JOY);
+    }
 }
 
 void PlayerMoveController::ApplyGravity()

@@ -63,6 +63,7 @@ private:
     platform::Vector3 _previousPos{0.0f};
     float _moveVelocity = 0.0f;
     float _yVelocity = 0.0f;
+    bool _joystickDragged = false; ///< the first drag of this scene was announced on the bus
 };
 
 } // namespace game

@@ -200,6 +200,15 @@ size_t DataNode::Size() const
     return _json && _json->is_array() ? _json->size() : 0;
 }
 
+std::vector<std::string> DataNode::Keys() const
+{
+    std::vector<std::string> out;
+    if (_json && _json->is_object())
+        for (auto it = _json->begin(); it != _json->end(); ++it)
+            out.push_back(it.key());
+    return out;
+}
+
 DataNode DataNode::At(size_t index) const
 {
     std::string p = _pointer + "/" + std::to_string(index);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -32,6 +33,8 @@ public:
     DataNode Array(std::string_view key, size_t minSize) const;
     size_t Size() const;             ///< elements of an array node, 0 otherwise
     DataNode At(size_t index) const; ///< element of an array node
+    /// Member names of an object node (sorted), empty for other nodes.
+    std::vector<std::string> Keys() const;
 
     int Int(std::string_view key, int min = std::numeric_limits<int>::min(),
             int max = std::numeric_limits<int>::max()) const;

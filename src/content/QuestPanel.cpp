@@ -1,0 +1,108 @@
+#include "content/QuestPanel.h"
+
+#include "content/Palette.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
+#include "ui/QuestList.h"
+
+#include <string>
+
+namespace game {
+
+using namespace platform;
+namespace pal = palette;
+
+namespace {
+
+constexpr Vector2 kSlotSize{300.0f, 38.0f}; ///< [Units: slot units]
+
+Image* AddImage(RectTransform* rt, const char* sprite, const Vector4& color,
+                ImageType type = ImageType::Simple)
+{
+    auto* img = rt->gameObject().AddComponent<Image>();
+    img->sprite = sprite ? UiSystem::Get().GetSprite(sprite) : nullptr;
+    img->type = type;
+    img->color = color;
+    return img;
+}
+
+RectTransform* Child(RectTransform* parent, const char* name, Vector2 anchor, Vector2 size, Vector2 pos)
+{
+    RectTransform* rt = CreateUiObject(name, parent);
+    rt->SetAnchors(anchor, anchor);
+    rt->SetSizeDelta(size);
+    rt->SetAnchoredPosition(pos);
+    return rt;
+}
+
+QuestListSlot* BuildSlot(RectTransform* column, int index)
+{
+    RectTransform* rt = CreateUiObject("QuestSlot " + std::to_string(index), column);
+    rt->SetAnchors({0, 1}, {0, 1});
+    rt->SetPivot({0, 1});
+    rt->SetSizeDelta(kSlotSize);
+    rt->SetAnchoredPosition({0, 0});
+    auto* group = rt->gameObject().AddComponent<CanvasGroup>();
+    group->alpha = 0.0f; // faded in when the slot first shows a quest
+    group->blocksRaycasts = false;
+    AddImage(rt, "panel", pal::Hex(0x1E2A3A, 0.85f), ImageType::Sliced);
+    rt->gameObject().AddComponent<RectMask>(); // clips the shine
+
+    // The shine: a pale slanted band waiting left of the slot, swept across it on completion.
+    RectTransform* shine = Child(rt, "CompleteShine", {0, 0.5f}, {16, 70}, {-20, 0});
+    shine->transform().SetLocalEulerAngles({0, 0, -20});
+    AddImage(shine, "white", Vector4(1.0f, 1.0f, 1.0f, 0.35f));
+
+    // The slot's text comes first among its children: the slot finds it as its first text.
+    RectTransform* textRt = CreateUiObject("Text", rt);
+    textRt->Stretch(36.0f, 3.0f, 8.0f, 3.0f);
+    auto* text = textRt->gameObject().AddComponent<Text>();
+    text->fontSize = 11;
+    text->alignment = TextAnchor::MiddleLeft;
+    text->outlineWidth = 1.0f;
+    text->lineSpacing = 0.95f;
+
+    RectTransform* mark = Child(rt, "QuestMark", {0, 0.5f}, {22, 22}, {18, 0});
+    AddImage(mark, "circle", pal::Hex(0xFFB020));
+    RectTransform* bang = Child(mark, "Text", {0.5f, 0.5f}, {22, 22}, {0, 0});
+    auto* bangText = bang->gameObject().AddComponent<Text>();
+    bangText->fontSize = 16;
+    bangText->outlineWidth = 0.0f;
+    bangText->SetText("!");
+
+    RectTransform* done = Child(rt, "CompleteMark", {0, 0.5f}, {26, 26}, {18, 0});
+    AddImage(done, "star", pal::Hex(0xFFC35A));
+    done->gameObject().SetActive(false);
+
+    auto* slot = rt->gameObject().AddComponent<QuestListSlot>();
+    slot->questMark = &mark->transform();
+    slot->completeMark = &done->transform();
+    slot->completeShine = &shine->transform();
+    rt->gameObject().SetActive(false); // shown with its first quest
+    return slot;
+}
+
+} // namespace
+
+QuestList* BuildQuestList(RectTransform* parent)
+{
+    RectTransform* root = CreateUiObject("QuestList", parent);
+    root->SetAnchors({0, 1}, {0, 1});
+    root->SetPivot({0, 1});
+    root->SetSizeDelta({kSlotSize.x, (kSlotSize.y + QuestList::kSlotSpacing) * kQuestSlots});
+    root->SetAnchoredPosition({0, 0});
+    root->transform().SetLocalScale(Vector3(kQuestListScale, kQuestListScale, 1.0f));
+    std::vector<QuestListSlot*> slots;
+    for (int i = 0; i < kQuestSlots; ++i)
+        slots.push_back(BuildSlot(root, i));
+    auto* list = root->gameObject().AddComponent<QuestList>();
+    list->questListParent = &root->transform();
+    list->slots = std::move(slots);
+    return list;
+}
+
+} // namespace game

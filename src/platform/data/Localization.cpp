@@ -1,0 +1,55 @@
+#include "platform/data/Localization.h"
+
+#include "platform/data/DataReader.h"
+
+namespace platform {
+
+Localization::Table& Localization::Current()
+{
+    static Table table;
+    return table;
+}
+
+bool Localization::Load(const DataReader& reader)
+{
+    Table loaded;
+    const DataNode root = reader.Root();
+    loaded.language = root.String("language", false);
+    const DataNode terms = root.Object("terms");
+    for (const std::string& key : terms.Keys())
+        loaded.terms.emplace(key, terms.String(key));
+    if (!reader.Ok())
+        return false;
+    Current() = std::move(loaded);
+    return true;
+}
+
+bool Localization::LoadLanguage(std::string_view language, std::string& error)
+{
+    const std::string relative = "data/localisation/" + std::string(language) + ".json";
+    DataReader reader = DataReader::FromFile(AssetPath(relative), "assets/" + relative);
+    if (!reader.Ok() || !Load(reader)) {
+        error = reader.Error();
+        return false;
+    }
+    return true;
+}
+
+std::string Localization::Translate(std::string_view term)
+{
+    const Table& t = Current();
+    auto it = t.terms.find(term);
+    return it == t.terms.end() ? std::string(term) : it->second;
+}
+
+const std::string& Localization::CurrentLanguage()
+{
+    return Current().language;
+}
+
+void Localization::Clear()
+{
+    Current() = {};
+}
+
+} // namespace platform

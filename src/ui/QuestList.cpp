@@ -1,0 +1,193 @@
+#include "ui/QuestList.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/data/Localization.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "quests/QuestManager.h"
+
+#include <string>
+
+namespace game {
+
+namespace {
+
+std::string CompletedText(const game::Quest& quest)
+{
+    return "<size=13>" + quest.Info.Name + "<br><color=#FFC35A><size=11>QUEST COMPLETED";
+}
+
+} // namespace
+
+platform::RectTransform* QuestListSlot::GetRect()
+{
+    if (!_rectTransform)
+        _rectTransform = GetComponent<platform::RectTransform>();
+    return _rectTransform;
+}
+
+platform::Text* QuestListSlot::GetText()
+{
+    if (!_text)
+        _text = GetComponentInChildren<platform::Text>(true);
+    return _text;
+}
+
+void QuestListSlot::Initialize(game::Quest* quest)
+{
+    // A slot given up by a completed quest: its completion stops and its marks go back to an open quest.
+    if (_quest) {
+        platform::Tweens::KillTweensOf(&gameObject(), true);
+        if (completeMark)
+            completeMark->gameObject().SetActive(false);
+        if (questMark)
+            questMark->gameObject().SetActive(true);
+    }
+    _quest = quest;
+    GetText();
+    if (!_canvasGroup)
+        _canvasGroup = GetComponent<platform::CanvasGroup>();
+    std::string goals;
+    for (const auto& goal : quest->Goals)
+        goals += platform::Localization::Translate(goal->GetDescription());
+    if (_text)
+        _text->SetText("<size=13>" + quest->Info.Name + "<br><size=11>" + goals);
+    _isInitialized = true;
+}
+
+void QuestListSlot::PlayComplete()
+{
+    if (!_quest)
+        return;
+    if (questMark)
+        questMark->gameObject().SetActive(false);
+    platform::Sequence seq = platform::Tweens::CreateSequence();
+    seq.SetTarget(platform::TweenTarget(gameObject()));
+    if (completeMark) {
+        platform::Transform* mark = completeMark;
+        const platform::Vector3 authored = mark->localScale();
+        seq.Append(platform::Tweens::Scale(*mark, authored * 1.4f, 0.35f).From().OnStart([mark] {
+            mark->gameObject().SetActive(true);
+        }));
+    }
+    if (completeShine) {
+        platform::Transform* shine = completeShine;
+        seq.Append(platform::Tweens::LocalMoveX(*shine, 300.0f, 0.5f).SetRelative().OnComplete([shine] {
+            platform::Vector3 p = shine->localPosition();
+            shine->SetLocalPosition({p.x - 300.0f, p.y, p.z});
+        }));
+    }
+    if (platform::Text* text = GetText()) {
+        const std::string end = CompletedText(*_quest);
+        auto tween = platform::Tweens::Text(
+            platform::TweenTarget(*text), [text] { return std::string_view(text->text()); },
+            [text](std::string_view s) { text->SetText(s); }, end, 0.4f);
+        if (completeShine)
+            seq.Join(tween);
+        else
+            seq.Append(tween);
+    }
+}
+
+void QuestListSlot::OnEnable()
+{
+    if (!_isInitialized)
+        return;
+    if (!_canvasGroup)
+        _canvasGroup = GetComponent<platform::CanvasGroup>();
+    platform::RectTransform* rt = GetRect();
+    if (!_canvasGroup || !rt || _canvasGroup->alpha >= 1.0f)
+        return;
+    platform::CanvasGroup* group = _canvasGroup;
+    platform::Tweens::KillTweensOf(group);
+    platform::Tweens::To(
+        platform::TweenTarget(group, group->gameObject().handle()), [group] { return group->alpha; },
+        [group](float a) { group->alpha = a; }, 1.0f, 0.3f);
+    const platform::Vector2 place = rt->anchoredPosition();
+    rt->SetAnchoredPosition({place.x + 15.0f, place.y});
+    platform::Tweens::To(
+        platform::TweenTarget(rt, gameObject().handle()), [rt] { return rt->anchoredPosition().x; },
+        [rt](float x) {
+            rt->SetAnchoredPosition({x, rt->anchoredPosition().y});
+        },
+        place.x, 0.3f);
+}
+
+void QuestList::OnEnable()
+{
+    QuestManager* manager = QuestManager::instance;
+    if (!manager || _subscribed)
+        return;
+    manager->OnAddQuestEvent.Add(this, &QuestList::OnAddQuest);
+    manager->OnQuestCompletedEvent.Add(this, &QuestList::OnQuestCompleted);
+    _subscribed = true;
+}
+
+void QuestList::OnDisable()
+{
+    if (!_subscribed)
+        return;
+    _subscribed = false;
+    if (QuestManager* manager = QuestManager::instance) {
+        manager->OnAddQuestEvent.Remove(this, &QuestList::OnAddQuest);
+        manager->OnQuestCompletedEvent.Remove(this, &QuestList::OnQuestCompleted);
+    }
+}
+
+void QuestList::OnAddQuest(game::Quest* quest)
+{
+    QuestListSlot* target = nullptr;
+    for (QuestListSlot* slot : slots)
+        if (slot && !slot->Quest()) {
+            target = slot;
+            break;
+        }
+    // Every slot taken: the oldest completed quest gives its slot up, so a long chain keeps showing its
+    // newest quests.
+    if (!target)
+        for (QuestListSlot* slot : slots)
+            if (slot && slot->Quest() && slot->Quest()->Completed()) {
+                target = slot;
+                break;
+            }
+    if (target) {
+        target->Initialize(quest);
+        target->gameObject().SetActive(true);
+    }
+    UpdateSlotTransform();
+}
+
+void QuestList::OnQuestCompleted(game::Quest* quest)
+{
+    for (QuestListSlot* slot : slots)
+        if (slot && slot->Quest() == quest) {
+            slot->PlayComplete();
+            break;
+        }
+    UpdateSlotTransform();
+}
+
+void QuestList::UpdateSlotTransform()
+{
+    if (isActiveAndEnabled())
+        StartCoroutine(UpdateSlotTransformProcess());
+}
+
+platform::Routine QuestList::UpdateSlotTransformProcess()
+{
+    co_await platform::WaitForEndOfFrame();
+    _yPos = 0.0f;
+    for (QuestListSlot* slot : slots) {
+        if (!slot || !slot->Quest())
+            continue;
+        platform::RectTransform* rt = slot->GetRect();
+        if (!rt)
+            continue;
+        rt->SetAnchoredPosition({rt->anchoredPosition().x, _yPos});
+        _yPos -= rt->rect().height + kSlotSpacing;
+    }
+}
+
+} // namespace game

@@ -1,0 +1,74 @@
+#pragma once
+// The quest list: the active quests, one per authored slot, stacked from the top. Each slot shows the
+// quest's name over its goals' texts (through the localisation table); on completion it plays its
+// completion animation and reads "QUEST COMPLETED". The list follows the quest manager while enabled.
+
+#include "platform/core/Component.h"
+#include "platform/core/Routine.h"
+
+#include <vector>
+
+namespace platform {
+class CanvasGroup;
+class RectTransform;
+class Text;
+class Transform;
+} // namespace platform
+
+namespace game {
+
+class Quest;
+
+/// One slot of the list.
+class QuestListSlot final : public platform::Component {
+public:
+    platform::Transform* questMark = nullptr;     ///< the open-quest mark, hidden on completion
+    platform::Transform* completeMark = nullptr;  ///< the completed mark, shown on completion
+    platform::Transform* completeShine = nullptr; ///< swept across the slot on completion
+
+    /// The quest shown, or null while the slot is free.
+    game::Quest* Quest() const { return _quest; }
+    bool IsInitialized() const { return _isInitialized; }
+    /// Shows `quest`: "<size=13>" + name + "<br><size=11>" + each goal's translated text, run together.
+    void Initialize(game::Quest* quest);
+    /// Mark and shine animation; the text turns into the name over "QUEST COMPLETED".
+    void PlayComplete();
+    /// The slot's rectangle.
+    platform::RectTransform* GetRect();
+    platform::Text* GetText();
+
+protected:
+    void OnEnable() override;
+
+private:
+    game::Quest* _quest = nullptr;
+    platform::CanvasGroup* _canvasGroup = nullptr;
+    platform::RectTransform* _rectTransform = nullptr;
+    platform::Text* _text = nullptr;
+    bool _isInitialized = false;
+};
+
+/// The list of slots.
+class QuestList final : public platform::Component {
+public:
+    platform::Transform* questListParent = nullptr; ///< container of the slots (for designers)
+    std::vector<QuestListSlot*> slots;              ///< filled in order
+    static constexpr float kSlotSpacing = 5.0f;     ///< [Units: slot units] between stacked slots
+
+    /// Re-stacks the shown slots from the top at the end of this frame.
+    void UpdateSlotTransform();
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void OnAddQuest(game::Quest* quest);
+    void OnQuestCompleted(game::Quest* quest);
+    platform::Routine UpdateSlotTransformProcess();
+
+    float _yPos = 0.0f;
+    bool _subscribed = false;
+};
+
+} // namespace game

@@ -1,0 +1,118 @@
+#include "ui/QuestList.h"
+
+#include "content/QuestPanel.h"
+#include "flow/GameTestKit.h"
+#include "platform/data/DataReader.h"
+#include "platform/data/Localization.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
+#include "quests/EventManager.h"
+#include "quests/QuestManager.h"
+
+#include <string>
+
+using namespace game;
+
+namespace {
+
+std::unique_ptr<Quest> OneGoalQuest(std::string name, std::string event, std::string term)
+{
+    auto q = std::make_unique<Quest>();
+    q->Info.Name = std::move(name);
+    auto g = std::make_unique<EventsGoal>();
+    g->Description = std::move(term);
+    g->events.push_back({std::move(event), false});
+    q->Goals.push_back(std::move(g));
+    return q;
+}
+
+// The menu's quest list as the game builds it, under a canvas, following a quest manager.
+class QuestListTest : public gametest::GameFixture {
+protected:
+    QuestListTest()
+    {
+        platform::DataReader terms = platform::DataReader::FromText(
+            R"({"language":"en","terms":{"KILL":"Flush a toilet","WIN":"Reach a finish"}})", "en.json");
+        EXPECT_TRUE(platform::Localization::Load(terms)) << terms.Error();
+        platform::UiSystem::Get().UpdateCanvases(1080, 1920);
+        manager = platform::GameObject::Create("QuestManager")->AddComponent<QuestManager>();
+        platform::Canvas* canvas = platform::CreateCanvas("Canvas");
+        list = BuildQuestList(canvas->GetComponent<platform::RectTransform>());
+    }
+    ~QuestListTest() override { platform::Localization::Clear(); }
+
+    void AddChain(std::unique_ptr<Quest> quest, std::unique_ptr<Quest> next = nullptr)
+    {
+        QuestChain chain;
+        chain.quests.push_back(std::move(quest));
+        if (next)
+            chain.quests.push_back(std::move(next));
+        manager->AddQuestChain(chain);
+    }
+    std::string TextOf(int slot) { return list->slots[static_cast<size_t>(slot)]->GetText()->text(); }
+    float YOf(int slot) { return list->slots[static_cast<size_t>(slot)]->GetRect()->anchoredPosition().y; }
+
+    QuestManager* manager = nullptr;
+    QuestList* list = nullptr;
+};
+
+TEST_F(QuestListTest, QuestsFillTheSlotsInOrderAndStackFromTheTop)
+{
+    ASSERT_EQ(list->slots.size(), static_cast<size_t>(kQuestSlots));
+    ASSERT_EQ(kQuestSlots, 3);
+    EXPECT_FALSE(list->slots[0]->gameObject().activeSelf()); // free slots are hidden
+    AddChain(OneGoalQuest("Hunt", "EnemyKilled", "KILL"));
+    AddChain(OneGoalQuest("Road", "LevelWon", "WIN"));
+    Step(); // the stacking waits for the end of the frame
+    EXPECT_EQ(TextOf(0), "<size=13>Hunt<br><size=11>Flush a toilet");
+    EXPECT_EQ(TextOf(1), "<size=13>Road<br><size=11>Reach a finish");
+    const float height = list->slots[0]->GetRect()->rect().height;
+    EXPECT_GT(height, 0.0f);
+    EXPECT_FLOAT_EQ(YOf(0), 0.0f);
+    EXPECT_FLOAT_EQ(YOf(1), -(height + QuestList::kSlotSpacing));
+    EXPECT_FALSE(list->slots[2]->gameObject().activeSelf());
+    // A shown slot fades in and slides back into its place.
+    Step(30);
+    EXPECT_FLOAT_EQ(list->slots[1]->GetComponent<platform::CanvasGroup>()->alpha, 1.0f);
+    EXPECT_FLOAT_EQ(list->slots[1]->GetRect()->anchoredPosition().x, 0.0f);
+
+    // More quests than slots: the extra one is not shown; a term with no translation shows as itself.
+    AddChain(OneGoalQuest("Third", "X", "NO_SUCH_TERM"));
+    AddChain(OneGoalQuest("Fourth", "Y", "KILL"));
+    Step();
+    EXPECT_EQ(TextOf(2), "<size=13>Third<br><size=11>NO_SUCH_TERM");
+    for (QuestListSlot* slot : list->slots)
+        EXPECT_NE(slot->Quest()->Info.Name, "Fourth");
+    EXPECT_FLOAT_EQ(YOf(2), -2.0f * (height + QuestList::kSlotSpacing));
+}
+
+TEST_F(QuestListTest, ACompletedQuestKeepsItsSlotAndReadsQuestCompleted)
+{
+    AddChain(OneGoalQuest("Hunt", "EnemyKilled", "KILL"), OneGoalQuest("Hunt Again", "EnemyKilled", "KILL"));
+    Step(30);
+    QuestListSlot* slot = list->slots[0];
+    EventManager::Instance()->TriggerEvent(GameEvents::ENEMY_KILLED);
+    EXPECT_FALSE(slot->questMark->gameObject().activeSelf());
+    Step(70); // the mark (0.35 s), then the shine (0.5 s) with the text (0.4 s)
+    EXPECT_EQ(slot->Quest()->Info.Name, "Hunt");
+    EXPECT_EQ(TextOf(0), "<size=13>Hunt<br><color=#FFC35A><size=11>QUEST COMPLETED");
+    EXPECT_TRUE(slot->completeMark->gameObject().activeSelf());
+    EXPECT_NEAR(slot->completeMark->localScale().x, 1.0f, 1e-4f);
+    // The next quest of the chain takes the next slot, below the completed one.
+    EXPECT_EQ(list->slots[1]->Quest()->Info.Name, "Hunt Again");
+    EXPECT_LT(YOf(1), YOf(0));
+
+    // With every slot taken, a new quest takes the slot of a completed one.
+    AddChain(OneGoalQuest("Road", "LevelWon", "WIN"));
+    AddChain(OneGoalQuest("Extra", "Z", "WIN"));
+    Step();
+    EXPECT_EQ(list->slots[0]->Quest()->Info.Name, "Extra");
+    EXPECT_EQ(TextOf(0), "<size=13>Extra<br><size=11>Reach a finish");
+    EXPECT_TRUE(slot->questMark->gameObject().activeSelf()); // an open quest's marks again
+    EXPECT_FALSE(slot->completeMark->gameObject().activeSelf());
+}
+
+} // namespace
