@@ -79,6 +79,11 @@ Vector2 Bot::PathTo(Vector3 from, Vector3 to) const
     LayerMask mask = Layers::GetMask(layers::kObstacle);
     if (Physics::SphereCast(from + Vector3(0, 0.8f, 0), 0.4f, d, hit, std::min(len, 3.0f), mask,
                             QueryTriggerInteraction::Ignore)) {
+        // Straight down the road is clear (the passage beside a side wall): take it.
+        RaycastHit ahead;
+        if (d.z > 0.0f && !Physics::SphereCast(from + Vector3(0, 0.8f, 0), 0.4f, Vector3(0, 0, 1), ahead,
+                                               std::min(len, 3.0f), mask, QueryTriggerInteraction::Ignore))
+            return {0, 1};
         float obstacleX = hit.collider ? hit.collider->transform().position().x : hit.point.x;
         float side = from.x > obstacleX ? 1.0f : -1.0f;
         if (std::abs(from.x) > 2.8f)
