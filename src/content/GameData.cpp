@@ -195,6 +195,7 @@ bool LoadGameData(std::string& error)
     read("physics.json", [&](const DataReader& r) { LoadPhysicsData(r, d.physics); });
     read("levels.json", [&](const DataReader& r) { LoadLevelData(r, d.levels); });
     read("items.json", [&](const DataReader& r) { LoadWeaponData(r, d.weapons); });
+    read("layouts.json", [&](const DataReader& r) { LoadLayoutData(r, d.layouts); });
     if (!error.empty())
         return false;
     if (!d.enemies.LoadFile(error) || !d.brains.LoadFile(error) || !d.upgrades.LoadFile(error) ||

@@ -5,6 +5,7 @@
 // message naming the file, the JSON pointer and what was expected.
 
 #include "ai/AIBrains.h"
+#include "content/LayoutData.h"
 #include "content/PlayerModel.h"
 #include "content/PropModels.h"
 #include "economy/PlayerManager.h"
@@ -71,6 +72,7 @@ struct GameData {
     BrainLibrary brains;
     UpgradeConfig upgrades;
     ExperienceCurves curves;
+    LayoutsData layouts; ///< the screens' animations
 };
 
 /// Reads physics.json into `out`; false with the reader's error set.

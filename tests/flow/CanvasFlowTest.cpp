@@ -20,7 +20,8 @@ protected:
             Layout layout;
             layout.layoutType = type;
             platform::GameObject& panel = platform::CreateUiObject("Panel")->gameObject();
-            layout.layoutParts.push_back({panel.AddComponent<platform::CanvasGroup>(), 0.3f, 0.3f});
+            layout.layoutParts.push_back(
+                LayoutPart::Fading(panel.AddComponent<platform::CanvasGroup>(), 0.3f, 0.3f));
             canvas->layouts.push_back(std::move(layout));
         }
         losePanel = platform::CreateUiObject("Lose")->gameObject().AddComponent<platform::CanvasGroup>();
