@@ -1,5 +1,7 @@
 #include "flow/GameController.h"
 #include "flow/GameTestKit.h"
+#include "platform/audio/AudioManager.h"
+#include "platform/core/Time.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/CanvasController.h"
@@ -66,6 +68,47 @@ TEST_F(CanvasFlowTest, PreviousLayoutAlternatesAndRepeatsDoNothing)
     EXPECT_EQ(canvas->CurrentLayout(), LayoutType::Menu);
     canvas->ShowPreviousLayout();
     EXPECT_EQ(canvas->CurrentLayout(), LayoutType::BoxOpen);
+}
+
+TEST_F(CanvasFlowTest, TheRestartReloadsTheSceneThreeTenthsOfASecondOfRealTimeAfterTheClick)
+{
+    for (float timeScale : {1.0f, 0.0f}) {
+        SCOPED_TRACE(timeScale);
+        int builds = 0;
+        engine.RegisterScene(0, [&] { ++builds; });
+        platform::AudioManager::Get()->ClearRequests();
+        Step();
+        controller->ButtonStartGame();
+        Step();
+        controller->OnDead();
+        Step(20);
+        ASSERT_TRUE(losePanel->gameObject().activeSelf());
+        platform::Time::SetTimeScale(timeScale); // a frozen game still restarts
+        canvas->OnRestart();
+        const auto& requests = platform::AudioManager::Get()->Requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().name, "ClickButton");
+        Step(17); // 0.27 s of real time
+        EXPECT_EQ(builds, 0);
+        EXPECT_NE(GameController::instance, nullptr);
+        Step(3); // past 0.3 s: the scene is reloaded at the end of that frame
+        EXPECT_EQ(builds, 1);
+        EXPECT_EQ(GameController::instance, nullptr); // this scene's controller went with it
+        platform::Time::SetTimeScale(1.0f);
+
+        // A fresh scene for the next case, as the reload would build it.
+        controller = platform::GameObject::Create("Game")->AddComponent<GameController>();
+        canvas = platform::GameObject::Create("Canvas")->AddComponent<CanvasController>();
+        controller->canvasController = canvas;
+        Layout layout;
+        layout.layoutType = LayoutType::Menu;
+        layout.layoutParts.push_back(LayoutPart::Fading(
+            platform::CreateUiObject("Panel")->gameObject().AddComponent<platform::CanvasGroup>(), 0.3f,
+            0.3f));
+        canvas->layouts.push_back(std::move(layout));
+        losePanel = platform::CreateUiObject("Lose")->gameObject().AddComponent<platform::CanvasGroup>();
+        canvas->losePanel = losePanel;
+    }
 }
 
 } // namespace
