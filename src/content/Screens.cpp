@@ -159,7 +159,7 @@ private:
 /// The drag hint over the joystick: a hand drags a knob along an arc across the touch area.
 void BuildDragHint(RectTransform* parent, Joystick* stick)
 {
-    RectTransform* hint = Box(parent, "DragHint", {0.5f, 0.0f}, {1080.0f, 600.0f}, {0.0f, 260.0f});
+    RectTransform* hint = Box(parent, "DragHint", {0.5f, 0.0f}, {1080.0f, 600.0f}, {0.0f, 90.0f});
     hint->SetPivot({0.5f, 0.0f});
     const Vector2 path[] = {{-260.0f, 120.0f}, {0.0f, 220.0f}, {260.0f, 120.0f}};
     RectTransform* ring = Box(hint, "Ring", {0.5f, 0.0f}, {300.0f, 300.0f}, {0.0f, 20.0f});
