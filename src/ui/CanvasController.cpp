@@ -291,6 +291,10 @@ void CanvasController::ShowLose()
 
 void CanvasController::OnRestart()
 {
+    // One reload per death: a second tap while the first one waits would reload the fresh scene again.
+    if (_restartPending)
+        return;
+    _restartPending = true;
     if (platform::AudioManager* audio = platform::AudioManager::Get())
         audio->PlaySound("ClickButton", {}, 1.0f, 0.0f);
     platform::Tweens::DelayedCall(
@@ -299,7 +303,8 @@ void CanvasController::OnRestart()
             if (GameController::instance)
                 GameController::instance->OnRestart();
         },
-        true);
+        true)
+        .SetTarget(*this);
 }
 
 } // namespace game

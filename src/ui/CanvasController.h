@@ -121,7 +121,8 @@ public:
     void ShowDamageDeal(DamageTextType type, platform::Vector3 worldPos, float value);
     /// Fades the defeat panel in over 0.3 s.
     void ShowLose();
-    /// The restart button: click sound, then GameController::OnRestart 0.3 s of real time later.
+    /// The restart button: click sound, then GameController::OnRestart 0.3 s of real time later (also
+    /// while the time scale is 0). Taps after the first do nothing.
     void OnRestart();
 
     /// The first layout of `type`, or null.
@@ -138,6 +139,7 @@ private:
     LayoutType _previousLayout = LayoutType::None;
     bool _subscribed = false;
     bool _prewarmed = false;
+    bool _restartPending = false;
 };
 
 } // namespace game

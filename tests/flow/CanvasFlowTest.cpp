@@ -15,6 +15,11 @@ protected:
     CanvasFlowTest()
     {
         AppMetricaWrapper::SetLevelCount(1);
+        BuildScene();
+    }
+    /// The scene: a game controller with a canvas of three fading screens and a lose panel.
+    void BuildScene()
+    {
         controller = platform::GameObject::Create("Game")->AddComponent<GameController>();
         canvas = platform::GameObject::Create("Canvas")->AddComponent<CanvasController>();
         controller->canvasController = canvas;
@@ -72,10 +77,14 @@ TEST_F(CanvasFlowTest, PreviousLayoutAlternatesAndRepeatsDoNothing)
 
 TEST_F(CanvasFlowTest, TheRestartReloadsTheSceneThreeTenthsOfASecondOfRealTimeAfterTheClick)
 {
+    int builds = 0;
+    engine.RegisterScene(0, [&] {
+        ++builds;
+        BuildScene();
+    });
     for (float timeScale : {1.0f, 0.0f}) {
         SCOPED_TRACE(timeScale);
-        int builds = 0;
-        engine.RegisterScene(0, [&] { ++builds; });
+        builds = 0;
         platform::AudioManager::Get()->ClearRequests();
         Step();
         controller->ButtonStartGame();
@@ -84,30 +93,24 @@ TEST_F(CanvasFlowTest, TheRestartReloadsTheSceneThreeTenthsOfASecondOfRealTimeAf
         Step(20);
         ASSERT_TRUE(losePanel->gameObject().activeSelf());
         platform::Time::SetTimeScale(timeScale); // a frozen game still restarts
+        const platform::ObjectHandle before = controller->gameObject().handle();
         canvas->OnRestart();
-        const auto& requests = platform::AudioManager::Get()->Requests();
-        ASSERT_FALSE(requests.empty());
-        EXPECT_EQ(requests.back().name, "ClickButton");
-        Step(17); // 0.27 s of real time
+        Step(6);
+        canvas->OnRestart(); // a second tap while the first waits changes nothing
+        int clicks = 0;
+        for (const platform::AudioRequest& r : platform::AudioManager::Get()->Requests())
+            clicks += r.name == "ClickButton" ? 1 : 0;
+        EXPECT_EQ(clicks, 1);
+        Step(11); // 0.28 s of real time since the first tap
         EXPECT_EQ(builds, 0);
-        EXPECT_NE(GameController::instance, nullptr);
+        EXPECT_TRUE(platform::IsAlive(before));
         Step(3); // past 0.3 s: the scene is reloaded at the end of that frame
         EXPECT_EQ(builds, 1);
-        EXPECT_EQ(GameController::instance, nullptr); // this scene's controller went with it
+        EXPECT_FALSE(platform::IsAlive(before)); // the old scene went; BuildScene made a new one
+        Step(60);
+        EXPECT_EQ(builds, 1);                               // and only once
+        EXPECT_FALSE(losePanel->gameObject().activeSelf()); // the fresh scene's panel is hidden
         platform::Time::SetTimeScale(1.0f);
-
-        // A fresh scene for the next case, as the reload would build it.
-        controller = platform::GameObject::Create("Game")->AddComponent<GameController>();
-        canvas = platform::GameObject::Create("Canvas")->AddComponent<CanvasController>();
-        controller->canvasController = canvas;
-        Layout layout;
-        layout.layoutType = LayoutType::Menu;
-        layout.layoutParts.push_back(LayoutPart::Fading(
-            platform::CreateUiObject("Panel")->gameObject().AddComponent<platform::CanvasGroup>(), 0.3f,
-            0.3f));
-        canvas->layouts.push_back(std::move(layout));
-        losePanel = platform::CreateUiObject("Lose")->gameObject().AddComponent<platform::CanvasGroup>();
-        canvas->losePanel = losePanel;
     }
 }
 
