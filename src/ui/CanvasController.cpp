@@ -241,7 +241,7 @@ void CanvasController::JoystickSetActive(bool value)
 
 void CanvasController::ShowMessage(std::string_view message, std::string_view eventKey)
 {
-    platform::Log::Info("Message: {}", message);
+    platform::Log::Debug("message: {}", message);
     if (!canvasMessageTemplate)
         return;
     CanvasMessage* m =
