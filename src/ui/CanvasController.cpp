@@ -51,6 +51,11 @@ LayoutPart LayoutPart::Fading(platform::CanvasGroup* group, float showSeconds, f
 
 void LayoutPart::InitializeAnimations(Layout& layout)
 {
+    // Copies made before are about to go: their running tweens must not call into them afterwards.
+    if (canvasGroup && (_initializedShowAnimation || _initializedHideAnimation)) {
+        platform::Tweens::KillTweensOf(canvasGroup);
+        platform::Tweens::KillTweensOf(&canvasGroup->transform());
+    }
     _layout = &layout;
     auto copy = [this](const std::shared_ptr<const LayoutAnimation>& asset) {
         std::unique_ptr<LayoutAnimation> anim = asset ? asset->Clone() : nullptr;
