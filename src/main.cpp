@@ -6,19 +6,27 @@
 #include "content/GameScene.h"
 #include "content/RewardedAdDemo.h"
 #include "content/ShowcaseScene.h"
+#include "flow/GameController.h"
+#include "flow/LevelGenerator.h"
 #include "platform/app/Application.h"
 #include "platform/app/TestScene.h"
 #include "platform/core/GameObject.h"
+#include "platform/save/SaveStore.h"
+#include "platform/ui/Button.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
 struct BotOptions {
     bool bot = false;
     int levels = -1;
+    bool lose = false;
+    int startLevel = 0;       ///< 0: where the save left off
+    std::string screenshotAt; ///< "", "play" or "lose"
 };
 BotOptions gBot;
 
@@ -27,6 +35,26 @@ void AddOptions(CLI::App& app)
     app.add_flag("--bot", gBot.bot, "play with the bot (through the joystick and buttons only)");
     app.add_option("--levels", gBot.levels, "with --bot: end the run after N finished levels (or at death)")
         ->check(CLI::PositiveNumber);
+    app.add_flag(
+        "--bot-lose", gBot.lose,
+        "with --bot: play to lose (walk into the enemies and stay among them), to reach the lose panel");
+    app.add_option("--start-level", gBot.startLevel,
+                   "start at level N (1-based): stores the level counter in the data directory's save first")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--screenshot-at", gBot.screenshotAt,
+                   "with --screenshot: count --frames from the first frame of play or from the lose panel's "
+                   "opening (with --bot)")
+        ->check(CLI::IsMember({"play", "lose"}));
+}
+
+/// The moment --screenshot-at names has come in the running scene.
+bool ScreenshotMoment(platform::Engine&)
+{
+    const game::GameController* game = game::GameController::instance;
+    if (gBot.screenshotAt == "play")
+        return game && game->CurrentGameState() == game::GameState::Game;
+    const platform::Button* restart = game::SceneHandles().restartButton;
+    return restart && restart->gameObject().activeInHierarchy();
 }
 
 game::Bot* FindBot(platform::Engine& engine)
@@ -52,13 +80,22 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
             std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
             return 2;
         }
+        if (gBot.startLevel > 0) {
+            // The track is rebuilt from the counter; a fresh shuffle follows the fixed first parts.
+            platform::Saves::SaveInt(game::LevelGenerator::KEY_SAVE_LEVEL, gBot.startLevel - 1);
+            platform::Saves::SaveInt(game::LevelGenerator::KEY_SAVE_LAST_INDEX, -1);
+        }
         engine.RegisterScene(0, [rewarded] {
             game::BuildGameScene();
             // The rewarded-ad scene: the game asks for an ad chest's rewarded video as soon as one loads.
             if (rewarded)
                 platform::GameObject::Create("RewardedAdDemo")->AddComponent<game::RewardedAdDemo>();
-            if (gBot.bot)
-                platform::GameObject::Create("Bot")->AddComponent<game::Bot>()->levelsToPlay = gBot.levels;
+            if (gBot.bot) {
+                auto* bot = platform::GameObject::Create("Bot")->AddComponent<game::Bot>();
+                bot->levelsToPlay = gBot.levels;
+                if (gBot.lose)
+                    bot->PlayToLose();
+            }
         });
     }
     engine.BuildScene(0);
@@ -88,5 +125,8 @@ int main(int argc, char** argv)
     hooks.addOptions = AddOptions;
     hooks.setUp = SetUp;
     hooks.finish = Finish;
+    hooks.screenshotMoment = [](platform::Engine& engine) {
+        return gBot.screenshotAt.empty() || ScreenshotMoment(engine);
+    };
     return platform::RunApplication(argc, argv, hooks);
 }

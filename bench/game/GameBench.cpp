@@ -1,6 +1,7 @@
 // The whole game headless, built from the shipped data with the real scene builder: start-up to the first
 // simulated frame, the memory high-water mark of a bot run, and steady combat with 10 and 30 live enemies
-// (frames per wall-clock second on one core, heap allocations of 3,000 frames after a 600-frame warm-up).
+// (frames per wall-clock second on one core, heap allocations of 3,000 frames after a 600-frame warm-up),
+// and the menu's screen switches and floating messages under a hammering thumb.
 //
 // Steady combat: the level is started from the menu as a player would; the part's own spawn points fill
 // it, then more toilets from the same template are placed on the part's road up to the wanted count. The
@@ -25,6 +26,7 @@
 #include "platform/render/Camera.h"
 #include "player/PlayerController.h"
 #include "support/AllocCounter.h"
+#include "ui/CanvasController.h"
 
 #include <benchmark/benchmark.h>
 
@@ -253,6 +255,47 @@ void BM_SteadyCombat(benchmark::State& state)
         benchmark::Counter(static_cast<double>(frames) / 60.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SteadyCombat)->Arg(10)->Arg(30)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The menu under a hammering thumb: every 10 frames a floating message, and every 45 frames a switch
+// between the menu and the chest screen (each panel's slide or fade, their stops mid-way included).
+// Heap allocations of 3,000 frames after a 600-frame warm-up (goal: 0) and frames per second.
+void BM_MenuScreensAndMessages(benchmark::State& state)
+{
+    Game g(false);
+    if (!g.ok) {
+        state.SkipWithError(g.error.c_str());
+        return;
+    }
+    game::CanvasController* canvas = game::GameController::instance->canvasController;
+    int frame = 0;
+    auto step = [&] {
+        if (frame % 10 == 0)
+            canvas->ShowMessage("not enough money.", "");
+        if (frame % 45 == 0)
+            canvas->ShowLayout(canvas->CurrentLayout() == game::LayoutType::Menu ? game::LayoutType::BoxOpen
+                                                                                 : game::LayoutType::Menu);
+        ++frame;
+        g.Frame();
+    };
+    for (int i = 0; i < 600; ++i)
+        step();
+    uint64_t allocs = 0;
+    int64_t frames = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        benchsupport::AllocScope scope;
+        gBenchMeasuring = true;
+        for (int i = 0; i < 3000; ++i)
+            step();
+        gBenchMeasuring = false;
+        allocs += scope.Count();
+        frames += 3000;
+        ++runs;
+    }
+    state.counters["allocs"] = static_cast<double>(allocs) / static_cast<double>(std::max(runs, 1));
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MenuScreensAndMessages)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -189,7 +189,7 @@ void Bot::Update()
             Steer({0, 0});
             Report("lose");
             _deathReported = true;
-            _restartWait = 60; // a second to take in the lose panel
+            _restartWait = restartDelayFrames;
             return;
         }
         Button* restart = SceneHandles().restartButton;

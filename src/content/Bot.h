@@ -34,6 +34,16 @@ public:
     float distanceError = 0.2f;  ///< [Limit: 0-0.5] keepAway is misjudged by up to this fraction per look
     float blindBehind = 1.0f;    ///< [Units: m] enemies farther behind the character than this go unseen
     float feelRadius = 1.2f;     ///< [Units: m] enemies this near are noticed wherever they stand
+    int restartDelayFrames = 60; ///< frames of looking at the lose panel before tapping restart
+
+    /// Plays badly on purpose: walks into the nearest enemy and stays among them (for reaching the lose
+    /// panel).
+    void PlayToLose()
+    {
+        keepAway = 0.0f;
+        closeIn = 0.0f;
+        restartDelayFrames = 240; // long enough to catch the lose panel in a screenshot
+    }
 
     RewardedAdWatcher adWatcher; ///< watches rewarded ads to the end, like a player after the reward
 

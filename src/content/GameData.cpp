@@ -207,6 +207,7 @@ bool LoadGameData(std::string& error)
     read("levels.json", [&](const DataReader& r) { LoadLevelData(r, d.levels); });
     read("items.json", [&](const DataReader& r) { LoadWeaponData(r, d.weapons); });
     read("ads.json", [&](const DataReader& r) { LoadAdsData(r, d.ads); });
+    read("layouts.json", [&](const DataReader& r) { LoadLayoutData(r, d.layouts); });
     if (!error.empty())
         return false;
     if (!d.enemies.LoadFile(error) || !d.brains.LoadFile(error) || !d.upgrades.LoadFile(error) ||

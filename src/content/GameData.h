@@ -6,6 +6,7 @@
 
 #include "ads/ApplovineMaxConfig.h"
 #include "ai/AIBrains.h"
+#include "content/LayoutData.h"
 #include "content/PlayerModel.h"
 #include "content/PropModels.h"
 #include "economy/PlayerManager.h"
@@ -82,6 +83,7 @@ struct GameData {
     ExperienceCurves curves;
     AdsData ads; ///< the build's SDK key and rewarded unit, and the local ad network's numbers
     QuestLibrary quests; ///< the chains started at launch
+    LayoutsData layouts; ///< the screens' animations
 };
 
 /// Reads physics.json into `out`; false with the reader's error set.

@@ -14,6 +14,7 @@
 #include "content/QuestInspector.h"
 #include "content/QuestPanel.h"
 #include "content/SceneDressing.h"
+#include "content/Screens.h"
 #include "economy/CurrencyManager.h"
 #include "economy/PlayerManager.h"
 #include "flow/BackWallMoveController.h"
@@ -30,14 +31,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/sdk/LocalAdSdk.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/UiSystem.h"
 #include "player/Grabber.h"
 #include "player/PlayerController.h"
 #include "player/PlayerMoveController.h"
@@ -57,44 +51,6 @@ namespace {
 
 constexpr float kPlayerStartZ = 1.0f; ///< [Units: m] the first part begins at 5.1
 constexpr float kAttackRange = 8.5f;  ///< [Units: m] how far the character sees and shoots
-
-RectTransform* Panel(RectTransform* parent, const char* name, Vector2 anchorMin, Vector2 anchorMax,
-                     Vector2 size, Vector2 pos, const Vector4& color)
-{
-    RectTransform* rt = CreateUiObject(name, parent);
-    rt->SetAnchors(anchorMin, anchorMax);
-    rt->SetSizeDelta(size);
-    rt->SetAnchoredPosition(pos);
-    auto* img = rt->gameObject().AddComponent<Image>();
-    img->sprite = UiSystem::Get().GetSprite("panel");
-    img->type = ImageType::Sliced;
-    img->color = color;
-    return rt;
-}
-
-Text* Label(RectTransform* parent, std::string_view text, int size, Vector2 sizeDelta, Vector2 pos = {0, 0})
-{
-    RectTransform* rt = CreateUiObject("Text", parent);
-    rt->SetSizeDelta(sizeDelta);
-    rt->SetAnchoredPosition(pos);
-    auto* t = rt->gameObject().AddComponent<Text>();
-    t->fontSize = size;
-    t->SetText(text);
-    return t;
-}
-
-Button* MakeButton(RectTransform* parent, const char* name, std::string_view text, Vector2 pos,
-                   const Vector4& color)
-{
-    RectTransform* rt = Panel(parent, name, {0.5f, 0.0f}, {0.5f, 0.0f}, {520, 150}, pos, color);
-    Label(rt, text, 56, {500, 120});
-    return rt->gameObject().AddComponent<Button>();
-}
-
-CanvasGroup* Group(RectTransform* rt)
-{
-    return rt->gameObject().AddComponent<CanvasGroup>();
-}
 
 void BuildEnvironment()
 {
@@ -214,79 +170,6 @@ void BuildCamera(Transform& target)
     box->SetSize({kRoadWidth, 3.0f, 0.5f});
 }
 
-CanvasController* BuildCanvas(GameSceneHandles& handles)
-{
-    Canvas* canvas = CreateCanvas("Canvas");
-    RectTransform* root = canvas->GetComponent<RectTransform>();
-    auto* cc = canvas->gameObject().AddComponent<CanvasController>();
-
-    RectTransform* indicators = CreateUiObject("Indicators", root);
-    indicators->SetAnchors({0, 0}, {1, 1});
-    indicators->SetSizeDelta({0, 0});
-    cc->indicatorCanvas = &indicators->transform();
-    cc->messageCanvas = &indicators->transform();
-    cc->worldSpaceHpBarTemplate = &Templates().hpBar;
-    cc->damageTextTemplate = &Templates().damageText;
-
-    // Play screen: the player's health bar at the top, the joystick over the lower part of the screen.
-    RectTransform* play = CreateUiObject("Gameplay", root);
-    play->SetAnchors({0, 0}, {1, 1});
-    play->SetSizeDelta({0, 0});
-    CanvasGroup* playGroup = Group(play);
-    handles.playerHpBar = BuildPlayerHpBar(play);
-    Joystick* stick = CreateJoystick(play, 0.6f, 320.0f);
-    cc->joystick = stick;
-    handles.joystick = stick;
-
-    // Menu screen: the title above, the start button below the character.
-    RectTransform* menu = CreateUiObject("Menu", root);
-    menu->SetAnchors({0, 0}, {1, 1});
-    menu->SetSizeDelta({0, 0});
-    CanvasGroup* menuGroup = Group(menu);
-    RectTransform* title =
-        Panel(menu, "Title", {0.5f, 1.0f}, {0.5f, 1.0f}, {900, 220}, {0, -190}, pal::Hex(0x1E2A3A, 0.85f));
-    Label(title, "FLUSHPOINT", 88, {860, 160});
-    Button* start = MakeButton(menu, "StartButton", "PLAY", {0, 330}, pal::Hex(0xFFB020));
-    start->onClick.Add([] {
-        if (GameController::instance)
-            GameController::instance->ButtonStartGame();
-    });
-    handles.startButton = start;
-    // The quest list's place: between the character's feet and the start button, stacking down.
-    RectTransform* quests = CreateUiObject("QuestListSlot", menu);
-    quests->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
-    quests->SetPivot({0.5f, 1.0f});
-    quests->SetSizeDelta({780, 330});
-    quests->SetAnchoredPosition({0, 750});
-    handles.questListSlot = quests;
-    BuildQuestList(quests);
-
-    // Lose panel: over everything, hidden until the character dies.
-    RectTransform* lose = Panel(root, "LosePanel", {0, 0}, {1, 1}, {0, 0}, {0, 0}, pal::Hex(0x1E2A3A, 0.85f));
-    CanvasGroup* loseGroup = Group(lose);
-    Label(lose, "DEFEATED", 96, {900, 160}, {0, 300});
-    Button* restart = MakeButton(lose, "RestartButton", "RESTART", {0, 600}, pal::Hex(0x3D8BFF));
-    cc->losePanel = loseGroup;
-    cc->restartButton = restart;
-    restart->onClick.Add([cc] { cc->OnRestart(); });
-    handles.restartButton = restart;
-
-    Layout menuLayout;
-    menuLayout.layoutName = "Menu";
-    menuLayout.layoutType = LayoutType::Menu;
-    menuLayout.layoutParts.push_back({menuGroup, 0.3f, 0.3f});
-    Layout playLayout;
-    playLayout.layoutName = "Gameplay";
-    playLayout.layoutType = LayoutType::Gameplay;
-    // The stick takes the thumb from the first frame of the fade-in: a thumb already resting on the
-    // screen when the level starts steers at once instead of having to lift and press again.
-    playLayout.layoutParts.push_back({playGroup, 0.3f, 0.2f, true});
-    cc->layouts.push_back(std::move(menuLayout));
-    cc->layouts.push_back(std::move(playLayout));
-    cc->defaultLayout = LayoutType::Menu;
-    return cc;
-}
-
 } // namespace
 
 GameSceneHandles& SceneHandles()
@@ -358,7 +241,8 @@ void BuildGameScene()
     PlayerParts player = BuildPlayer();
     game->playerController = player.controller;
     BuildCamera(player.controller->transform());
-    game->canvasController = BuildCanvas(handles);
+    game->canvasController = BuildScreens(handles, data.layouts);
+    BuildQuestList(handles.questListSlot);
     player.mover->joystick = handles.joystick;
     player.controller->hpBar = handles.playerHpBar;
     player.controller->targetMark = BuildTargetMark();

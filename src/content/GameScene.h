@@ -15,11 +15,21 @@ class HpBar;
 
 /// What the scene builder made that the bot (and tests) steer by.
 struct GameSceneHandles {
-    platform::Button* startButton = nullptr;          ///< on the menu screen
-    platform::Joystick* joystick = nullptr;           ///< on the play screen
-    platform::Button* restartButton = nullptr;        ///< on the lose panel
-    HpBar* playerHpBar = nullptr;                     ///< the player's bar on the play screen
-    platform::RectTransform* questListSlot = nullptr; ///< on the menu screen: the quest list's parent
+    platform::Button* startButton = nullptr;   ///< on the menu screen
+    platform::Joystick* joystick = nullptr;    ///< on the play screen
+    platform::Button* restartButton = nullptr; ///< on the lose panel
+    HpBar* playerHpBar = nullptr;              ///< the player's bar on the play screen
+
+    // Empty slots of the screens, sized and placed for their widgets; whoever builds a widget parents it
+    // under its slot and stretches it over it (RectTransform::Stretch()).
+    platform::RectTransform* upgradePanelSlot = nullptr;    ///< menu, bottom: 984 x 340
+    platform::RectTransform* chestSlot = nullptr;           ///< menu, right column: 260 x 300
+    platform::RectTransform* currencySlot = nullptr;        ///< top bar, every screen, top left: 600 x 110
+    platform::RectTransform* expBarSlot = nullptr;          ///< menu, under the top bar: 984 x 100
+    platform::RectTransform* inventoryButtonSlot = nullptr; ///< menu, right column under the chest: 200 x 200
+    platform::RectTransform* questListSlot = nullptr;       ///< menu, left column: 300 x 560
+    platform::RectTransform* boxOpenScreen = nullptr;       ///< the chest-opening screen's content area
+    platform::RectTransform* inventoryScreen = nullptr;     ///< the inventory screen's content area
 };
 
 /// Builds the game scene into the running engine; LoadGameData must have succeeded.

@@ -143,6 +143,7 @@ GameTemplates& Templates()
                          }};
         g->hpBar = {"HpBar", BuildEnemyHpBar};
         g->damageText = {"DamageText", BuildDamageText};
+        g->canvasMessage = {"CanvasMessage", BuildCanvasMessage};
         for (const WeaponData& w : Data().weapons) {
             float impulse = w.bulletImpulse;
             g->bullets.push_back({"Bullet " + w.item->itemName, [impulse](GameObject& r) {

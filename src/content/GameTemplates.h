@@ -21,6 +21,7 @@ struct GameTemplates {
     platform::Template experience;                  ///< experience pickup
     platform::Template hpBar;                       ///< enemy health bar (a UI object)
     platform::Template damageText;                  ///< floating damage number (a UI object)
+    platform::Template canvasMessage;               ///< floating message line (a UI object)
     std::vector<platform::Template> bullets;        ///< one per weapon item, same order
     std::vector<platform::Template> leftBuildings;  ///< 3 variants
     std::vector<platform::Template> rightBuildings; ///< 3 variants

@@ -11,6 +11,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "player/TargetMark.h"
+#include "ui/CanvasMessage.h"
 #include "ui/DamageText.h"
 #include "ui/HealthBar.h"
 
@@ -93,9 +94,29 @@ void BuildDamageText(GameObject& root)
     text->fontSize = 60;
     text->wrap = false;
     text->outlineWidth = 5.0f;
-    text->color = pal::Hex(0xFFFFFF);
+    text->color = pal::Hex(0xFFD23F); // pops in warm yellow and turns white
     text->SetText("0");
     root.AddComponent<DamageText>();
+}
+
+void BuildCanvasMessage(GameObject& root)
+{
+    auto* rt = root.AddComponent<RectTransform>();
+    rt->SetSizeDelta({900.0f, 120.0f});
+    root.AddComponent<CanvasGroup>()->blocksRaycasts = false;
+    auto* back = root.AddComponent<Image>();
+    back->sprite = UiSystem::Get().GetSprite("bar");
+    back->type = ImageType::Sliced;
+    back->color = pal::Hex(0x1E2A3A, 0.85f);
+    back->raycastTarget = false;
+    RectTransform* line = CreateUiObject("Text", rt);
+    line->Stretch(40.0f, 10.0f, 40.0f, 10.0f);
+    auto* text = line->gameObject().AddComponent<Text>();
+    text->fontSize = 44;
+    text->wrap = false;
+    text->bestFit = true;
+    text->SetText("");
+    root.AddComponent<CanvasMessage>();
 }
 
 HpBar* BuildPlayerHpBar(RectTransform* parent)

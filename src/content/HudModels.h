@@ -16,6 +16,8 @@ class TargetMark;
 void BuildEnemyHpBar(platform::GameObject& root);
 /// Builds a pooled damage number on `root` (bold white digits with a dark outline).
 void BuildDamageText(platform::GameObject& root);
+/// Builds a pooled floating message on `root` (a dark pill with a bold line of text that shrinks to fit).
+void BuildCanvasMessage(platform::GameObject& root);
 /// The player's health bar with its hit-point number, anchored at the top of `parent`.
 HpBar* BuildPlayerHpBar(platform::RectTransform* parent);
 /// The target ring: a flat red ring on the ground, shown and hidden through its fade group.

@@ -18,7 +18,10 @@ namespace pal = palette;
 
 namespace {
 
-constexpr Vector2 kSlotSize{300.0f, 38.0f}; ///< [Units: slot units]
+/// [Units: slot units] a slot's height: the name and the goal may each take two lines in a narrow column.
+constexpr float kSlotHeight = 54.0f;
+/// [Units: slot units] the width used when the parent has no size yet.
+constexpr float kDefaultSlotWidth = 300.0f;
 
 Image* AddImage(RectTransform* rt, const char* sprite, const Vector4& color,
                 ImageType type = ImageType::Simple)
@@ -39,12 +42,12 @@ RectTransform* Child(RectTransform* parent, const char* name, Vector2 anchor, Ve
     return rt;
 }
 
-QuestListSlot* BuildSlot(RectTransform* column, int index)
+QuestListSlot* BuildSlot(RectTransform* column, int index, Vector2 slotSize)
 {
     RectTransform* rt = CreateUiObject("QuestSlot " + std::to_string(index), column);
     rt->SetAnchors({0, 1}, {0, 1});
     rt->SetPivot({0, 1});
-    rt->SetSizeDelta(kSlotSize);
+    rt->SetSizeDelta(slotSize);
     rt->SetAnchoredPosition({0, 0});
     auto* group = rt->gameObject().AddComponent<CanvasGroup>();
     group->alpha = 0.0f; // faded in when the slot first shows a quest
@@ -59,7 +62,7 @@ QuestListSlot* BuildSlot(RectTransform* column, int index)
 
     // The slot's text comes first among its children: the slot finds it as its first text.
     RectTransform* textRt = CreateUiObject("Text", rt);
-    textRt->Stretch(36.0f, 3.0f, 8.0f, 3.0f);
+    textRt->Stretch(34.0f, 3.0f, 4.0f, 3.0f);
     auto* text = textRt->gameObject().AddComponent<Text>();
     text->fontSize = 11;
     text->alignment = TextAnchor::MiddleLeft;
@@ -93,12 +96,16 @@ QuestList* BuildQuestList(RectTransform* parent)
     RectTransform* root = CreateUiObject("QuestList", parent);
     root->SetAnchors({0, 1}, {0, 1});
     root->SetPivot({0, 1});
-    root->SetSizeDelta({kSlotSize.x, (kSlotSize.y + QuestList::kSlotSpacing) * kQuestSlots});
+    // As wide as the place the screen gives it, in slot units.
+    const float parentWidth = parent ? parent->size().x : 0.0f;
+    const Vector2 slotSize{parentWidth > 1.0f ? parentWidth / kQuestListScale : kDefaultSlotWidth,
+                           kSlotHeight};
+    root->SetSizeDelta({slotSize.x, (slotSize.y + QuestList::kSlotSpacing) * kQuestSlots});
     root->SetAnchoredPosition({0, 0});
     root->transform().SetLocalScale(Vector3(kQuestListScale, kQuestListScale, 1.0f));
     std::vector<QuestListSlot*> slots;
     for (int i = 0; i < kQuestSlots; ++i)
-        slots.push_back(BuildSlot(root, i));
+        slots.push_back(BuildSlot(root, i, slotSize));
     auto* list = root->gameObject().AddComponent<QuestList>();
     list->questListParent = &root->transform();
     list->slots = std::move(slots);

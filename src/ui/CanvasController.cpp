@@ -9,6 +9,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/RectTransform.h"
+#include "ui/CanvasMessage.h"
 #include "ui/DamageText.h"
 #include "ui/HealthBar.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 constexpr float kLoseFadeSeconds = 0.3f;
 constexpr float kRestartDelaySeconds = 0.3f; ///< [Units: s] of real time after the click
+constexpr float kMessageRise = 175.0f;       ///< [Units: canvas units] where messages appear, above centre
 
 platform::Tween FadeTo(platform::CanvasGroup* group, float alpha, float seconds)
 {
@@ -30,11 +32,136 @@ platform::Tween FadeTo(platform::CanvasGroup* group, float alpha, float seconds)
 
 } // namespace
 
+// ---- layout parts
+
+LayoutPart LayoutPart::Fading(platform::CanvasGroup* group, float showSeconds, float hideSeconds,
+                              bool inputWhileShowing)
+{
+    auto show = std::make_shared<LayoutAnimationDefaultShow>();
+    show->duration = showSeconds;
+    show->inputWhileShowing = inputWhileShowing;
+    auto hide = std::make_shared<LayoutAnimationDefaultHide>();
+    hide->duration = hideSeconds;
+    LayoutPart part;
+    part.canvasGroup = group;
+    part.showAnimation = std::move(show);
+    part.hideAnimation = std::move(hide);
+    return part;
+}
+
+void LayoutPart::InitializeAnimations(Layout& layout)
+{
+    // Copies made before are about to go: their running tweens must not call into them afterwards.
+    if (canvasGroup && (_initializedShowAnimation || _initializedHideAnimation)) {
+        platform::Tweens::KillTweensOf(canvasGroup);
+        platform::Tweens::KillTweensOf(&canvasGroup->transform());
+    }
+    _layout = &layout;
+    auto copy = [this](const std::shared_ptr<const LayoutAnimation>& asset) {
+        std::unique_ptr<LayoutAnimation> anim = asset ? asset->Clone() : nullptr;
+        if (anim) {
+            anim->Initialize(canvasGroup);
+            anim->OnCompleteEvent.Add([owner = _layout] { owner->GetPartComplete(); });
+        }
+        return anim;
+    };
+    _initializedShowAnimation = copy(showAnimation);
+    _initializedHideAnimation = copy(hideAnimation);
+}
+
+void LayoutPart::Show()
+{
+    if (_initializedShowAnimation)
+        _initializedShowAnimation->Play();
+    else if (_layout)
+        _layout->GetPartComplete(); // a part without a show animation has nothing to wait for
+}
+
+void LayoutPart::Hide()
+{
+    if (_initializedHideAnimation)
+        _initializedHideAnimation->Play();
+    else if (_layout)
+        _layout->GetPartComplete();
+}
+
+void LayoutPart::Stop()
+{
+    if (_initializedShowAnimation)
+        _initializedShowAnimation->Stop();
+    if (_initializedHideAnimation)
+        _initializedHideAnimation->Stop();
+}
+
+void LayoutPart::ForceHide()
+{
+    if (!canvasGroup)
+        return;
+    canvasGroup->alpha = 0.0f;
+    canvasGroup->blocksRaycasts = false;
+}
+
+// ---- layouts
+
+void Layout::Initialize()
+{
+    for (LayoutPart& part : layoutParts)
+        part.InitializeAnimations(*this);
+}
+
+void Layout::Show()
+{
+    Play(true);
+}
+
+void Layout::Hide()
+{
+    Play(false);
+}
+
+void Layout::Play(bool show)
+{
+    if (_isAnimating)
+        for (LayoutPart& part : layoutParts)
+            part.Stop();
+    // Counted from here: the ends a stop with endThanKill raised above belong to the animation it ended.
+    _isAnimating = true;
+    _currPartAnimated = 0;
+    for (LayoutPart& part : layoutParts) {
+        if (show)
+            part.Show();
+        else
+            part.Hide();
+    }
+    if (show)
+        OnStartShowing.Raise();
+    else
+        OnStartHiding.Raise();
+}
+
+void Layout::ForceHide()
+{
+    for (LayoutPart& part : layoutParts)
+        part.ForceHide();
+    OnStartHiding.Raise();
+}
+
+void Layout::GetPartComplete()
+{
+    ++_currPartAnimated;
+    if (_currPartAnimated == static_cast<int>(layoutParts.size()))
+        _isAnimating = false;
+}
+
+// ---- the controller
+
 void CanvasController::Initialize()
 {
-    for (Layout& layout : layouts)
+    for (Layout& layout : layouts) {
+        layout.Initialize();
         if (layout.layoutType != defaultLayout)
-            ForceHide(layout);
+            layout.ForceHide();
+    }
     ChangeLayout(defaultLayout);
     if (!_subscribed && GameController::instance) {
         GameController::instance->OnChangedGameState.Add(this, &CanvasController::GameStateChanged);
@@ -42,13 +169,18 @@ void CanvasController::Initialize()
     }
     if (losePanel)
         losePanel->gameObject().SetActive(false);
+    if (_prewarmed)
+        return;
+    _prewarmed = true;
     // A number lives 1.6 s; the fastest rifle fires every 0.09 s, about 18 at once, and a few more come
     // from hits landing together: with these ready a fight allocates nothing for its numbers.
     constexpr int kDamageTextsAtOnce = 32;
-    if (damageTextTemplate && !_damageTextsPrewarmed) {
+    if (damageTextTemplate)
         DamageText::Prewarm(*damageTextTemplate, indicatorCanvas, kDamageTextsAtOnce);
-        _damageTextsPrewarmed = true;
-    }
+    // Messages live 1.3 s and come from taps: a handful covers a player hammering a button.
+    constexpr int kMessagesAtOnce = 6;
+    if (canvasMessageTemplate)
+        platform::Pool::Prewarm(*canvasMessageTemplate, kMessagesAtOnce);
 }
 
 void CanvasController::OnDestroy()
@@ -87,64 +219,13 @@ void CanvasController::ChangeLayout(LayoutType layout)
         return;
     if (_currLayout != LayoutType::None) {
         if (Layout* old = FindLayout(_currLayout))
-            ShowLayoutParts(*old, false);
+            old->Hide();
         _previousLayout = _currLayout;
     }
     _currLayout = layout;
     // A screen without a layout shows nothing: the old one is hidden all the same.
     if (Layout* next = FindLayout(_currLayout))
-        ShowLayoutParts(*next, true);
-}
-
-void CanvasController::ShowLayoutParts(Layout& layout, bool show)
-{
-    if (layout._isAnimating)
-        for (LayoutPart& part : layout.layoutParts)
-            if (part.canvasGroup)
-                platform::Tweens::KillTweensOf(part.canvasGroup);
-    layout._isAnimating = true;
-    layout._currPartAnimated = 0;
-    Layout* owner = &layout;
-    const int partCount = static_cast<int>(layout.layoutParts.size());
-    auto partDone = [owner, partCount] {
-        if (++owner->_currPartAnimated == partCount)
-            owner->_isAnimating = false;
-    };
-    for (LayoutPart& part : layout.layoutParts) {
-        platform::CanvasGroup* group = part.canvasGroup;
-        if (!group) {
-            partDone();
-            continue;
-        }
-        platform::Tweens::KillTweensOf(group);
-        // A hiding panel lets go of the pointer at once; a showing one only once it is fully there,
-        // unless it holds a widget the thumb rests on.
-        group->blocksRaycasts = show && part.inputWhileShowing;
-        if (show) {
-            group->gameObject().SetActive(true);
-            FadeTo(group, 1.0f, part.showDuration).OnComplete([group, partDone] {
-                group->blocksRaycasts = true;
-                partDone();
-            });
-        } else {
-            FadeTo(group, 0.0f, part.hideDuration).OnComplete(partDone);
-        }
-    }
-    if (show)
-        layout.OnStartShowing.Raise();
-    else
-        layout.OnStartHiding.Raise();
-}
-
-void CanvasController::ForceHide(Layout& layout)
-{
-    for (LayoutPart& part : layout.layoutParts) {
-        if (!part.canvasGroup)
-            continue;
-        part.canvasGroup->alpha = 0.0f;
-        part.canvasGroup->blocksRaycasts = false;
-    }
-    layout.OnStartHiding.Raise();
+        next->Show();
 }
 
 void CanvasController::GameStateChanged(GameState state)
@@ -165,9 +246,14 @@ void CanvasController::JoystickSetActive(bool value)
 
 void CanvasController::ShowMessage(std::string_view message, std::string_view eventKey)
 {
-    // Floating messages arrive with their own widget; until then the player-facing text goes to the log.
-    (void)eventKey;
-    platform::Log::Info("Message: {}", message);
+    platform::Log::Debug("message: {}", message);
+    if (!canvasMessageTemplate)
+        return;
+    CanvasMessage* m =
+        platform::Pool::Spawn<CanvasMessage>(*canvasMessageTemplate, platform::Vector3(0.0f),
+                                             platform::Quaternion(1.0f, 0.0f, 0.0f, 0.0f), messageCanvas);
+    if (m)
+        m->Initialize(message, platform::Vec3Up() * kMessageRise, eventKey);
 }
 
 HpBar* CanvasController::InitializeWorldHpBar(ITargetable* owner)
@@ -210,6 +296,10 @@ void CanvasController::ShowLose()
 
 void CanvasController::OnRestart()
 {
+    // One reload per death: a second tap while the first one waits would reload the fresh scene again.
+    if (_restartPending)
+        return;
+    _restartPending = true;
     if (platform::AudioManager* audio = platform::AudioManager::Get())
         audio->PlaySound("ClickButton", {}, 1.0f, 0.0f);
     platform::Tweens::DelayedCall(
@@ -218,7 +308,8 @@ void CanvasController::OnRestart()
             if (GameController::instance)
                 GameController::instance->OnRestart();
         },
-        true);
+        true)
+        .SetTarget(*this);
 }
 
 } // namespace game

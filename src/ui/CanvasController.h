@@ -6,9 +6,11 @@
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/math/Math.h"
+#include "ui/LayoutAnimation.h"
 #include "ui/LayoutType.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,22 +26,42 @@ struct Template;
 
 namespace game {
 
+class CanvasMessage;
 class HpBar;
 class ITargetable;
+struct Layout;
 enum class DamageTextType : int32_t;
 
-/// One panel of a screen: faded in over `showDuration` and out over `hideDuration`.
+/// One panel of a screen and its two animations. The assets are shared; the part plays its own copies.
 struct LayoutPart {
-    platform::CanvasGroup* canvasGroup = nullptr; ///< the panel (required)
-    float showDuration = 0.3f;                    ///< [Units: s] fade-in
-    float hideDuration = 0.3f;                    ///< [Units: s] fade-out
-    /// False: the panel ignores the pointer until its fade-in ends (no double taps on a screen's buttons).
-    /// True: it takes the pointer from the first frame of the fade-in, for hold widgets such as the
-    /// joystick, where a thumb that lands during the fade would otherwise stay dead until lifted.
-    bool inputWhileShowing = false;
+    platform::CanvasGroup* canvasGroup = nullptr;         ///< the panel the animations act on
+    std::shared_ptr<const LayoutAnimation> showAnimation; ///< template of the show (never played itself)
+    std::shared_ptr<const LayoutAnimation> hideAnimation; ///< template of the hide
+
+    /// A panel that fades in over `showSeconds` and out over `hideSeconds`; with `inputWhileShowing` it
+    /// takes the pointer from the first frame of the fade-in.
+    static LayoutPart Fading(platform::CanvasGroup* group, float showSeconds, float hideSeconds,
+                             bool inputWhileShowing = false);
+
+    /// Copies both templates for this part, binds them to the panel and counts their ends on `layout`.
+    void InitializeAnimations(Layout& layout);
+    void Show(); ///< plays the show copy
+    void Hide(); ///< plays the hide copy
+    void Stop(); ///< stops both copies
+    /// Alpha 0 and no pointer at once, without animation; the active flag is left alone.
+    void ForceHide();
+
+    LayoutAnimation* ShowCopy() const { return _initializedShowAnimation.get(); }
+    LayoutAnimation* HideCopy() const { return _initializedHideAnimation.get(); }
+
+private:
+    std::unique_ptr<LayoutAnimation> _initializedShowAnimation;
+    std::unique_ptr<LayoutAnimation> _initializedHideAnimation;
+    Layout* _layout = nullptr; ///< the owning layout (not owned)
 };
 
-/// One screen: its panels, animated in order, and whether an animation is still running.
+/// One screen: its panels, animated in array order, and whether an animation is still running. The parts'
+/// copies point back at the layout: add no layout to the controller's list after Initialize.
 struct Layout {
     std::string layoutName;                   ///< editing aid only (kept equal to the type's name)
     LayoutType layoutType = LayoutType::None; ///< which screen this is
@@ -47,10 +69,22 @@ struct Layout {
     platform::Event<> OnStartShowing;         ///< raised when showing starts
     platform::Event<> OnStartHiding;          ///< raised when hiding starts (also a forced hide)
 
+    /// Prepares every part's animation copies.
+    void Initialize();
+    /// Stops the parts if still animating, then plays every part's show and raises OnStartShowing.
+    void Show();
+    /// As Show, with the hides and OnStartHiding.
+    void Hide();
+    /// Every part hidden at once, then OnStartHiding; IsAnimating is left as it is.
+    void ForceHide();
+    /// Counts one finished part; the last one ends the animation.
+    void GetPartComplete();
+    /// From a Show or Hide until every part has finished (a layout without parts stays animating).
     bool IsAnimating() const { return _isAnimating; }
 
 private:
-    friend class CanvasController;
+    void Play(bool show);
+
     bool _isAnimating = false;
     int _currPartAnimated = 0;
 };
@@ -87,7 +121,8 @@ public:
     void ShowDamageDeal(DamageTextType type, platform::Vector3 worldPos, float value);
     /// Fades the defeat panel in over 0.3 s.
     void ShowLose();
-    /// The restart button: click sound, then GameController::OnRestart 0.3 s of real time later.
+    /// The restart button: click sound, then GameController::OnRestart 0.3 s of real time later (also
+    /// while the time scale is 0). Taps after the first do nothing.
     void OnRestart();
 
     /// The first layout of `type`, or null.
@@ -99,13 +134,12 @@ protected:
 private:
     void ChangeLayout(LayoutType layout);
     void GameStateChanged(GameState state);
-    void ShowLayoutParts(Layout& layout, bool show);
-    void ForceHide(Layout& layout);
 
     LayoutType _currLayout = LayoutType::None;
     LayoutType _previousLayout = LayoutType::None;
     bool _subscribed = false;
-    bool _damageTextsPrewarmed = false;
+    bool _prewarmed = false;
+    bool _restartPending = false;
 };
 
 } // namespace game

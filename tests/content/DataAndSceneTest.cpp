@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -185,7 +186,9 @@ TEST_F(ContentScene, TheBotClearsTheFirstLevel)
     game::CanvasController* canvas = game::GameController::instance->canvasController;
     const game::Layout* play = canvas->FindLayout(game::LayoutType::Gameplay);
     ASSERT_TRUE(play && !play->layoutParts.empty());
-    EXPECT_EQ(ui.joystick->GetComponentInParent<CanvasGroup>(), play->layoutParts[0].canvasGroup);
+    CanvasGroup* stickGroup = ui.joystick->GetComponentInParent<CanvasGroup>();
+    EXPECT_TRUE(std::any_of(play->layoutParts.begin(), play->layoutParts.end(),
+                            [&](const game::LayoutPart& p) { return p.canvasGroup == stickGroup; }));
     EXPECT_EQ(game::GameController::instance->playerController->hpBar, ui.playerHpBar);
     EXPECT_NE(game::GameController::instance->playerController->targetMark, nullptr);
     bool steered = false, barShown = false, numberShown = false;

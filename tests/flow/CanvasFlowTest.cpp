@@ -1,5 +1,7 @@
 #include "flow/GameController.h"
 #include "flow/GameTestKit.h"
+#include "platform/audio/AudioManager.h"
+#include "platform/core/Time.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/CanvasController.h"
@@ -13,6 +15,11 @@ protected:
     CanvasFlowTest()
     {
         AppMetricaWrapper::SetLevelCount(1);
+        BuildScene();
+    }
+    /// The scene: a game controller with a canvas of three fading screens and a lose panel.
+    void BuildScene()
+    {
         controller = platform::GameObject::Create("Game")->AddComponent<GameController>();
         canvas = platform::GameObject::Create("Canvas")->AddComponent<CanvasController>();
         controller->canvasController = canvas;
@@ -20,7 +27,8 @@ protected:
             Layout layout;
             layout.layoutType = type;
             platform::GameObject& panel = platform::CreateUiObject("Panel")->gameObject();
-            layout.layoutParts.push_back({panel.AddComponent<platform::CanvasGroup>(), 0.3f, 0.3f});
+            layout.layoutParts.push_back(
+                LayoutPart::Fading(panel.AddComponent<platform::CanvasGroup>(), 0.3f, 0.3f));
             canvas->layouts.push_back(std::move(layout));
         }
         losePanel = platform::CreateUiObject("Lose")->gameObject().AddComponent<platform::CanvasGroup>();
@@ -65,6 +73,45 @@ TEST_F(CanvasFlowTest, PreviousLayoutAlternatesAndRepeatsDoNothing)
     EXPECT_EQ(canvas->CurrentLayout(), LayoutType::Menu);
     canvas->ShowPreviousLayout();
     EXPECT_EQ(canvas->CurrentLayout(), LayoutType::BoxOpen);
+}
+
+TEST_F(CanvasFlowTest, TheRestartReloadsTheSceneThreeTenthsOfASecondOfRealTimeAfterTheClick)
+{
+    int builds = 0;
+    engine.RegisterScene(0, [&] {
+        ++builds;
+        BuildScene();
+    });
+    for (float timeScale : {1.0f, 0.0f}) {
+        SCOPED_TRACE(timeScale);
+        builds = 0;
+        platform::AudioManager::Get()->ClearRequests();
+        Step();
+        controller->ButtonStartGame();
+        Step();
+        controller->OnDead();
+        Step(20);
+        ASSERT_TRUE(losePanel->gameObject().activeSelf());
+        platform::Time::SetTimeScale(timeScale); // a frozen game still restarts
+        const platform::ObjectHandle before = controller->gameObject().handle();
+        canvas->OnRestart();
+        Step(6);
+        canvas->OnRestart(); // a second tap while the first waits changes nothing
+        int clicks = 0;
+        for (const platform::AudioRequest& r : platform::AudioManager::Get()->Requests())
+            clicks += r.name == "ClickButton" ? 1 : 0;
+        EXPECT_EQ(clicks, 1);
+        Step(11); // 0.28 s of real time since the first tap
+        EXPECT_EQ(builds, 0);
+        EXPECT_TRUE(platform::IsAlive(before));
+        Step(3); // past 0.3 s: the scene is reloaded at the end of that frame
+        EXPECT_EQ(builds, 1);
+        EXPECT_FALSE(platform::IsAlive(before)); // the old scene went; BuildScene made a new one
+        Step(60);
+        EXPECT_EQ(builds, 1);                               // and only once
+        EXPECT_FALSE(losePanel->gameObject().activeSelf()); // the fresh scene's panel is hidden
+        platform::Time::SetTimeScale(1.0f);
+    }
 }
 
 } // namespace

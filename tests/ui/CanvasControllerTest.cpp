@@ -44,10 +44,12 @@ protected:
 
         game::Layout menuLayout;
         menuLayout.layoutType = game::LayoutType::Menu;
-        menuLayout.layoutParts.push_back({menu->GetComponent<CanvasGroup>(), 0.3f, 0.3f});
+        menuLayout.layoutParts.push_back(
+            game::LayoutPart::Fading(menu->GetComponent<CanvasGroup>(), 0.3f, 0.3f));
         game::Layout playLayout;
         playLayout.layoutType = game::LayoutType::Gameplay;
-        playLayout.layoutParts.push_back({play->GetComponent<CanvasGroup>(), 0.3f, 0.2f, true});
+        playLayout.layoutParts.push_back(
+            game::LayoutPart::Fading(play->GetComponent<CanvasGroup>(), 0.3f, 0.2f, true));
         controller->layouts.push_back(std::move(menuLayout));
         controller->layouts.push_back(std::move(playLayout));
         controller->joystick = stick;

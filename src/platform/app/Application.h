@@ -38,6 +38,9 @@ struct GameHooks {
     std::function<int(Engine&, const AppOptions&)> setUp;
     /// Asked after every frame; true ends the run.
     std::function<bool(Engine&)> shouldQuit;
+    /// With --screenshot: asked after every frame until it first answers true; --frames then counts from
+    /// that frame (empty: from the start). Lets the game aim a screenshot at a moment of play.
+    std::function<bool(Engine&)> screenshotMoment;
     /// After the last frame; the result is the exit code.
     std::function<int(Engine&, const AppOptions&)> finish;
 };

@@ -18,6 +18,7 @@
 #include <imgui.h>
 
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace platform {
@@ -166,7 +167,10 @@ WindowRunResult RunWindowLoop(Engine& engine, AppWindow& window, const AppOption
     state.metrics = window.Metrics();
 
     const bool shooting = !options.screenshot.empty();
-    const int64_t shotFrame = options.frames > 0 ? options.frames : 1;
+    const int64_t shotFrames = options.frames > 0 ? options.frames : 1;
+    // Counted from the start, or from the moment the game names; until then no frame is the one.
+    bool momentReached = !hooks.screenshotMoment;
+    int64_t shotFrame = momentReached ? shotFrames : std::numeric_limits<int64_t>::max();
     // Screenshots and --fixed-dt run as fast as the machine goes; otherwise vsync where it is real.
     const bool vsync = !shooting && !options.fixedDt && window.SetVsync(true) && !window.IsOffscreen();
     if (shooting || options.fixedDt)
@@ -223,6 +227,10 @@ WindowRunResult RunWindowLoop(Engine& engine, AppWindow& window, const AppOption
         if (state.inspector)
             state.inspector->RecordFrameTime(realDt * 1000.0f);
 
+        if (shooting && !momentReached && hooks.screenshotMoment(engine)) {
+            momentReached = true;
+            shotFrame = result.frames + shotFrames;
+        }
         if (shooting && result.frames == shotFrame) {
             result.exitCode = WriteScreenshot(engine, state.metrics, options.screenshot) ? 0 : 1;
             break;
@@ -237,7 +245,14 @@ WindowRunResult RunWindowLoop(Engine& engine, AppWindow& window, const AppOption
         else
             pacer.Reset();
     }
-    if (shooting && result.frames < shotFrame) {
+    if (shooting && !momentReached) {
+        std::fprintf(
+            stderr,
+            "flushpoint: --screenshot: the run ended after %lld frames before the moment to shoot came; "
+            "nothing written\n",
+            static_cast<long long>(result.frames));
+        result.exitCode = 1;
+    } else if (shooting && result.frames < shotFrame) {
         std::fprintf(stderr,
                      "flushpoint: --screenshot: the run ended after %lld of %lld frames; nothing written\n",
                      static_cast<long long>(result.frames), static_cast<long long>(shotFrame));

@@ -51,12 +51,12 @@ bool AudioManager::OpenDevice()
     if (!out)
         return false;
     _output = std::move(out);
-    _output->SetMusicVolume(_musicVolume);
+    _output->SetMusicVolume(EffectiveMusicVolume());
     _deviceOpen = true;
     _record = false;
     if (!_playlist.empty()) {
         int clip = _bank->FindPlaylist(_playlist);
-        _output->PlayMusic(clip, _musicVolume, 0.0f);
+        _output->PlayMusic(clip, EffectiveMusicVolume(), 0.0f);
     }
     return true;
 }
@@ -84,7 +84,7 @@ void AudioManager::PlayPlaylist(std::string_view name)
         return;
     }
     _playlist = name;
-    _output->PlayMusic(clip, _musicVolume, kCrossFadeSeconds);
+    _output->PlayMusic(clip, EffectiveMusicVolume(), kCrossFadeSeconds);
 }
 
 void AudioManager::StopPlaylist()
@@ -113,7 +113,7 @@ void AudioManager::PlaySound(std::string_view group, std::string_view variation,
         WarnOnce(fmt::format("no sound group named '{}'", group));
         return;
     }
-    float v = std::clamp(volume, 0.0f, 1.0f) * _soundVolume;
+    float v = _soundOn ? std::clamp(volume, 0.0f, 1.0f) * _soundVolume : 0.0f;
     if (delay > 0.0f) {
         Engine* e = Engine::Current();
         _delayed.push_back({clip, v, (e ? e->time.time : 0.0) + delay});
@@ -159,12 +159,23 @@ void AudioManager::Tick()
 void AudioManager::SetMusicVolume(float volume)
 {
     _musicVolume = std::clamp(volume, 0.0f, 1.0f);
-    _output->SetMusicVolume(_musicVolume);
+    _output->SetMusicVolume(EffectiveMusicVolume());
 }
 
 void AudioManager::SetSoundVolume(float volume)
 {
     _soundVolume = std::clamp(volume, 0.0f, 1.0f);
+}
+
+void AudioManager::SetMusicOn(bool on)
+{
+    _musicOn = on;
+    _output->SetMusicVolume(EffectiveMusicVolume());
+}
+
+void AudioManager::SetSoundOn(bool on)
+{
+    _soundOn = on;
 }
 
 } // namespace platform

@@ -94,6 +94,12 @@ public:
     void SetSoundVolume(float volume); ///< 0..1; 0 silences the effects
     float MusicVolume() const { return _musicVolume; }
     float SoundVolume() const { return _soundVolume; }
+    /// The player's switches: off silences the music (it keeps its place) or the effects requested from
+    /// now on, keeping the volumes for when they come back on. Requests are still recorded. Default on.
+    void SetMusicOn(bool on);
+    void SetSoundOn(bool on);
+    bool IsMusicOn() const { return _musicOn; }
+    bool IsSoundOn() const { return _soundOn; }
 
     /// The requests made so far, oldest first (kept while recording is on: by default with the null output).
     /// At most kMaxRecorded are kept; when full, the older half is dropped, without allocating.
@@ -113,6 +119,7 @@ private:
     };
     void Tick();
     void WarnOnce(std::string_view what);
+    float EffectiveMusicVolume() const { return _musicOn ? _musicVolume : 0.0f; }
 
     std::unique_ptr<SoundBank> _bank;
     std::unique_ptr<AudioOutput> _output;
@@ -122,6 +129,8 @@ private:
     std::string _playlist;
     float _musicVolume = 0.6f;
     float _soundVolume = 1.0f;
+    bool _musicOn = true;
+    bool _soundOn = true;
     bool _record = true;
     bool _deviceOpen = false;
 };

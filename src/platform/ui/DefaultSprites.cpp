@@ -475,6 +475,20 @@ void PaintDefaultSprites(SpriteAtlas& atlas)
                              return Union(speaker(p), cross);
                          },
                          kWhite)}});
+    auto note = [](Vector2 p) {
+        float heads = Union(Ellipse(p, {30, 76}, {13, 10}), Ellipse(p, {70, 68}, {13, 10}));
+        float stems = Union(Box(p, {40, 46}, {3.5f, 30}), Box(p, {80, 38}, {3.5f, 30}));
+        static const std::vector<Vector2> beam = {{36.5f, 16}, {83.5f, 8}, {83.5f, 22}, {36.5f, 30}};
+        return Union(Union(heads, stems), Polygon(p, beam));
+    };
+    icons.push_back({"music_on", {Fill(note, kWhite)}});
+    icons.push_back({"music_off",
+                     {Fill(
+                         [note](Vector2 p) {
+                             float slash = Capsule(p, {14, 14}, {86, 86}, 5.0f);
+                             return Union(Subtract(note(p), Capsule(p, {14, 14}, {86, 86}, 11.0f)), slash);
+                         },
+                         kWhite)}});
     {
         auto hand = [](Vector2 p) {
             float index = Capsule(p, {44, 14}, {44, 56}, 8.0f);

@@ -1,0 +1,348 @@
+#include "content/Screens.h"
+
+#include "analytics/AppMetricaWrapper.h"
+#include "content/GameScene.h"
+#include "content/GameTemplates.h"
+#include "content/HudModels.h"
+#include "content/LayoutData.h"
+#include "content/Palette.h"
+#include "flow/GameController.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
+#include "ui/AudioSwitch.h"
+#include "ui/ButtonIconSwitch.h"
+#include "ui/CanvasController.h"
+#include "ui/HealthBar.h"
+#include "ui/LevelLabel.h"
+#include "ui/UIButtonAnimation.h"
+#include "ui/UISpline.h"
+
+#include <utility>
+#include <vector>
+
+namespace game {
+
+using namespace platform;
+namespace pal = palette;
+
+namespace {
+
+// ---- the canvas's measures [Units: canvas units of the 1080 x 1920 reference]
+constexpr float kMargin = 48.0f;    ///< from the left, right and bottom edges
+constexpr float kTopMargin = 64.0f; ///< from the top edge (status bar, notch)
+constexpr float kTopBarHeight = 110.0f;
+constexpr float kGap = 24.0f; ///< between neighbouring widgets
+constexpr float kContentWidth = 1080.0f - 2.0f * kMargin;
+
+constexpr Vector4 kPanel = pal::Hex(0x1E2A3A, 0.85f);
+constexpr Vector4 kPrimary = pal::Hex(0xFFB020);
+constexpr Vector4 kSecondary = pal::Hex(0x3D8BFF);
+
+constexpr std::string_view kMenuPanels[] = {"MenuTop", "MenuLeft", "MenuRight", "MenuBottom"};
+constexpr std::string_view kGameplayPanels[] = {"GameplayHud", "GameplayStick"};
+constexpr std::string_view kBoxOpenPanels[] = {"BoxOpen"};
+constexpr std::string_view kInventoryPanels[] = {"Inventory"};
+
+/// A fixed-size rect anchored (and pivoted) at `anchor` of its parent, its pivot `pos` from there.
+RectTransform* Box(RectTransform* parent, std::string_view name, Vector2 anchor, Vector2 size, Vector2 pos)
+{
+    RectTransform* rt = CreateUiObject(name, parent);
+    rt->SetAnchors(anchor, anchor);
+    rt->SetPivot(anchor);
+    rt->SetSizeDelta(size);
+    rt->SetAnchoredPosition(pos);
+    return rt;
+}
+
+Image* Fill(RectTransform* rt, const char* sprite, const Vector4& color, ImageType type = ImageType::Sliced)
+{
+    auto* img = rt->gameObject().AddComponent<Image>();
+    img->sprite = UiSystem::Get().GetSprite(sprite);
+    img->type = type;
+    img->color = color;
+    return img;
+}
+
+Text* Label(RectTransform* parent, std::string_view text, int size, float inset = 16.0f)
+{
+    RectTransform* rt = CreateUiObject("Text", parent);
+    rt->Stretch(inset, inset, inset, inset);
+    auto* t = rt->gameObject().AddComponent<Text>();
+    t->fontSize = size;
+    t->bestFit = true; // a longer translation shrinks instead of spilling out of its panel
+    t->wrap = false;
+    t->SetText(text);
+    return t;
+}
+
+Button* TextButton(RectTransform* parent, std::string_view name, std::string_view text, Vector2 anchor,
+                   Vector2 size, Vector2 pos, const Vector4& color)
+{
+    RectTransform* rt = Box(parent, name, anchor, size, pos);
+    rt->SetPivot({0.5f, 0.5f}); // squeezes and pulses about its middle
+    rt->SetAnchoredPosition(pos + (Vector2(0.5f) - anchor) * size);
+    Fill(rt, "panel", color);
+    Label(rt, text, 56, 20.0f);
+    return rt->gameObject().AddComponent<Button>();
+}
+
+RectTransform* Screen(RectTransform* parent, std::string_view name)
+{
+    RectTransform* rt = CreateUiObject(name, parent);
+    rt->Stretch();
+    return rt;
+}
+
+/// A screen panel: stretched over the screen, faded and slid through its group.
+RectTransform* PanelNode(RectTransform* parent, std::string_view name,
+                         std::vector<std::pair<std::string_view, CanvasGroup*>>& panels)
+{
+    RectTransform* rt = Screen(parent, name);
+    panels.emplace_back(name, rt->gameObject().AddComponent<CanvasGroup>());
+    return rt;
+}
+
+/// An empty slot for a widget another part of the game builds.
+RectTransform* Slot(RectTransform* parent, std::string_view name, Vector2 anchor, Vector2 size, Vector2 pos)
+{
+    return Box(parent, name, anchor, size, pos);
+}
+
+/// A round icon button that switches an audio channel, its icon showing the state.
+void AudioButton(RectTransform* parent, std::string_view name, AudioChannel channel, const char* on,
+                 const char* off, Vector2 pos)
+{
+    RectTransform* rt = Box(parent, name, {1.0f, 1.0f}, {kTopBarHeight, kTopBarHeight}, pos);
+    Fill(rt, "circle", kSecondary, ImageType::Simple);
+    auto icon = [&](const char* sprite) {
+        RectTransform* img = CreateUiObject(sprite, rt);
+        img->Stretch(22.0f, 22.0f, 22.0f, 22.0f);
+        Image* i = Fill(img, sprite, pal::Hex(0xFFFFFF), ImageType::Simple);
+        i->raycastTarget = false;
+        return &img->gameObject();
+    };
+    auto* sw = rt->gameObject().AddComponent<ButtonIconSwitch>();
+    sw->activeImage = icon(on);
+    sw->nonActiveImage = icon(off);
+    auto* audio = rt->gameObject().AddComponent<AudioSwitch>();
+    audio->channel = channel;
+    audio->button = rt->gameObject().AddComponent<Button>();
+    audio->icon = sw;
+}
+
+/// Removes the first-launch hint once the thumb has taken the stick, or when the level is over.
+class FirstLaunchHint final : public Component {
+public:
+    Joystick* joystick = nullptr;
+
+protected:
+    void Update() override
+    {
+        const GameController* game = GameController::instance;
+        const bool inGame = game && game->CurrentGameState() == GameState::Game;
+        _wasInGame = _wasInGame || inGame;
+        if ((joystick && joystick->IsHeld()) || (_wasInGame && !inGame))
+            GameObject::Destroy(&gameObject());
+    }
+
+private:
+    bool _wasInGame = false;
+};
+
+/// The drag hint over the joystick: a hand drags a knob along an arc across the touch area.
+void BuildDragHint(RectTransform* parent, Joystick* stick)
+{
+    RectTransform* hint = Box(parent, "DragHint", {0.5f, 0.0f}, {1080.0f, 600.0f}, {0.0f, 90.0f});
+    hint->SetPivot({0.5f, 0.0f});
+    const Vector2 path[] = {{-260.0f, 120.0f}, {0.0f, 220.0f}, {260.0f, 120.0f}};
+    RectTransform* ring = Box(hint, "Ring", {0.5f, 0.0f}, {300.0f, 300.0f}, {0.0f, 20.0f});
+    ring->SetPivot({0.5f, 0.0f});
+    Fill(ring, "ring", pal::Hex(0xFFFFFF, 0.45f), ImageType::Simple)->raycastTarget = false;
+    auto* spline = hint->gameObject().AddComponent<UISpline>();
+    for (size_t i = 0; i < std::size(path); ++i) {
+        RectTransform* p = Box(hint, "Point", {0.5f, 0.0f}, {0.0f, 0.0f}, path[i]);
+        p->SetPivot({0.5f, 0.5f});
+        p->SetAnchoredPosition(path[i]);
+        spline->points.push_back(p);
+    }
+    RectTransform* knob = Box(hint, "Knob", {0.5f, 0.0f}, {120.0f, 120.0f}, {0.0f, 170.0f});
+    knob->SetPivot({0.5f, 0.5f});
+    Fill(knob, "circle", pal::Hex(0xFFFFFF, 0.8f), ImageType::Simple)->raycastTarget = false;
+    RectTransform* hand = Box(hint, "Hand", {0.5f, 0.0f}, {200.0f, 200.0f}, {0.0f, 170.0f});
+    hand->SetPivot({0.44f, 0.86f}); // the fingertip of the icon
+    hand->SetAnchoredPosition({0.0f, 170.0f});
+    hand->transform().SetLocalScale(Vector3(0.0f));
+    Fill(hand, "hand", pal::Hex(0xFFFFFF), ImageType::Simple)->raycastTarget = false;
+    spline->hand = hand;
+    spline->handle = knob;
+    spline->handleOffset = {0.0f, 0.0f};
+    spline->duration = 1.1f;
+    spline->ease = Ease::InOutQuad;
+    hint->gameObject().AddComponent<FirstLaunchHint>()->joystick = stick;
+}
+
+} // namespace
+
+std::span<const std::string_view> ScreenPanels(LayoutType type)
+{
+    switch (type) {
+    case LayoutType::Menu:
+        return kMenuPanels;
+    case LayoutType::Gameplay:
+        return kGameplayPanels;
+    case LayoutType::BoxOpen:
+        return kBoxOpenPanels;
+    case LayoutType::Inventory:
+        return kInventoryPanels;
+    case LayoutType::None:
+        break;
+    }
+    return {};
+}
+
+bool IsScreenPanel(LayoutType type, std::string_view panel)
+{
+    for (std::string_view p : ScreenPanels(type))
+        if (p == panel)
+            return true;
+    return false;
+}
+
+std::string ScreenPanelList(LayoutType type)
+{
+    std::string out;
+    for (std::string_view p : ScreenPanels(type)) {
+        if (!out.empty())
+            out += ", ";
+        out += p;
+    }
+    return out;
+}
+
+CanvasController* BuildScreens(GameSceneHandles& handles, const LayoutsData& data)
+{
+    Canvas* canvas = CreateCanvas("Canvas");
+    RectTransform* root = canvas->GetComponent<RectTransform>();
+    auto* cc = canvas->gameObject().AddComponent<CanvasController>();
+    std::vector<std::pair<std::string_view, CanvasGroup*>> panels;
+
+    // Under everything: the world's health bars and damage numbers.
+    RectTransform* indicators = Screen(root, "Indicators");
+    cc->indicatorCanvas = &indicators->transform();
+    cc->worldSpaceHpBarTemplate = &Templates().hpBar;
+    cc->damageTextTemplate = &Templates().damageText;
+
+    // ---- Gameplay: the player's bar under the top bar, the joystick over the lower part of the screen.
+    RectTransform* play = Screen(root, "Gameplay");
+    RectTransform* hud = PanelNode(play, "GameplayHud", panels);
+    handles.playerHpBar = BuildPlayerHpBar(hud);
+    const float row2 = -(kTopMargin + kTopBarHeight + kGap); ///< the top of the row under the top bar
+    handles.playerHpBar->GetComponent<RectTransform>()->SetAnchoredPosition({0.0f, row2 - 28.0f});
+    RectTransform* stickPanel = PanelNode(play, "GameplayStick", panels);
+    Joystick* stick = CreateJoystick(stickPanel, 0.6f, 320.0f);
+    cc->joystick = stick;
+    handles.joystick = stick;
+    if (AppMetricaWrapper::LevelCount() == 0)
+        BuildDragHint(stickPanel, stick);
+
+    // ---- Menu: what the player spends between levels around the character standing in the middle.
+    RectTransform* menu = Screen(root, "Menu");
+    RectTransform* top = PanelNode(menu, "MenuTop", panels);
+    AudioButton(top, "MusicButton", AudioChannel::Music, "music_on", "music_off",
+                {-(kMargin + kTopBarHeight + kGap), -kTopMargin});
+    AudioButton(top, "SoundButton", AudioChannel::Sound, "sound_on", "sound_off", {-kMargin, -kTopMargin});
+    handles.expBarSlot = Slot(top, "ExpBarSlot", {0.5f, 1.0f}, {kContentWidth, 100.0f}, {0.0f, row2});
+    RectTransform* level =
+        Box(top, "LevelLabel", {0.5f, 1.0f}, {700.0f, 110.0f}, {0.0f, row2 - 100.0f - 8.0f});
+    auto* levelLabel = level->gameObject().AddComponent<LevelLabel>();
+    levelLabel->text = Label(level, "LEVEL 1", 80, 0.0f);
+
+    const float columnTop = -470.0f;
+    RectTransform* left = PanelNode(menu, "MenuLeft", panels);
+    handles.questListSlot = Slot(left, "QuestListSlot", {0.0f, 1.0f}, {300.0f, 560.0f}, {kMargin, columnTop});
+    RectTransform* right = PanelNode(menu, "MenuRight", panels);
+    handles.chestSlot = Slot(right, "ChestSlot", {1.0f, 1.0f}, {260.0f, 300.0f}, {-kMargin, columnTop});
+    handles.inventoryButtonSlot = Slot(right, "InventoryButtonSlot", {1.0f, 1.0f}, {200.0f, 200.0f},
+                                       {-kMargin, columnTop - 300.0f - kGap});
+
+    RectTransform* bottom = PanelNode(menu, "MenuBottom", panels);
+    handles.upgradePanelSlot =
+        Slot(bottom, "UpgradePanelSlot", {0.5f, 0.0f}, {kContentWidth, 340.0f}, {0.0f, kMargin});
+    Button* start = TextButton(bottom, "StartButton", "PLAY", {0.5f, 0.0f}, {520.0f, 150.0f},
+                               {0.0f, kMargin + 340.0f + 40.0f}, kPrimary);
+    start->onClick.Add([] {
+        if (GameController::instance)
+            GameController::instance->ButtonStartGame();
+    });
+    start->gameObject().AddComponent<UIButtonAnimation>();
+    handles.startButton = start;
+
+    // ---- Chest opening and inventory: full screens under the top bar, filled by the economy.
+    auto contentScreen = [&](std::string_view name, std::string_view slot) {
+        RectTransform* screen = PanelNode(root, name, panels);
+        Fill(screen, "white", kPanel, ImageType::Simple); // takes the taps meant for the menu below
+        RectTransform* area = CreateUiObject(slot, screen);
+        area->Stretch(kMargin, kMargin, kMargin, kTopMargin + kTopBarHeight + kGap);
+        return area;
+    };
+    handles.boxOpenScreen = contentScreen("BoxOpen", "BoxOpenScreen");
+    handles.inventoryScreen = contentScreen("Inventory", "InventoryScreen");
+
+    // ---- The top bar: on every screen, above them all.
+    RectTransform* topBar = Screen(root, "TopBar");
+    handles.currencySlot =
+        Slot(topBar, "CurrencySlot", {0.0f, 1.0f}, {600.0f, kTopBarHeight}, {kMargin, -kTopMargin});
+
+    // ---- The lose panel, over everything but the messages; hidden until the character dies.
+    RectTransform* lose = Screen(root, "LosePanel");
+    Fill(lose, "white", kPanel, ImageType::Simple);
+    CanvasGroup* loseGroup = lose->gameObject().AddComponent<CanvasGroup>();
+    RectTransform* title = Box(lose, "Title", {0.5f, 0.5f}, {900.0f, 160.0f}, {0.0f, 260.0f});
+    title->SetPivot({0.5f, 0.5f});
+    Label(title, "DEFEATED", 96, 0.0f);
+    RectTransform* hintRt = Box(lose, "Subtitle", {0.5f, 0.5f}, {900.0f, 80.0f}, {0.0f, 140.0f});
+    hintRt->SetPivot({0.5f, 0.5f});
+    Label(hintRt, "The level starts again", 40, 0.0f);
+    Button* restart = TextButton(lose, "RestartButton", "RESTART", {0.5f, 0.5f}, {520.0f, 150.0f},
+                                 {0.0f, -200.0f}, kSecondary);
+    auto* pulse = restart->gameObject().AddComponent<UIButtonAnimation>();
+    pulse->startDelay = 1.0f;
+    pulse->delay = 1.5f;
+    cc->losePanel = loseGroup;
+    cc->restartButton = restart;
+    restart->onClick.Add([cc] { cc->OnRestart(); });
+    handles.restartButton = restart;
+
+    // ---- Messages on top of everything, rising from above the middle of the screen.
+    RectTransform* messages = Box(root, "Messages", {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
+    cc->messageCanvas = &messages->transform();
+    cc->canvasMessageTemplate = &Templates().canvasMessage;
+
+    // ---- The screens as layouts of their panels, animated as the data says.
+    for (const LayoutData& l : data.layouts) {
+        Layout layout;
+        layout.layoutType = l.layoutType;
+        layout.layoutName = LayoutTypeName(l.layoutType);
+        for (const LayoutPartData& p : l.parts) {
+            LayoutPart part;
+            for (const auto& [name, group] : panels)
+                if (name == p.panel)
+                    part.canvasGroup = group;
+            part.showAnimation = p.showAnimation;
+            part.hideAnimation = p.hideAnimation;
+            layout.layoutParts.push_back(std::move(part));
+        }
+        cc->layouts.push_back(std::move(layout));
+    }
+    cc->defaultLayout = data.defaultLayout;
+    return cc;
+}
+
+} // namespace game

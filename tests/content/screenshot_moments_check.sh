@@ -1,0 +1,26 @@
+#!/bin/sh
+# Runs the real game offscreen to check that screenshots can be aimed at a moment of play:
+#   1. --screenshot-at play with the bot writes a PNG once the first level runs;
+#   2. --screenshot-at lose with the bot playing to lose writes a PNG of the lose panel;
+#   3. an unknown moment is a usage error (exit 2) and writes nothing.
+# Usage: tests/content/screenshot_moments_check.sh path/to/flushpoint   (exit 0 when all hold)
+set -eu
+bin=${1:?usage: $0 path/to/flushpoint}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$bin" --screenshot "$work/play.png" --bot --screenshot-at play --frames 30 --data-dir "$work/a" \
+    --log-level warning >/dev/null
+test -s "$work/play.png" || { echo "no play screenshot"; exit 1; }
+
+"$bin" --screenshot "$work/lose.png" --bot --bot-lose --start-level 17 --screenshot-at lose --frames 5 \
+    --data-dir "$work/b" --log-level warning >/dev/null
+test -s "$work/lose.png" || { echo "no lose screenshot"; exit 1; }
+
+set +e
+"$bin" --screenshot "$work/x.png" --screenshot-at dawn --data-dir "$work/c" >/dev/null 2>&1
+rc=$?
+set -e
+test "$rc" -eq 2 || { echo "an unknown moment exited $rc, expected 2"; exit 1; }
+test ! -e "$work/x.png" || { echo "an unknown moment wrote a screenshot"; exit 1; }
+echo "screenshot moments: ok"
