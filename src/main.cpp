@@ -1,6 +1,9 @@
 // flushpoint: the game's entry point. The command line goes to the application layer; the game plugs in
 // its scenes and its options.
 
+#include "sim/LevelRows.h"
+#include "sim/Simulator.h"
+
 #include "content/Bot.h"
 #include "content/GameData.h"
 #include "content/GameScene.h"
@@ -8,16 +11,22 @@
 #include "platform/app/Application.h"
 #include "platform/app/TestScene.h"
 #include "platform/core/GameObject.h"
+#include "platform/data/DataReader.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace {
 
 struct BotOptions {
     bool bot = false;
     int levels = -1;
+    int simRows = -1;     ///< a simulated run's row stream (the simulator's child games only)
+    std::string simFault; ///< test only: "crash" or "hang" when the second level starts
+    std::string data;     ///< another copy of assets/data
 };
 BotOptions gBot;
 
@@ -26,6 +35,10 @@ void AddOptions(CLI::App& app)
     app.add_flag("--bot", gBot.bot, "play with the bot (through the joystick and buttons only)");
     app.add_option("--levels", gBot.levels, "with --bot: end the run after N finished levels (or at death)")
         ->check(CLI::PositiveNumber);
+    app.add_option("--data", gBot.data, "read the designer data from this copy of assets/data")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--sim-rows", gBot.simRows, "")->group(""); // the simulator's child games
+    app.add_option("--sim-fault", gBot.simFault, "")->group("")->check(CLI::IsMember({"crash", "hang"}));
 }
 
 game::Bot* FindBot(platform::Engine& engine)
@@ -46,14 +59,23 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
         engine.RegisterScene(0, [] { platform::BuildTestScene(); });
     } else {
         std::string error;
+        if (!gBot.data.empty())
+            platform::SetDataDirOverride(gBot.data);
         if (!game::LoadGameData(error)) {
             std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
             return 2;
         }
         engine.RegisterScene(0, [] {
             game::BuildGameScene();
-            if (gBot.bot)
-                platform::GameObject::Create("Bot")->AddComponent<game::Bot>()->levelsToPlay = gBot.levels;
+            if (!gBot.bot)
+                return;
+            auto* bot = platform::GameObject::Create("Bot")->AddComponent<game::Bot>();
+            bot->levelsToPlay = gBot.levels;
+            if (gBot.simRows >= 0)
+                game::sim::AttachLevelRows(*bot, gBot.simRows,
+                                           gBot.simFault == "crash"  ? game::sim::Fault::Crash
+                                           : gBot.simFault == "hang" ? game::sim::Fault::Hang
+                                                                     : game::sim::Fault::None);
         });
     }
     engine.BuildScene(0);
@@ -79,6 +101,8 @@ int Finish(platform::Engine& engine, const platform::AppOptions& options)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string_view(argv[1]) == "simulate")
+        return game::sim::RunSimulateCommand(argc - 1, argv + 1);
     platform::GameHooks hooks;
     hooks.addOptions = AddOptions;
     hooks.setUp = SetUp;

@@ -100,6 +100,8 @@ void Bot::Report(const char* result)
                 _startLevel, _startPart, Time::time() - _startTime, killed,
                 player && player->IsDead() ? 0 : static_cast<int>(std::ceil(_hpInLevel)), result);
     std::fflush(stdout);
+    if (onReport)
+        onReport(result);
 }
 
 bool Bot::_runLost = false;

@@ -16,6 +16,7 @@
 #include "platform/core/Random.h"
 #include "platform/math/Math.h"
 
+#include <functional>
 #include <vector>
 
 namespace game {
@@ -33,6 +34,9 @@ public:
     float distanceError = 0.2f;  ///< [Limit: 0-0.5] keepAway is misjudged by up to this fraction per look
     float blindBehind = 1.0f;    ///< [Units: m] enemies farther behind the character than this go unseen
     float feelRadius = 1.2f;     ///< [Units: m] enemies this near are noticed wherever they stand
+
+    /// Called with the result after each level's line is printed (the balance simulator's row hook).
+    std::function<void(const char* result)> onReport;
 
     int LevelsFinished() const { return _finished; }
     /// The run ended at a death (also as seen by the bot of the scene the restart reloaded) or a timeout.

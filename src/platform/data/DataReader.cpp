@@ -71,6 +71,7 @@ std::string RangeText(const char* what, double min, double max, bool isInt)
 }
 
 std::string g_assetRoot;
+std::string g_dataOverride;
 
 } // namespace
 
@@ -327,9 +328,20 @@ void SetAssetRoot(std::string root)
     g_assetRoot = std::move(root);
 }
 
+void SetDataDirOverride(std::string dir)
+{
+    g_dataOverride = std::move(dir);
+}
+
 std::string AssetPath(std::string_view relative)
 {
     namespace fs = std::filesystem;
+    if (!g_dataOverride.empty()) {
+        if (relative == "data")
+            return g_dataOverride;
+        if (relative.starts_with("data/"))
+            return g_dataOverride + "/" + std::string(relative.substr(5));
+    }
     if (g_assetRoot.empty()) {
         if (const char* env = std::getenv("FLUSHPOINT_ASSETS"); env && *env) {
             g_assetRoot = env;
