@@ -35,8 +35,10 @@ void AddOptions(CLI::App& app)
     app.add_flag("--bot", gBot.bot, "play with the bot (through the joystick and buttons only)");
     app.add_option("--levels", gBot.levels, "with --bot: end the run after N finished levels (or at death)")
         ->check(CLI::PositiveNumber);
+    // Applied at once: a replay's data check and the loaders both read the data through AssetPath().
     app.add_option("--data", gBot.data, "read the designer data from this copy of assets/data")
-        ->check(CLI::ExistingDirectory);
+        ->check(CLI::ExistingDirectory)
+        ->each([](const std::string& dir) { platform::SetDataDirOverride(dir); });
     app.add_option("--sim-rows", gBot.simRows, "")->group(""); // the simulator's child games
     app.add_option("--sim-fault", gBot.simFault, "")->group("")->check(CLI::IsMember({"crash", "hang"}));
 }
@@ -53,14 +55,16 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
                      options.scene.c_str());
         return 2;
     }
+    if (gBot.bot && !options.replay.empty()) {
+        std::fprintf(stderr, "flushpoint: --replay plays the recorded input: it cannot take --bot too\n");
+        return 2;
+    }
     if (options.scene == "models") {
         engine.RegisterScene(0, [] { game::BuildShowcaseScene(); });
     } else if (options.scene == "test") {
         engine.RegisterScene(0, [] { platform::BuildTestScene(); });
     } else {
         std::string error;
-        if (!gBot.data.empty())
-            platform::SetDataDirOverride(gBot.data);
         if (!game::LoadGameData(error)) {
             std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
             return 2;
