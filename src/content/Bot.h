@@ -56,6 +56,7 @@ private:
     bool _wasInGame = false;
     bool _holding = false;
     platform::Vector2 _stickOrigin{0.0f};
+    platform::Vector2 _lastMove{0.0f}; ///< where the thumb last moved to on the stick
     int _tapCooldown = 0;
     int _finished = 0;
     int _startLevel = 0;

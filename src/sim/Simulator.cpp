@@ -255,9 +255,14 @@ std::vector<RunOutcome> RunSimulation(const SimOptions& o)
 {
     const int jobs = std::max(1, o.jobs > 0 ? o.jobs : CoresAvailable());
     std::error_code ec;
-    char tmpl[] = "/tmp/flushpoint-sim-XXXXXX";
-    const char* base = mkdtemp(tmpl);
-    const fs::path tempRoot = base ? fs::path(base) : fs::temp_directory_path(ec) / "flushpoint-sim";
+    // Fresh installs in memory where the system has a tmpfs: a game syncs its save at every level's end,
+    // and on a disk those waits would be most of a run's time.
+    fs::path parent = fs::temp_directory_path(ec);
+    if (access("/dev/shm", W_OK | X_OK) == 0 && fs::is_directory("/dev/shm", ec))
+        parent = "/dev/shm";
+    std::string tmpl = (parent / "flushpoint-sim-XXXXXX").string();
+    const char* base = mkdtemp(tmpl.data());
+    const fs::path tempRoot = base ? fs::path(base) : parent / ("flushpoint-sim-" + std::to_string(getpid()));
 
     std::vector<RunOutcome> outcomes(o.runs);
     std::vector<Child> running;

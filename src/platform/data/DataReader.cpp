@@ -104,6 +104,10 @@ DataReader DataReader::FromText(std::string_view text, std::string displayName)
 
 DataReader DataReader::FromFile(const std::string& path, std::string displayName)
 {
+    // A designer's own copy of the data is named as it is, so a message points at the file to fix.
+    constexpr std::string_view kShipped = "assets/data/";
+    if (!g_dataOverride.empty() && std::string_view(displayName).starts_with(kShipped))
+        displayName = g_dataOverride + "/" + displayName.substr(kShipped.size());
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         DataReader r;
