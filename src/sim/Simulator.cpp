@@ -32,6 +32,12 @@ namespace {
 
 constexpr int kRowFd = 3; ///< the row stream's descriptor in the child
 
+volatile std::sig_atomic_t g_interrupted = 0;
+void OnInterrupt(int)
+{
+    g_interrupted = 1;
+}
+
 int CoresAvailable()
 {
     cpu_set_t set;
@@ -277,7 +283,10 @@ std::vector<RunOutcome> RunSimulation(const SimOptions& o)
         fs::remove_all(c.dir, rmError);
     };
 
-    while (runsDone < o.runs) {
+    // Ctrl-C reaches the children too (one process group); here it ends the simulation and cleans up.
+    auto oldInt = std::signal(SIGINT, OnInterrupt);
+    auto oldTerm = std::signal(SIGTERM, OnInterrupt);
+    while (runsDone < o.runs && !g_interrupted) {
         while (static_cast<int>(running.size()) < jobs && nextRun < o.runs) {
             Child c;
             c.run = nextRun;
@@ -329,7 +338,16 @@ std::vector<RunOutcome> RunSimulation(const SimOptions& o)
         }
         bar.Update(running, runsDone, levelsDone, finishedOne);
     }
+    for (Child& c : running) {
+        kill(c.pid, SIGKILL);
+        waitpid(c.pid, nullptr, 0);
+        close(c.fd);
+    }
+    std::signal(SIGINT, oldInt);
+    std::signal(SIGTERM, oldTerm);
     fs::remove_all(tempRoot, ec);
+    if (g_interrupted)
+        outcomes.clear();
     return outcomes;
 }
 
@@ -397,6 +415,10 @@ int RunSimulateCommand(int argc, char** argv)
 
     auto t0 = Clock::now();
     std::vector<RunOutcome> outcomes = RunSimulation(o);
+    if (outcomes.empty()) {
+        std::fprintf(stderr, "\nflushpoint simulate: interrupted; nothing written\n");
+        return 130;
+    }
     double wall = std::chrono::duration<double>(Clock::now() - t0).count();
 
     ReportInfo info;

@@ -48,10 +48,11 @@ struct Progress {
 /// "[##########----------]  50 %  8/16 runs  240 levels  41.0 levels/s  0:06 left".
 std::string FormatProgress(const Progress& p, int width = 24);
 
-/// Plays the runs and returns their outcomes in run order; progress goes to standard error unless quiet.
+/// Plays the runs and returns their outcomes in run order (none when interrupted by SIGINT or SIGTERM);
+/// progress goes to standard error unless quiet.
 std::vector<RunOutcome> RunSimulation(const SimOptions& options);
 /// The `simulate` command: argv[0] is "simulate". Returns the exit code (0 all runs played, 1 a run
-/// failed or an output could not be written, 2 bad arguments or bad data).
+/// failed or an output could not be written, 2 bad arguments or bad data, 130 interrupted).
 int RunSimulateCommand(int argc, char** argv);
 
 } // namespace game::sim
