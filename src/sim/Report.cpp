@@ -120,8 +120,13 @@ bool WriteSummary(const std::vector<RunOutcome>& outcomes, const std::vector<Lev
                 std::string reason = r.reason.substr(0, r.reason.find('\n'));
                 md << "- run " << r.run << " (seed " << r.seed << "): " << reason << "\n";
             }
-        md << "\n";
+        md << "\nA failed run plays again alone with `flushpoint --headless --bot --levels " << o.levels
+           << " --fixed-dt --seed SEED --data-dir SOMEWHERE-NEW`"
+           << (o.record ? "; its recording up to the failure is in `replays/`" : "") << ".\n\n";
     }
+    if (o.record)
+        md << "Every run's input is in `replays/seed-S.fpr`: `flushpoint --replay " << o.out
+           << "/replays/seed-S.fpr` plays it again exactly, in a window or with `--headless`.\n\n";
     md << "## Per level\n\n";
     md << "Clear times are of won plays; damage is of every play. Money earned is the balance at the level's "
           "end minus the balance at its start; the price is the cheapest next upgrade level at the end.\n\n";

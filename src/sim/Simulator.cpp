@@ -110,6 +110,11 @@ bool Spawn(const SimOptions& o, Child& c, std::string& error)
         args.push_back("--data");
         args.push_back(o.data);
     }
+    if (o.record) {
+        args.push_back("--record");
+        args.push_back(
+            (fs::absolute(o.out) / "replays" / ("seed-" + std::to_string(c.seed) + ".fpr")).string());
+    }
     if (auto f = o.faults.find(c.seed); f != o.faults.end()) {
         args.push_back("--sim-fault");
         args.push_back(f->second == Fault::Crash ? "crash" : "hang");
@@ -368,6 +373,8 @@ int RunSimulateCommand(int argc, char** argv)
     app.add_option("--data", o.data, "another copy of assets/data to play with")
         ->check(CLI::ExistingDirectory);
     app.add_flag("--quiet", o.quiet, "no progress bar");
+    app.add_flag("--record", o.record,
+                 "keep each run's input recording in OUT/replays/seed-S.fpr (for --replay)");
     app.add_option("--compare", compare, "print the differences of two result folders A B")->expected(2);
     app.add_option("--level-timeout", o.levelTimeout,
                    "wall-clock seconds a level may take before its run "
@@ -408,6 +415,8 @@ int RunSimulateCommand(int argc, char** argv)
         o.data = fs::absolute(o.data).string();
     std::error_code ec;
     fs::create_directories(o.out, ec);
+    if (o.record)
+        fs::create_directories(fs::path(o.out) / "replays", ec);
     if (ec || !fs::is_directory(o.out)) {
         std::fprintf(stderr, "flushpoint simulate: --out: cannot make the folder '%s'\n", o.out.c_str());
         return 1;

@@ -8,6 +8,8 @@
 #include "sim/Report.h"
 #include "sim/Simulator.h"
 
+#include "platform/app/InputRecording.h"
+#include "platform/data/DataHash.h"
 #include "platform/data/DataReader.h"
 #include "platform/save/SaveDatabase.h"
 
@@ -155,6 +157,74 @@ TEST(PlotTest, DrawsLinesBandsAndTextIntoAPng)
     fs::remove(file);
 }
 
+TEST(RecordingFile, ReadsFramesAndNamesTheLineAtFault)
+{
+    const fs::path file = fs::temp_directory_path() / "fp-recording-test.fpr";
+    auto read = [&](const std::string& text, platform::Recording& rec, std::string& error) {
+        std::ofstream(file) << text;
+        rec = {};
+        return platform::ReadRecording(file.string(), rec, error);
+    };
+    const std::string head = "flushpoint-replay 1\nseed 9\ndata abc\nscreen 600 1000\ntime-scale 1\n";
+    platform::Recording rec;
+    std::string error;
+    ASSERT_TRUE(read(head + "dt 1 0.0166666675\nkey 2 5\nptr 3 0 down 10 20.5\nptr 3 0 move 11 21\n"
+                            "stick 3 0.5 -0.25\ndt 4 0.02\nfocus 5 0\nend 6\n",
+                     rec, error))
+        << error;
+    EXPECT_EQ(rec.seed, 9u);
+    EXPECT_EQ(rec.dataHash, "abc");
+    EXPECT_EQ(rec.screenW, 600);
+    ASSERT_EQ(rec.frames.size(), 6u);
+    EXPECT_FLOAT_EQ(rec.frames[0].dt, 1.0f / 60.0f);
+    EXPECT_EQ(rec.frames[1].keys, 5u);
+    EXPECT_EQ(rec.frames[5].keys, 5u); // keys hold until the next key line
+    ASSERT_EQ(rec.frames[2].events.size(), 2u);
+    EXPECT_EQ(rec.frames[2].events[0].phase, platform::PointerPhase::Down);
+    EXPECT_FLOAT_EQ(rec.frames[2].events[0].position.y, 20.5f);
+    EXPECT_TRUE(rec.frames[2].hasStick);
+    EXPECT_FLOAT_EQ(rec.frames[4].dt, 0.02f); // a frame length holds until the next dt line
+    EXPECT_EQ(rec.frames[4].focus, 0);
+
+    struct Bad {
+        std::string text;
+        const char* where;
+    };
+    const Bad bad[] = {
+        {"not a recording\n", ":1:"},
+        {head + "ptr 3 0 sideways 1 2\n", ":6: ptr"},
+        {head + "ptr 5 0 down 1 2\nptr 3 0 up 1 2\n", ":7: frame 3 is out of order"},
+        {head + "wobble 3\n", ":6: unknown line"},
+        {head + "dt 1 -1\n", ":6: dt"},
+        {head + "screen 10 10\n", ":6: screen"},
+        {head + "end 2\nptr 5 0 down 1 2\n", ":7:"},
+    };
+    for (const Bad& b : bad) {
+        EXPECT_FALSE(read(b.text, rec, error)) << b.text;
+        EXPECT_NE(error.find(b.where), std::string::npos) << error;
+    }
+    fs::remove(file);
+}
+
+TEST(DataHashTest, ChangesWithAnyByteOrNameOfTheData)
+{
+    const fs::path dir = fs::temp_directory_path() / "fp-datahash-test";
+    fs::remove_all(dir);
+    EXPECT_EQ(platform::HashDataDirectory(dir.string()), "0000000000000000");
+    fs::create_directories(dir / "sub");
+    std::ofstream(dir / "a.json") << "{\"x\": 1}";
+    std::ofstream(dir / "sub" / "b.json") << "[]";
+    const std::string h = platform::HashDataDirectory(dir.string());
+    EXPECT_EQ(h.size(), 16u);
+    EXPECT_EQ(platform::HashDataDirectory(dir.string()), h);
+    std::ofstream(dir / "a.json") << "{\"x\": 2}";
+    const std::string changed = platform::HashDataDirectory(dir.string());
+    EXPECT_NE(changed, h);
+    fs::rename(dir / "sub" / "b.json", dir / "sub" / "c.json");
+    EXPECT_NE(platform::HashDataDirectory(dir.string()), changed);
+    fs::remove_all(dir);
+}
+
 namespace {
 
 #ifdef FP_GAME_BINARY
@@ -210,7 +280,7 @@ TEST(SimulateEndToEnd, SameSeedsGiveTheSameRowsAndTheBarReachesTheEnd)
 {
     TempDir t;
     const std::string a = (t.path / "a").string(), b = (t.path / "b").string();
-    Result ra = RunGame("simulate --runs 3 --levels 3 --seed 5 --jobs 2 --out " + a);
+    Result ra = RunGame("simulate --runs 3 --levels 3 --seed 5 --jobs 2 --record --out " + a);
     ASSERT_EQ(ra.status, 0) << ra.output;
     Result rb = RunGame("simulate --runs 3 --levels 3 --seed 5 --jobs 3 --quiet --out " + b);
     ASSERT_EQ(rb.status, 0) << rb.output;
@@ -234,7 +304,8 @@ TEST(SimulateEndToEnd, SameSeedsGiveTheSameRowsAndTheBarReachesTheEnd)
     EXPECT_NE(ra.output.find("100 %  3/3 runs"), std::string::npos) << ra.output;
     EXPECT_EQ(rb.output.find(" %  "), std::string::npos) << rb.output;
 
-    for (const char* file : {"summary.md", "clear-time.png", "money.png", "progression.png"})
+    for (const char* file :
+         {"summary.md", "clear-time.png", "money.png", "progression.png", "replays/seed-7.fpr"})
         EXPECT_GT(fs::file_size(fs::path(a) / file), 1000u) << file;
     const std::string summary = ReadText(fs::path(a) / "summary.md");
     EXPECT_NE(summary.find("| 1 | 3 | 100 % |"), std::string::npos) << summary;
