@@ -55,13 +55,22 @@ bool WriteCharts(const std::vector<LevelStats>& stats, const std::string& out, s
             t90.push_back(s.secondsP90);
         }
 
-    Chart time(960, 720, "Clear time and damage taken by level");
+    Chart time(960, 960, "Clear time, damage taken and wins by level");
     Panel& pt = time.AddPanel("clear time (s, won levels)");
     pt.AddBand(tx, t10, t90, kBlue, "10th-90th percentile");
     pt.AddLine(tx, t50, kBlue, "median");
     Panel& pd = time.AddPanel("damage taken (hp)");
     pd.AddBand(lv, col(&LevelStats::damageP10), col(&LevelStats::damageP90), kRed, "10th-90th percentile");
     pd.AddLine(lv, col(&LevelStats::damageMedian), kRed, "median");
+    Panel& pw = time.AddPanel("% of runs");
+    std::vector<double> winPct, reachPct;
+    const double runs = stats.empty() ? 1.0 : std::max(1, stats.front().runs);
+    for (const LevelStats& s : stats) {
+        winPct.push_back(100.0 * s.winRate);
+        reachPct.push_back(100.0 * s.runs / runs);
+    }
+    pw.AddLine(lv, reachPct, kBlue, "runs that played the level", true);
+    pw.AddLine(lv, winPct, kGreen, "of them, won");
     if (!time.Write(out + "/clear-time.png", error))
         return false;
 
