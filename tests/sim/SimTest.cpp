@@ -408,6 +408,7 @@ TEST(ReplayEndToEnd, ARecordedBotRunReplaysToTheSameAnalyticsAndSaves)
     // The file names the seed and the data; another copy of the data is refused.
     const std::string text = ReadText(rec);
     EXPECT_EQ(text.rfind("flushpoint-replay 1\nseed 11\ndata ", 0), 0u) << text.substr(0, 80);
+    EXPECT_NE(text.find("\nstart "), std::string::npos);
     fs::path data = t.path / "data";
     fs::copy(platform::AssetPath("data"), data);
     std::ofstream(data / "levels.json", std::ios::app) << "\n";
@@ -415,6 +416,11 @@ TEST(ReplayEndToEnd, ARecordedBotRunReplaysToTheSameAnalyticsAndSaves)
                            data.string() + " --replay " + rec.string());
     EXPECT_EQ(other.status, 2) << other.output;
     EXPECT_NE(other.output.find("recorded with other designer data"), std::string::npos) << other.output;
+
+    // The same file into the install it has just played on starts from other saves: refused.
+    Result used = RunGame("--headless --data-dir " + replayed.string() + " --replay " + rec.string());
+    EXPECT_EQ(used.status, 2) << used.output;
+    EXPECT_NE(used.output.find("other saves or analytics"), std::string::npos) << used.output;
 
     // A recording whose input was tampered with is caught as it goes its own way.
     std::string changed = text;

@@ -268,8 +268,18 @@ int RunApplication(int argc, char** argv, const GameHooks& gameHooks)
         std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
         return 1;
     }
-    if (replayer)
+    if (replayer) {
+        const std::string start = InstallStateHash(engine);
+        if (!replayer->StartState().empty() && replayer->StartState() != start) {
+            std::fprintf(stderr,
+                         "flushpoint: --replay: %s began on an install with other saves or analytics than %s "
+                         "has now: replay it into a data directory as the recorded run's was at its start "
+                         "(for a run from a fresh install: a new, empty --data-dir)\n",
+                         options.replay.c_str(), options.dataDir.c_str());
+            return 2;
+        }
         replayer->Attach(engine);
+    }
     if (hooks.setUp) {
         int rc = hooks.setUp(engine, options);
         if (rc != 0)

@@ -2,8 +2,11 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/save/SaveStore.h"
+#include "platform/sdk/LocalAnalyticsSdk.h"
 #include "platform/ui/Joystick.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -60,6 +63,34 @@ uint32_t KeyMask(const InputState& input)
     return mask;
 }
 
+std::string InstallStateHash(Engine& engine)
+{
+    std::vector<std::string> items;
+    if (SaveStore* store = engine.GetService<SaveStore>()) {
+        std::vector<SaveEntryView> entries;
+        for (SaveTable table : {SaveTable::SaveStore, SaveTable::Settings}) {
+            entries.clear();
+            store->database().GetEntries(table, entries);
+            for (const SaveEntryView& e : entries)
+                items.push_back(
+                    std::to_string(static_cast<int>(table)) + ":" + std::string(e.key) + "=" +
+                    (e.kind == SaveEntryView::Kind::Text ? std::string(e.text) : std::to_string(e.intValue)));
+        }
+    }
+    std::sort(items.begin(), items.end());
+    if (auto* sdk = dynamic_cast<LocalAnalyticsSdk*>(engine.GetService<AnalyticsSdk>()))
+        items.push_back("seq=" + std::to_string(sdk->NextSeq()));
+    uint64_t h = 14695981039346656037ull;
+    for (const std::string& item : items)
+        for (char ch : item + '\n') {
+            h ^= static_cast<unsigned char>(ch);
+            h *= 1099511628211ull;
+        }
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
+}
+
 // ---- reading ---------------------------------------------------------------------------------------
 
 bool ReadRecording(const std::string& path, Recording& out, std::string& error)
@@ -109,6 +140,9 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error)
         } else if (kind == "screen") {
             if (!(s >> out.screenW >> out.screenH) || out.screenW < 64 || out.screenH < 64)
                 return fail("screen: expected a width and a height of at least 64");
+        } else if (kind == "start") {
+            if (!(s >> out.startState))
+                return fail("start: expected the install's fingerprint");
         } else if (kind == "time-scale") {
             if (!(s >> out.timeScale) || out.timeScale < 0.0f)
                 return fail("time-scale: expected a number >= 0");
@@ -179,9 +213,9 @@ bool InputRecorder::Start(Engine& engine, const std::string& path, const std::st
     _focus = engine.HasFocus();
     _screenW = engine.input.screenWidth;
     _screenH = engine.input.screenHeight;
-    std::fprintf(_file, "flushpoint-replay 1\nseed %u\ndata %s\nscreen %d %d\ntime-scale %.9g\n",
+    std::fprintf(_file, "flushpoint-replay 1\nseed %u\ndata %s\nscreen %d %d\ntime-scale %.9g\nstart %s\n",
                  engine.config().seed, dataHash.c_str(), _screenW, _screenH,
-                 static_cast<double>(engine.time.timeScale));
+                 static_cast<double>(engine.time.timeScale), InstallStateHash(engine).c_str());
     _hooks.push_back(engine.AddHook(
         Phase::Input, [this] { OnInput(); }, kFirstHook));
     _hooks.push_back(engine.AddHook(

@@ -13,6 +13,7 @@
 //   data 41b6af85ca3ae7cb
 //   screen 540 960
 //   time-scale 1
+//   start 9c1d0e2f4a6b8d10       the install's saves, settings and analytics count when it began
 //   dt 1 0.0166666675          from frame 1 on, each frame lasts this long
 //   ptr 212 0 down 270 211.2   frame 212: pointer 0 went down at (270, 211.2) px, origin bottom-left
 //   stick 212 0 0.98           the joystick read (0, 0.98) after frame 212's input
@@ -48,6 +49,7 @@ struct Recording {
     std::string dataHash;
     int screenW = 540, screenH = 960;
     float timeScale = 1.0f;
+    std::string startState;            ///< InstallStateHash at the start; empty in files that do not say
     std::vector<RecordedFrame> frames; ///< frames[0] is frame 1
 };
 
@@ -94,6 +96,7 @@ public:
     /// Before each frame: replaces the frame's input with the recorded one and sets `dt`. False once the
     /// recording has run out (the loop ends).
     bool BeforeFrame(Engine& engine, float& dt);
+    const std::string& StartState() const { return _rec.startState; }
     /// Frame of the first disagreement with the recorded joystick, or 0 when none.
     int64_t DivergedAt() const { return _diverged; }
 
@@ -108,6 +111,10 @@ private:
     Vector2 _expected{0.0f};
     int64_t _diverged = 0;
 };
+
+/// A fingerprint of what a run starts from besides the seed and the data: every saved value and stored
+/// setting and the analytics file's next sequence number. A replay must start where the recording did.
+std::string InstallStateHash(Engine& engine);
 
 /// The bitmask of the keys held in `input`.
 uint32_t KeyMask(const InputState& input);
