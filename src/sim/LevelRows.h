@@ -37,7 +37,8 @@ struct LevelTally {
 };
 
 /// Reads the game as it stands now (economy, player, weapon) and the level's tally into one row. The one
-/// place every column is filled: values the game does not have yet are written as 0 or empty.
+/// place every column is filled (the tally's start values are taken by LevelRowWriter::Begin): values the
+/// game does not have yet are written as 0 or empty.
 LevelRow CollectLevelRow(const LevelTally& tally, const char* result);
 /// Upgrade levels owned, summed over the tracks (0 without a progression manager).
 int OwnedUpgradeLevels();

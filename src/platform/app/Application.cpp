@@ -292,6 +292,8 @@ int RunApplication(int argc, char** argv, const GameHooks& gameHooks)
     else
         RunHeadlessLoop(engine, options, hooks);
     recorder.Finish();
+    if (replayer)
+        replayer->Detach();
     // Leaving the loop is the app going away: components hear the focus loss first, as on a phone, so that
     // exit times are stored and saves and analytics reach the disk.
     engine.SetFocus(false);

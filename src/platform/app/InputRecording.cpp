@@ -278,11 +278,13 @@ void InputRecorder::Finish()
 
 // ---- replaying -------------------------------------------------------------------------------------
 
-InputReplayer::~InputReplayer()
+void InputReplayer::Detach()
 {
     if (_engine)
         for (int h : _hooks)
             _engine->RemoveHook(h);
+    _hooks.clear();
+    _engine = nullptr;
 }
 
 void InputReplayer::Attach(Engine& engine)

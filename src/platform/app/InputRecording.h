@@ -90,9 +90,10 @@ private:
 class InputReplayer {
 public:
     explicit InputReplayer(Recording recording) : _rec(std::move(recording)) {}
-    ~InputReplayer();
 
+    /// Hooks the joystick check into `engine`; Detach (or the engine's end) removes it.
     void Attach(Engine& engine);
+    void Detach();
     /// Before each frame: replaces the frame's input with the recorded one and sets `dt`. False once the
     /// recording has run out (the loop ends).
     bool BeforeFrame(Engine& engine, float& dt);
