@@ -148,6 +148,8 @@ bool Spawn(const SimOptions& o, Child& c, std::string& error)
         _exit(127);
     }
     close(fds[1]);
+    // Never wait on one child's pipe while others have rows to deliver.
+    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     c.pid = pid;
     c.fd = fds[0];
     c.lastRow = Clock::now();
@@ -160,7 +162,7 @@ void ReadRows(Child& c)
     for (;;) {
         ssize_t n = read(c.fd, buf, sizeof buf);
         if (n <= 0)
-            return;
+            return; // nothing more for now (EAGAIN), or the child closed its end
         c.partial.append(buf, static_cast<size_t>(n));
         size_t nl;
         while ((nl = c.partial.find('\n')) != std::string::npos) {
@@ -174,8 +176,6 @@ void ReadRows(Child& c)
                 c.lastRow = Clock::now();
             }
         }
-        if (n < static_cast<ssize_t>(sizeof buf))
-            return;
     }
 }
 
