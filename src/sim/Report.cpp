@@ -140,16 +140,18 @@ bool WriteSummary(const std::vector<RunOutcome>& outcomes, const std::vector<Lev
     md << "Clear times are of won plays; damage is of every play. Money earned is the balance at the level's "
           "end minus the balance at its start; the price is the cheapest next upgrade level at the end.\n\n";
     md << "| level | runs | win rate | time median (s) | time p90 (s) | damage median | damage p90 | money "
-          "earned median | balance median | next upgrade price | player level median | chests earned "
-          "(mean) |\n";
-    md << "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+          "earned median | balance median | next upgrade price | upgrades bought (mean) | player level "
+          "median | "
+          "chests earned (mean) | chests opened (mean) |\n";
+    md << "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const LevelStats& s : stats)
         md << "| " << s.level << (s.level % 5 == 0 ? " (boss)" : "") << " | " << s.runs << " | "
            << Percent(s.winRate) << " | " << (s.wins ? Fixed(s.secondsMedian) : "-") << " | "
            << (s.wins ? Fixed(s.secondsP90) : "-") << " | " << Fixed(s.damageMedian, 0) << " | "
            << Fixed(s.damageP90, 0) << " | " << Fixed(s.moneyEarnedMedian, 0) << " | "
            << Fixed(s.moneyAfterMedian, 0) << " | " << Fixed(s.nextUpgradePriceMedian, 0) << " | "
-           << Fixed(s.playerLevelMedian, 0) << " | " << Fixed(s.chestsEarnedMean, 2) << " |\n";
+           << Fixed(s.upgradesBoughtMean, 2) << " | " << Fixed(s.playerLevelMedian, 0) << " | "
+           << Fixed(s.chestsEarnedMean, 2) << " | " << Fixed(s.chestsOpenedMean, 2) << " |\n";
     md << "\n## Weapons\n\n";
     auto weapons = WeaponFirstLevels(rows);
     if (weapons.empty())
@@ -225,6 +227,11 @@ std::vector<LevelStats> ComputeLevelStats(const std::vector<LevelRow>& rows)
         for (double c : chests)
             sum += c;
         s.chestsEarnedMean = sum / s.runs;
+        for (const LevelRow& r : rows)
+            if (r.level == level) {
+                s.chestsOpenedMean += static_cast<double>(r.chestsOpened) / s.runs;
+                s.upgradesBoughtMean += static_cast<double>(r.upgradesBought) / s.runs;
+            }
         s.chestsTotalMean = chestTotal / s.runs;
         out.push_back(s);
     }

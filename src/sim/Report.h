@@ -30,7 +30,9 @@ struct LevelStats {
     double nextUpgradePriceMedian = 0;
     double playerLevelMedian = 0, playerLevelP10 = 0, playerLevelP90 = 0;
     double chestsEarnedMean = 0;
-    double chestsTotalMean = 0; ///< earned up to and including this level, per run
+    double chestsOpenedMean = 0;   ///< opened before the level (since the previous one)
+    double upgradesBoughtMean = 0; ///< bought before the level (since the previous one)
+    double chestsTotalMean = 0;    ///< earned up to and including this level, per run
 };
 
 /// The q-quantile (0..1) by linear interpolation; 0 for no values.
