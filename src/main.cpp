@@ -1,6 +1,9 @@
 // flushpoint: the game's entry point. The command line goes to the application layer; the game plugs in
 // its scenes and its options.
 
+#include "sim/LevelRows.h"
+#include "sim/Simulator.h"
+
 #include "content/Bot.h"
 #include "content/GameData.h"
 #include "content/GameScene.h"
@@ -11,6 +14,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/TestScene.h"
 #include "platform/core/GameObject.h"
+#include "platform/data/DataReader.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/Button.h"
 
@@ -18,6 +22,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -27,6 +32,9 @@ struct BotOptions {
     bool lose = false;
     int startLevel = 0;       ///< 0: where the save left off
     std::string screenshotAt; ///< "", "play" or "lose"
+    int simRows = -1;         ///< a simulated run's row stream (the simulator's child games only)
+    std::string simFault;     ///< test only: "crash" or "hang" when the second level starts
+    std::string data;         ///< another copy of assets/data
 };
 BotOptions gBot;
 
@@ -45,6 +53,12 @@ void AddOptions(CLI::App& app)
                    "with --screenshot: count --frames from the first frame of play or from the lose panel's "
                    "opening (with --bot)")
         ->check(CLI::IsMember({"play", "lose"}));
+    // Applied at once: a replay's data check and the loaders both read the data through AssetPath().
+    app.add_option("--data", gBot.data, "read the designer data from this copy of assets/data")
+        ->check(CLI::ExistingDirectory)
+        ->each([](const std::string& dir) { platform::SetDataDirOverride(dir); });
+    app.add_option("--sim-rows", gBot.simRows, "")->group(""); // the simulator's child games
+    app.add_option("--sim-fault", gBot.simFault, "")->group("")->check(CLI::IsMember({"crash", "hang"}));
 }
 
 /// The moment --screenshot-at names has come in the running scene.
@@ -68,6 +82,10 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
     if (!options.scene.empty() && options.scene != "test" && options.scene != "models" && !rewarded) {
         std::fprintf(stderr, "flushpoint: --scene: expected 'test', 'models' or 'rewarded', got '%s'\n",
                      options.scene.c_str());
+        return 2;
+    }
+    if (gBot.bot && !options.replay.empty()) {
+        std::fprintf(stderr, "flushpoint: --replay plays the recorded input: it cannot take --bot too\n");
         return 2;
     }
     if (options.scene == "models") {
@@ -95,6 +113,11 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
                 bot->levelsToPlay = gBot.levels;
                 if (gBot.lose)
                     bot->PlayToLose();
+                if (gBot.simRows >= 0)
+                    game::sim::AttachLevelRows(*bot, gBot.simRows,
+                                               gBot.simFault == "crash"  ? game::sim::Fault::Crash
+                                               : gBot.simFault == "hang" ? game::sim::Fault::Hang
+                                                                         : game::sim::Fault::None);
             }
         });
     }
@@ -121,6 +144,8 @@ int Finish(platform::Engine& engine, const platform::AppOptions& options)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string_view(argv[1]) == "simulate")
+        return game::sim::RunSimulateCommand(argc - 1, argv + 1);
     platform::GameHooks hooks;
     hooks.addOptions = AddOptions;
     hooks.setUp = SetUp;

@@ -55,6 +55,7 @@ void Bot::Steer(Vector2 direction)
         _holding = false;
         return;
     }
+    const bool justDown = !_holding;
     if (!_holding) {
         _stickOrigin = {static_cast<float>(Input().screenWidth) * 0.5f,
                         static_cast<float>(Input().screenHeight) * 0.22f};
@@ -62,8 +63,12 @@ void Bot::Steer(Vector2 direction)
         _holding = true;
     }
     // The thumb leans most of the way to the rim: any lean is full speed, only the direction counts.
-    Vector2 offset = direction / len * (140.0f * CanvasScale());
-    Input().PushPointer({0, PointerPhase::Move, _stickOrigin + offset});
+    // A thumb that rests on the stick sends no moves: only a new position is an event.
+    Vector2 at = _stickOrigin + direction / len * (140.0f * CanvasScale());
+    if (at != _lastMove || justDown) {
+        Input().PushPointer({0, PointerPhase::Move, at});
+        _lastMove = at;
+    }
 }
 
 Vector2 Bot::PathTo(Vector3 from, Vector3 to) const
@@ -105,6 +110,8 @@ void Bot::Report(const char* result)
                 _startLevel, _startPart, Time::time() - _startTime, killed,
                 player && player->IsDead() ? 0 : static_cast<int>(std::ceil(_hpInLevel)), result);
     std::fflush(stdout);
+    if (onReport)
+        onReport(result);
 }
 
 bool Bot::_runLost = false;

@@ -17,6 +17,7 @@
 #include "platform/core/Random.h"
 #include "platform/math/Math.h"
 
+#include <functional>
 #include <vector>
 
 namespace game {
@@ -47,6 +48,9 @@ public:
 
     RewardedAdWatcher adWatcher; ///< watches rewarded ads to the end, like a player after the reward
 
+    /// Called with the result after each level's line is printed (the balance simulator's row hook).
+    std::function<void(const char* result)> onReport;
+
     int LevelsFinished() const { return _finished; }
     /// The run ended at a death (also as seen by the bot of the scene the restart reloaded) or a timeout.
     bool Lost() const { return _lost || _runLost; }
@@ -65,6 +69,7 @@ private:
     bool _wasInGame = false;
     bool _holding = false;
     platform::Vector2 _stickOrigin{0.0f};
+    platform::Vector2 _lastMove{0.0f}; ///< where the thumb last moved to on the stick
     int _tapCooldown = 0;
     int _finished = 0;
     int _startLevel = 0;

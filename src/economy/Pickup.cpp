@@ -4,6 +4,7 @@
 #include "economy/PlayerManager.h"
 #include "flow/GameController.h"
 #include "platform/audio/AudioManager.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Random.h"
@@ -86,7 +87,8 @@ void Pickup::Drop(platform::Vector3 from, float radius)
 
 void Pickup::Update()
 {
-    if (_isGrabbed || !_fakeShadow)
+    // The fake shadow is only seen: a headless run (the bot, the balance simulator) skips its ground probe.
+    if (_isGrabbed || !_fakeShadow || platform::App::IsHeadless())
         return;
     if (platform::Physics::Raycast(transform().position(), platform::Vector3(0.0f, -1.0f, 0.0f), _hit, 4.0f,
                                    _shadowRecieveMask, platform::QueryTriggerInteraction::Ignore) &&

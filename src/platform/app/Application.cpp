@@ -3,6 +3,7 @@
 #include "platform/app/DataDir.h"
 #include "platform/app/EnginePanels.h"
 #include "platform/app/EngineServices.h"
+#include "platform/app/InputRecording.h"
 #include "platform/app/Inspector.h"
 #include "platform/app/LaunchPlan.h"
 #include "platform/app/Window.h"
@@ -12,6 +13,9 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #endif
+
+#include "platform/data/DataHash.h"
+#include "platform/data/DataReader.h"
 
 #include <CLI/CLI.hpp>
 
@@ -69,6 +73,9 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& ho
                    "render, write this PNG after --frames (default 30), exit");
     app.add_option("--window", window, "window size WxH (default 540x960)");
     app.add_option("--scene", out.scene, "start a named scene instead of the game (test, models, rewarded)");
+    app.add_option("--record", out.record, "write the seed, the data's hash and every frame's input to FILE");
+    app.add_option("--replay", out.replay, "play the input recorded in FILE (no bot), exactly as it ran")
+        ->check(CLI::ExistingFile);
     if (hooks.addOptions)
         hooks.addOptions(app);
     try {
@@ -122,6 +129,8 @@ int64_t RunHeadlessLoop(Engine& engine, const AppOptions& options, const GameHoo
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
         }
+        if (hooks.beforeFrame && !hooks.beforeFrame(engine, dt))
+            break;
         engine.Frame(dt);
         ++frames;
         if (hooks.shouldQuit && hooks.shouldQuit(engine))
@@ -130,12 +139,52 @@ int64_t RunHeadlessLoop(Engine& engine, const AppOptions& options, const GameHoo
     return frames;
 }
 
-int RunApplication(int argc, char** argv, const GameHooks& hooks)
+int RunApplication(int argc, char** argv, const GameHooks& gameHooks)
 {
     AppOptions options;
-    int parsed = ParseCommandLine(argc, argv, options, hooks);
+    int parsed = ParseCommandLine(argc, argv, options, gameHooks);
     if (parsed >= 0)
         return parsed;
+    GameHooks hooks = gameHooks;
+
+    // A replay brings its own seed, screen and speed, and must meet the data it was recorded with.
+    std::unique_ptr<InputReplayer> replayer;
+    const std::string dataHash = options.record.empty() && options.replay.empty()
+                                     ? std::string()
+                                     : HashDataDirectory(AssetPath("data"));
+    if (!options.replay.empty()) {
+        Recording rec;
+        std::string readError;
+        if (!ReadRecording(options.replay, rec, readError)) {
+            std::fprintf(stderr, "flushpoint: --replay: %s\n", readError.c_str());
+            return 2;
+        }
+        if (rec.dataHash != dataHash) {
+            std::fprintf(
+                stderr,
+                "flushpoint: --replay: %s was recorded with other designer data (hash %s; the data in "
+                "%s hashes to %s): replay it with the data it was made with\n",
+                options.replay.c_str(), rec.dataHash.c_str(), AssetPath("data").c_str(), dataHash.c_str());
+            return 2;
+        }
+        options.seed = rec.seed;
+        options.seedGiven = true;
+        options.windowWidth = rec.screenW;
+        options.windowHeight = rec.screenH;
+        options.timeScale = rec.timeScale;
+        if (options.headless)
+            options.fixedDt = true; // no pacing: each frame's length comes from the recording
+        replayer = std::make_unique<InputReplayer>(std::move(rec));
+        hooks.beforeFrame = [r = replayer.get(), next = gameHooks.beforeFrame](Engine& e, float& dt) {
+            if (next && !next(e, dt))
+                return false;
+            if (!r->BeforeFrame(e, dt)) {
+                e.app.quitRequested = true;
+                return false;
+            }
+            return true;
+        };
+    }
 
     std::string error;
     if (!PrepareDataDir(options.dataDir, error)) {
@@ -214,6 +263,23 @@ int RunApplication(int argc, char** argv, const GameHooks& hooks)
 #endif
     }
 
+    InputRecorder recorder;
+    if (!options.record.empty() && !recorder.Start(engine, options.record, dataHash, error)) {
+        std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
+        return 1;
+    }
+    if (replayer) {
+        const std::string start = InstallStateHash(engine);
+        if (!replayer->StartState().empty() && replayer->StartState() != start) {
+            std::fprintf(stderr,
+                         "flushpoint: --replay: %s began on an install with other saves or analytics than %s "
+                         "has now: replay it into a data directory as the recorded run's was at its start "
+                         "(for a run from a fresh install: a new, empty --data-dir)\n",
+                         options.replay.c_str(), options.dataDir.c_str());
+            return 2;
+        }
+        replayer->Attach(engine);
+    }
     if (hooks.setUp) {
         int rc = hooks.setUp(engine, options);
         if (rc != 0)
@@ -225,10 +291,18 @@ int RunApplication(int argc, char** argv, const GameHooks& hooks)
             RunWindowLoop(engine, window, options, hooks, [] { return g_stopSignal.load(); }).exitCode;
     else
         RunHeadlessLoop(engine, options, hooks);
+    recorder.Finish();
+    if (replayer)
+        replayer->Detach();
     // Leaving the loop is the app going away: components hear the focus loss first, as on a phone, so that
     // exit times are stored and saves and analytics reach the disk.
     engine.SetFocus(false);
     int finished = hooks.finish ? hooks.finish(engine, options) : 0;
+    if (replayer && replayer->DivergedAt() > 0) {
+        std::fprintf(stderr, "flushpoint: --replay: the run went its own way at frame %lld (see the log)\n",
+                     static_cast<long long>(replayer->DivergedAt()));
+        return 1;
+    }
     return loopStatus != 0 ? loopStatus : finished;
 }
 

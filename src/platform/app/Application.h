@@ -28,7 +28,9 @@ struct AppOptions {
     std::string screenshot; ///< render offscreen at a fixed 1/60 s, write a PNG of frame `frames`, exit
     int windowWidth = 540;
     int windowHeight = 960;
-    std::string scene; ///< a named scene instead of the game ("test")
+    std::string scene;  ///< a named scene instead of the game ("test")
+    std::string record; ///< write every frame's input here (InputRecording.h)
+    std::string replay; ///< play a recording's input instead of the real one (and its seed and screen)
 };
 
 /// What the game plugs into the application.
@@ -41,6 +43,9 @@ struct GameHooks {
     /// With --screenshot: asked after every frame until it first answers true; --frames then counts from
     /// that frame (empty: from the start). Lets the game aim a screenshot at a moment of play.
     std::function<bool(Engine&)> screenshotMoment;
+    /// Before each frame, with the frame's real delta: may replace it; false ends the run (set by the
+    /// application itself for replays).
+    std::function<bool(Engine&, float& dt)> beforeFrame;
     /// After the last frame; the result is the exit code.
     std::function<int(Engine&, const AppOptions&)> finish;
 };

@@ -222,7 +222,10 @@ WindowRunResult RunWindowLoop(Engine& engine, AppWindow& window, const AppOption
         last = now;
         first = false;
         const bool fixed = shooting || options.fixedDt;
-        engine.Frame(fixed ? 1.0f / 60.0f : realDt);
+        float dt = fixed ? 1.0f / 60.0f : realDt;
+        if (hooks.beforeFrame && !hooks.beforeFrame(engine, dt))
+            break;
+        engine.Frame(dt);
         ++result.frames;
         if (state.inspector)
             state.inspector->RecordFrameTime(realDt * 1000.0f);

@@ -32,6 +32,8 @@ public:
 
     /// Pointer events of this frame (moved from the queue at the start of the Input phase).
     const std::vector<PointerEvent>& PointerEvents() const { return _frame; }
+    /// Drops the events queued for the next frame (a replay feeds its own instead).
+    void DiscardPending() { _pending.clear(); }
     void BeginFrame()
     {
         _frame.swap(_pending);

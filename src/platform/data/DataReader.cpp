@@ -71,6 +71,7 @@ std::string RangeText(const char* what, double min, double max, bool isInt)
 }
 
 std::string g_assetRoot;
+std::string g_dataOverride;
 
 } // namespace
 
@@ -103,6 +104,10 @@ DataReader DataReader::FromText(std::string_view text, std::string displayName)
 
 DataReader DataReader::FromFile(const std::string& path, std::string displayName)
 {
+    // A designer's own copy of the data is named as it is, so a message points at the file to fix.
+    constexpr std::string_view kShipped = "assets/data/";
+    if (!g_dataOverride.empty() && std::string_view(displayName).starts_with(kShipped))
+        displayName = g_dataOverride + "/" + displayName.substr(kShipped.size());
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         DataReader r;
@@ -336,9 +341,20 @@ void SetAssetRoot(std::string root)
     g_assetRoot = std::move(root);
 }
 
+void SetDataDirOverride(std::string dir)
+{
+    g_dataOverride = std::move(dir);
+}
+
 std::string AssetPath(std::string_view relative)
 {
     namespace fs = std::filesystem;
+    if (!g_dataOverride.empty()) {
+        if (relative == "data")
+            return g_dataOverride;
+        if (relative.starts_with("data/"))
+            return g_dataOverride + "/" + std::string(relative.substr(5));
+    }
     if (g_assetRoot.empty()) {
         if (const char* env = std::getenv("FLUSHPOINT_ASSETS"); env && *env) {
             g_assetRoot = env;

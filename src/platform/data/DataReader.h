@@ -106,5 +106,8 @@ private:
 std::string AssetPath(std::string_view relative);
 /// Overrides the assets folder (tests, `--data` copies of the designer data).
 void SetAssetRoot(std::string root);
+/// Reads the designer data ("data/..." paths) from `dir` instead of the assets folder's data/: a copy of
+/// assets/data with other tunings. Empty restores the default.
+void SetDataDirOverride(std::string dir);
 
 } // namespace platform

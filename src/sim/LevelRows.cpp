@@ -1,0 +1,191 @@
+#include "sim/LevelRows.h"
+
+#include "ai/AICharacter.h"
+#include "combat/Weapon.h"
+#include "content/Bot.h"
+#include "economy/CurrencyManager.h"
+#include "economy/PlayerManager.h"
+#include "flow/EnemyManager.h"
+#include "flow/GameController.h"
+#include "flow/LevelGenerator.h"
+#include "items/ItemWeapon.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "player/PlayerController.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <unistd.h>
+
+namespace game::sim {
+
+namespace {
+
+int Money()
+{
+    GameController* gc = GameController::instance;
+    if (!gc || !gc->currencyManager || !gc->currencyManager->IsInitialized())
+        return 0;
+    return gc->currencyManager->GetCurrency(CurrencyType::Money).currValue;
+}
+
+int NextUpgradePrice()
+{
+    PlayerManager* pm = PlayerManager::instance;
+    if (!pm)
+        return 0;
+    int best = 0;
+    for (const Upgrade& u : pm->UpgradeConfig.upgrades) {
+        int level = u.CurrLevel();
+        if (level >= 0 && level < static_cast<int>(u.Costs.size()) && (best == 0 || u.Costs[level] < best))
+            best = u.Costs[level];
+    }
+    return best;
+}
+
+void WriteAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0)
+            return; // the simulator went away: nothing left to tell
+        done += static_cast<size_t>(n);
+    }
+}
+
+} // namespace
+
+int OwnedUpgradeLevels()
+{
+    PlayerManager* pm = PlayerManager::instance;
+    int sum = 0;
+    if (pm)
+        for (const Upgrade& u : pm->UpgradeConfig.upgrades)
+            sum += u.CurrLevel();
+    return sum;
+}
+
+int ChestCount()
+{
+    PlayerManager* pm = PlayerManager::instance;
+    return pm ? pm->CountOfSimpleBox() + pm->CountOfAdBox() : 0;
+}
+
+LevelRow CollectLevelRow(const LevelTally& tally, const char* result)
+{
+    LevelRow row;
+    row.seed = platform::Engine::Current() ? platform::Engine::Current()->config().seed : 0;
+    row.level = tally.counter + 1;
+    row.counter = tally.counter;
+    row.part = tally.part;
+    row.boss = EnemyManager::IsBossLevel(tally.counter);
+    row.seconds = platform::Time::time() - tally.startTime;
+    row.enemies = static_cast<int>(tally.seen.size());
+    for (AICharacter* e : tally.seen)
+        row.killed += e->IsDead() ? 1 : 0;
+    row.damageTaken = tally.damageTaken;
+    row.healthLeft = tally.healthLeft;
+    row.result = result;
+    row.moneyBefore = tally.moneyBefore;
+    row.moneyAfter = Money();
+    row.upgradesBought = tally.upgradesBought;
+    row.upgradeLevels = OwnedUpgradeLevels();
+    row.nextUpgradePrice = NextUpgradePrice();
+    PlayerManager* pm = PlayerManager::instance;
+    row.playerLevel = pm ? pm->CurrLevel() : 0;
+    // Every level gained earns one chest.
+    row.chestsEarned = std::max(0, row.playerLevel - tally.playerLevelBefore);
+    row.chestsOpened = tally.chestsOpened;
+    GameController* gc = GameController::instance;
+    if (gc && gc->playerController)
+        if (Weapon* w = gc->playerController->EquipedWeapon(); w && w->Item())
+            row.weapon = w->Item()->ItemName();
+    return row;
+}
+
+void LevelRowWriter::Begin()
+{
+    LevelGenerator* track = LevelGenerator::instance;
+    PlayerController* player = GameController::instance->playerController;
+    _tally = LevelTally{};
+    _tally.counter = track ? track->CurLevel() : 0;
+    _tally.part = track ? track->GetIndexCurLevel() : 0;
+    _tally.startTime = platform::Time::time();
+    _tally.moneyBefore = Money();
+    _tally.upgradeLevelsBefore = OwnedUpgradeLevels();
+    PlayerManager* pm = PlayerManager::instance;
+    _tally.playerLevelBefore = pm ? pm->CurrLevel() : 0;
+    if (_upgradeLevelsAtEnd >= 0)
+        _tally.upgradesBought = std::max(0, _tally.upgradeLevelsBefore - _upgradeLevelsAtEnd);
+    if (_chestsAtEnd >= 0)
+        _tally.chestsOpened = std::max(0, _chestsAtEnd - ChestCount());
+    _tally.lastHp = player ? player->CurrHp() : 0.0f;
+    _tally.healthLeft = _tally.lastHp;
+    _inLevel = true;
+
+    if (++_levelsStarted == 2 && fault != Fault::None) {
+        if (fault == Fault::Crash)
+            std::abort();
+        for (;;) // a hang: the simulator's time limit has to end it
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+}
+
+void LevelRowWriter::Update()
+{
+    GameController* gc = GameController::instance;
+    if (_ended || !gc || !gc->playerController)
+        return;
+    bool inGame = gc->CurrentGameState() == GameState::Game;
+    if (inGame && !_inLevel)
+        Begin();
+    if (_inLevel && inGame)
+        Sample(*gc);
+}
+
+void LevelRowWriter::Sample(GameController& gc)
+{
+    PlayerController& player = *gc.playerController;
+    float hp = std::max(player.CurrHp(), 0.0f);
+    if (hp < _tally.lastHp)
+        _tally.damageTaken += _tally.lastHp - hp;
+    _tally.lastHp = hp;
+    _tally.healthLeft = hp;
+    for (AICharacter* e : gc.EnemyList())
+        if (std::find(_tally.seen.begin(), _tally.seen.end(), e) == _tally.seen.end())
+            _tally.seen.push_back(e);
+}
+
+void LevelRowWriter::OnLevelEnd(const char* result)
+{
+    if (_ended || !_inLevel)
+        return;
+    // A death is reported in the frame it happens, before this component's own update saw the blow.
+    GameController* gc = GameController::instance;
+    if (gc && gc->playerController && gc->CurrentGameState() == GameState::Game)
+        Sample(*gc);
+    LevelRow row = CollectLevelRow(_tally, result);
+    _inLevel = false;
+    _upgradeLevelsAtEnd = OwnedUpgradeLevels();
+    _chestsAtEnd = ChestCount();
+    if (row.result != "win")
+        _ended = true;
+    if (fd >= 0)
+        WriteAll(fd, ToCsv(row) + "\n");
+}
+
+LevelRowWriter* AttachLevelRows(Bot& bot, int fd, Fault fault)
+{
+    auto* writer = bot.gameObject().AddComponent<LevelRowWriter>();
+    writer->fd = fd;
+    writer->fault = fault;
+    bot.onReport = [writer](const char* result) { writer->OnLevelEnd(result); };
+    return writer;
+}
+
+} // namespace game::sim

@@ -1,0 +1,72 @@
+#pragma once
+// The child side of a simulated run: a component beside the bot that keeps a tally of each level (damage
+// taken, enemies, the economy when it started) and, when the bot reports the level's end, writes one
+// LevelRow line to the row stream (a file descriptor the simulator handed down).
+
+#include "sim/LevelRow.h"
+
+#include "platform/core/Component.h"
+
+#include <vector>
+
+namespace game {
+class AICharacter;
+class GameController;
+class Bot;
+} // namespace game
+
+namespace game::sim {
+
+/// A test-only fault a child game injects on purpose, to prove the simulator survives it.
+enum class Fault { None, Crash, Hang };
+
+/// What is known when a level starts and what accumulates during it.
+struct LevelTally {
+    int counter = 0;
+    int part = 0;
+    float startTime = 0.0f; ///< [Units: s] game time of the start
+    int moneyBefore = 0;
+    int upgradeLevelsBefore = 0;
+    int playerLevelBefore = 0;
+    int upgradesBought = 0; ///< since the previous level's end
+    int chestsOpened = 0;   ///< since the previous level's end
+    float lastHp = 0.0f;
+    double damageTaken = 0.0;
+    double healthLeft = 0.0;
+    std::vector<AICharacter*> seen; ///< every enemy that was in the level (they live until the scene goes)
+};
+
+/// Reads the game as it stands now (economy, player, weapon) and the level's tally into one row. The one
+/// place every column is filled (the tally's start values are taken by LevelRowWriter::Begin): values the
+/// game does not have yet are written as 0 or empty.
+LevelRow CollectLevelRow(const LevelTally& tally, const char* result);
+/// Upgrade levels owned, summed over the tracks (0 without a progression manager).
+int OwnedUpgradeLevels();
+/// Chests waiting to be opened, all kinds.
+int ChestCount();
+
+class LevelRowWriter final : public platform::Component {
+public:
+    int fd = -1;               ///< the row stream; -1 writes nothing
+    Fault fault = Fault::None; ///< injected when the second level starts
+
+    /// Called by the bot at the end of every level it plays.
+    void OnLevelEnd(const char* result);
+
+private:
+    void Update() override;
+    void Begin();
+    void Sample(GameController& gc); ///< health lost and enemies seen, this frame
+
+    LevelTally _tally;
+    bool _inLevel = false;
+    bool _ended = false; ///< a lost level ended the run: no more rows
+    int _levelsStarted = 0;
+    int _upgradeLevelsAtEnd = -1; ///< at the previous level's end; -1 before the first
+    int _chestsAtEnd = -1;
+};
+
+/// Puts a row writer beside `bot` and hooks it to the bot's level reports.
+LevelRowWriter* AttachLevelRows(Bot& bot, int fd, Fault fault);
+
+} // namespace game::sim

@@ -1,0 +1,334 @@
+#include "sim/Report.h"
+
+#include "sim/Plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace game::sim {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr Rgb kBlue{47, 111, 214};
+constexpr Rgb kRed{214, 69, 65};
+constexpr Rgb kGreen{40, 160, 90};
+constexpr Rgb kOrange{230, 140, 30};
+constexpr Rgb kPurple{130, 80, 190};
+
+std::string Fixed(double v, int digits = 1)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+    return buf;
+}
+
+std::string Percent(double v)
+{
+    return Fixed(v * 100.0, 0) + " %";
+}
+
+bool WriteCharts(const std::vector<LevelStats>& stats, const std::string& out, std::string& error)
+{
+    std::vector<double> lv, won;
+    for (const LevelStats& s : stats)
+        lv.push_back(s.level);
+    auto col = [&](double LevelStats::*m) {
+        std::vector<double> v;
+        for (const LevelStats& s : stats)
+            v.push_back(s.*m);
+        return v;
+    };
+    // Levels nobody won have no clear time: leave them out of the time curve.
+    std::vector<double> tx, t10, t50, t90;
+    for (const LevelStats& s : stats)
+        if (s.wins > 0) {
+            tx.push_back(s.level);
+            t10.push_back(s.secondsP10);
+            t50.push_back(s.secondsMedian);
+            t90.push_back(s.secondsP90);
+        }
+
+    Chart time(960, 960, "Clear time, damage taken and wins by level");
+    Panel& pt = time.AddPanel("clear time (s, won levels)");
+    pt.AddBand(tx, t10, t90, kBlue, "10th-90th percentile");
+    pt.AddLine(tx, t50, kBlue, "median");
+    Panel& pd = time.AddPanel("damage taken (hp)");
+    pd.AddBand(lv, col(&LevelStats::damageP10), col(&LevelStats::damageP90), kRed, "10th-90th percentile");
+    pd.AddLine(lv, col(&LevelStats::damageMedian), kRed, "median");
+    Panel& pw = time.AddPanel("% of runs");
+    std::vector<double> winPct, reachPct;
+    const double runs = stats.empty() ? 1.0 : std::max(1, stats.front().runs);
+    for (const LevelStats& s : stats) {
+        winPct.push_back(100.0 * s.winRate);
+        reachPct.push_back(100.0 * s.runs / runs);
+    }
+    pw.AddLine(lv, reachPct, kBlue, "runs that played the level", true);
+    pw.AddLine(lv, winPct, kGreen, "of them, won");
+    if (!time.Write(out + "/clear-time.png", error))
+        return false;
+
+    Chart money(960, 520, "Money earned per level against the next upgrade's price");
+    Panel& pm = money.AddPanel("money");
+    pm.AddBand(lv, col(&LevelStats::moneyEarnedP10), col(&LevelStats::moneyEarnedP90), kGreen,
+               "earned: 10th-90th percentile");
+    pm.AddLine(lv, col(&LevelStats::moneyEarnedMedian), kGreen, "earned: median");
+    pm.AddLine(lv, col(&LevelStats::moneyAfterMedian), kBlue, "balance: median", true);
+    pm.AddSteps(lv, col(&LevelStats::nextUpgradePriceMedian), kOrange, "next upgrade's price");
+    if (!money.Write(out + "/money.png", error))
+        return false;
+
+    Chart prog(960, 720, "Player level and chests by level");
+    Panel& pl = prog.AddPanel("player level");
+    pl.AddBand(lv, col(&LevelStats::playerLevelP10), col(&LevelStats::playerLevelP90), kPurple,
+               "10th-90th percentile");
+    pl.AddLine(lv, col(&LevelStats::playerLevelMedian), kPurple, "median");
+    Panel& pc = prog.AddPanel("chests per run");
+    pc.AddLine(lv, col(&LevelStats::chestsTotalMean), kOrange, "earned so far (mean)");
+    pc.AddLine(lv, col(&LevelStats::chestsEarnedMean), kBlue, "earned in the level (mean)", true);
+    return prog.Write(out + "/progression.png", error);
+}
+
+bool WriteSummary(const std::vector<RunOutcome>& outcomes, const std::vector<LevelRow>& rows,
+                  const std::vector<LevelStats>& stats, const ReportInfo& info, const std::string& path,
+                  std::string& error)
+{
+    std::ofstream md(path);
+    if (!md) {
+        error = path + ": cannot be written";
+        return false;
+    }
+    const SimOptions& o = info.options;
+    int failed = 0, lost = 0, through = 0;
+    for (const RunOutcome& r : outcomes) {
+        if (r.failed)
+            ++failed;
+        else if (!r.rows.empty() && r.rows.back().result != "win")
+            ++lost;
+        else
+            ++through;
+    }
+    md << "# Balance simulation\n\n";
+    md << o.runs << " runs of up to " << o.levels << " levels, seeds " << o.seed << " to "
+       << o.seed + static_cast<unsigned>(o.runs) - 1 << ", data `" << info.dataDir << "` (hash `"
+       << info.dataHash << "`), " << info.jobs << " at a time, " << Fixed(info.wallSeconds) << " s, "
+       << rows.size() << " levels played ("
+       << Fixed(info.wallSeconds > 0 ? rows.size() / info.wallSeconds : 0) << " levels/s).\n\n";
+    md << "Runs that played all their levels: " << through << "; ended by a loss or a timeout: " << lost
+       << "; crashed or hung: " << failed << ".\n\n";
+    if (failed > 0) {
+        md << "## Failed runs\n\n";
+        for (const RunOutcome& r : outcomes)
+            if (r.failed) {
+                std::string reason = r.reason.substr(0, r.reason.find('\n'));
+                md << "- run " << r.run << " (seed " << r.seed << "): " << reason << "\n";
+            }
+        md << "\nA failed run plays again alone with `flushpoint --headless --bot --levels " << o.levels
+           << " --fixed-dt --seed SEED --data-dir SOMEWHERE-NEW`"
+           << (o.record ? "; its recording up to the failure is in `replays/`" : "") << ".\n\n";
+    }
+    if (o.record)
+        md << "Every run's input is in `replays/seed-S.fpr`: `flushpoint --replay " << o.out
+           << "/replays/seed-S.fpr` plays it again exactly, in a window or with `--headless`.\n\n";
+    md << "## Per level\n\n";
+    md << "Clear times are of won plays; damage is of every play. Money earned is the balance at the level's "
+          "end minus the balance at its start; the price is the cheapest next upgrade level at the end.\n\n";
+    md << "| level | runs | win rate | time median (s) | time p90 (s) | damage median | damage p90 | money "
+          "earned median | balance median | next upgrade price | upgrades bought (mean) | player level "
+          "median | "
+          "chests earned (mean) | chests opened (mean) |\n";
+    md << "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+    for (const LevelStats& s : stats)
+        md << "| " << s.level << (s.level % 5 == 0 ? " (boss)" : "") << " | " << s.runs << " | "
+           << Percent(s.winRate) << " | " << (s.wins ? Fixed(s.secondsMedian) : "-") << " | "
+           << (s.wins ? Fixed(s.secondsP90) : "-") << " | " << Fixed(s.damageMedian, 0) << " | "
+           << Fixed(s.damageP90, 0) << " | " << Fixed(s.moneyEarnedMedian, 0) << " | "
+           << Fixed(s.moneyAfterMedian, 0) << " | " << Fixed(s.nextUpgradePriceMedian, 0) << " | "
+           << Fixed(s.upgradesBoughtMean, 2) << " | " << Fixed(s.playerLevelMedian, 0) << " | "
+           << Fixed(s.chestsEarnedMean, 2) << " | " << Fixed(s.chestsOpenedMean, 2) << " |\n";
+    md << "\n## Weapons\n\n";
+    auto weapons = WeaponFirstLevels(rows);
+    if (weapons.empty())
+        md << "No weapon was recorded in hand.\n";
+    for (const auto& [name, level] : weapons)
+        md << "- `" << name << "`: first in hand at level " << level << "\n";
+    md << "\n## Charts\n\n![clear time and damage](clear-time.png)\n\n![money](money.png)\n\n"
+          "![player level and chests](progression.png)\n";
+    return static_cast<bool>(md);
+}
+
+} // namespace
+
+double Quantile(std::vector<double> v, double q)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    double pos = std::clamp(q, 0.0, 1.0) * static_cast<double>(v.size() - 1);
+    size_t i = static_cast<size_t>(pos);
+    if (i + 1 >= v.size())
+        return v.back();
+    return v[i] + (v[i + 1] - v[i]) * (pos - static_cast<double>(i));
+}
+
+std::vector<LevelStats> ComputeLevelStats(const std::vector<LevelRow>& rows)
+{
+    int maxLevel = 0;
+    for (const LevelRow& r : rows)
+        maxLevel = std::max(maxLevel, r.level);
+    std::map<int, double> chestsSoFar; // run -> chests earned up to the level being summed
+    std::vector<LevelStats> out;
+    for (int level = 1; level <= maxLevel; ++level) {
+        LevelStats s;
+        s.level = level;
+        std::vector<double> secs, dmg, earned, after, price, plevel, chests;
+        double chestTotal = 0;
+        for (const LevelRow& r : rows) {
+            if (r.level != level)
+                continue;
+            ++s.runs;
+            if (r.result == "win") {
+                ++s.wins;
+                secs.push_back(r.seconds);
+            }
+            dmg.push_back(r.damageTaken);
+            earned.push_back(r.MoneyEarned());
+            after.push_back(r.moneyAfter);
+            price.push_back(r.nextUpgradePrice);
+            plevel.push_back(r.playerLevel);
+            chests.push_back(r.chestsEarned);
+            chestsSoFar[r.run] += r.chestsEarned;
+            chestTotal += chestsSoFar[r.run];
+        }
+        if (s.runs == 0)
+            continue;
+        s.winRate = static_cast<double>(s.wins) / s.runs;
+        s.secondsMedian = Quantile(secs, 0.5);
+        s.secondsP10 = Quantile(secs, 0.1);
+        s.secondsP90 = Quantile(secs, 0.9);
+        s.damageMedian = Quantile(dmg, 0.5);
+        s.damageP10 = Quantile(dmg, 0.1);
+        s.damageP90 = Quantile(dmg, 0.9);
+        s.moneyEarnedMedian = Quantile(earned, 0.5);
+        s.moneyEarnedP10 = Quantile(earned, 0.1);
+        s.moneyEarnedP90 = Quantile(earned, 0.9);
+        s.moneyAfterMedian = Quantile(after, 0.5);
+        s.nextUpgradePriceMedian = Quantile(price, 0.5);
+        s.playerLevelMedian = Quantile(plevel, 0.5);
+        s.playerLevelP10 = Quantile(plevel, 0.1);
+        s.playerLevelP90 = Quantile(plevel, 0.9);
+        double sum = 0;
+        for (double c : chests)
+            sum += c;
+        s.chestsEarnedMean = sum / s.runs;
+        for (const LevelRow& r : rows)
+            if (r.level == level) {
+                s.chestsOpenedMean += static_cast<double>(r.chestsOpened) / s.runs;
+                s.upgradesBoughtMean += static_cast<double>(r.upgradesBought) / s.runs;
+            }
+        s.chestsTotalMean = chestTotal / s.runs;
+        out.push_back(s);
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, int>> WeaponFirstLevels(const std::vector<LevelRow>& rows)
+{
+    std::map<std::string, int> first;
+    for (const LevelRow& r : rows)
+        if (!r.weapon.empty()) {
+            auto [it, added] = first.emplace(r.weapon, r.level);
+            if (!added)
+                it->second = std::min(it->second, r.level);
+        }
+    std::vector<std::pair<std::string, int>> out(first.begin(), first.end());
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.second < b.second; });
+    return out;
+}
+
+bool WriteResults(const std::vector<RunOutcome>& outcomes, const ReportInfo& info, std::string& error)
+{
+    const std::string& out = info.options.out;
+    std::vector<LevelRow> rows;
+    for (const RunOutcome& r : outcomes)
+        rows.insert(rows.end(), r.rows.begin(), r.rows.end());
+    std::stable_sort(rows.begin(), rows.end(), [](const LevelRow& a, const LevelRow& b) {
+        return a.run != b.run ? a.run < b.run : a.level < b.level;
+    });
+    {
+        std::ofstream csv(out + "/levels.csv");
+        if (!csv) {
+            error = out + "/levels.csv: cannot be written";
+            return false;
+        }
+        csv << CsvHeader() << "\n";
+        for (const LevelRow& r : rows)
+            csv << ToCsv(r) << "\n";
+        if (!csv) {
+            error = out + "/levels.csv: cannot be written";
+            return false;
+        }
+    }
+    std::vector<LevelStats> stats = ComputeLevelStats(rows);
+    return WriteSummary(outcomes, rows, stats, info, out + "/summary.md", error) &&
+           WriteCharts(stats, out, error);
+}
+
+bool CompareResults(const std::string& a, const std::string& b)
+{
+    std::vector<LevelRow> ra, rb;
+    std::string error;
+    if (!ReadCsvFile(a + "/levels.csv", ra, error) || !ReadCsvFile(b + "/levels.csv", rb, error)) {
+        std::fprintf(stderr, "flushpoint simulate: --compare: %s\n", error.c_str());
+        return false;
+    }
+    std::vector<LevelStats> sa = ComputeLevelStats(ra), sb = ComputeLevelStats(rb);
+    std::map<int, const LevelStats*> ma, mb;
+    for (const LevelStats& s : sa)
+        ma[s.level] = &s;
+    for (const LevelStats& s : sb)
+        mb[s.level] = &s;
+    std::set<int> levels;
+    for (auto& [l, _] : ma)
+        levels.insert(l);
+    for (auto& [l, _] : mb)
+        levels.insert(l);
+    std::printf("A = %s (%zu rows), B = %s (%zu rows); each cell is A -> B (difference)\n", a.c_str(),
+                ra.size(), b.c_str(), rb.size());
+    std::printf("%-6s %-8s %-22s %-24s %-24s %-22s\n", "level", "runs", "win rate", "clear time median s",
+                "damage median", "money earned median");
+    auto cell = [](double x, double y, int digits, bool have) {
+        if (!have)
+            return std::string("-");
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%.*f -> %.*f (%+.*f)", digits, x, digits, y, digits, y - x);
+        return std::string(buf);
+    };
+    static const LevelStats kNone{};
+    int changed = 0;
+    for (int l : levels) {
+        const LevelStats& x = ma.count(l) ? *ma[l] : kNone;
+        const LevelStats& y = mb.count(l) ? *mb[l] : kNone;
+        char runs[32];
+        std::snprintf(runs, sizeof runs, "%d/%d", x.runs, y.runs);
+        std::printf("%-6d %-8s %-22s %-24s %-24s %-22s\n", l, runs,
+                    cell(x.winRate * 100, y.winRate * 100, 0, true).c_str(),
+                    cell(x.secondsMedian, y.secondsMedian, 1, x.wins && y.wins).c_str(),
+                    cell(x.damageMedian, y.damageMedian, 0, true).c_str(),
+                    cell(x.moneyEarnedMedian, y.moneyEarnedMedian, 0, true).c_str());
+        if (x.runs != y.runs || x.wins != y.wins || x.secondsMedian != y.secondsMedian ||
+            x.damageMedian != y.damageMedian || x.moneyEarnedMedian != y.moneyEarnedMedian)
+            ++changed;
+    }
+    std::printf("%d of %zu levels differ\n", changed, levels.size());
+    return true;
+}
+
+} // namespace game::sim
