@@ -18,6 +18,8 @@ namespace {
 struct BotOptions {
     bool bot = false;
     int levels = -1;
+    bool keepGoing = false;
+    bool reportRss = false;
 };
 BotOptions gBot;
 
@@ -26,6 +28,10 @@ void AddOptions(CLI::App& app)
     app.add_flag("--bot", gBot.bot, "play with the bot (through the joystick and buttons only)");
     app.add_option("--levels", gBot.levels, "with --bot: end the run after N finished levels (or at death)")
         ->check(CLI::PositiveNumber);
+    app.add_flag("--keep-going", gBot.keepGoing,
+                 "with --bot: restart after a death; --levels counts levels played, won or lost");
+    app.add_flag("--report-rss", gBot.reportRss,
+                 "with --bot: end each level's line with the resident memory");
 }
 
 game::Bot* FindBot(platform::Engine& engine)
@@ -52,8 +58,12 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
         }
         engine.RegisterScene(0, [] {
             game::BuildGameScene();
-            if (gBot.bot)
-                platform::GameObject::Create("Bot")->AddComponent<game::Bot>()->levelsToPlay = gBot.levels;
+            if (gBot.bot) {
+                game::Bot* bot = platform::GameObject::Create("Bot")->AddComponent<game::Bot>();
+                bot->levelsToPlay = gBot.levels;
+                bot->keepGoing = gBot.keepGoing;
+                bot->reportRss = gBot.reportRss;
+            }
         });
     }
     engine.BuildScene(0);

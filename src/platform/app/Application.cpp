@@ -7,6 +7,7 @@
 #include "platform/app/LaunchPlan.h"
 #include "platform/app/Window.h"
 #include "platform/app/WindowLoop.h"
+#include "platform/save/SaveStore.h"
 
 #if FP_HAVE_RENDER
 #include "platform/render/Camera.h"
@@ -47,6 +48,16 @@ bool ParseWindowSize(const std::string& text, int& w, int& h)
     h = b;
     return true;
 }
+/// One line per committed save, written straight to the unbuffered standard error from the writer
+/// thread, so that a killed process has reported exactly what reached the file (tests of durability).
+void TraceSaves(Engine& engine)
+{
+    if (SaveStore* store = engine.GetService<SaveStore>())
+        store->SetCommitObserver([](std::string_view key, int64_t value) {
+            std::fprintf(stderr, "save %.*s %lld\n", static_cast<int>(key.size()), key.data(),
+                         static_cast<long long>(value));
+        });
+}
 } // namespace
 
 int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& hooks)
@@ -69,6 +80,8 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& ho
                    "render, write this PNG after --frames (default 30), exit");
     app.add_option("--window", window, "window size WxH (default 540x960)");
     app.add_option("--scene", out.scene, "start a named scene instead of the game (test)");
+    app.add_flag("--trace-saves", out.traceSaves,
+                 "print each save to standard error as it commits: 'save <key> <value>'");
     if (hooks.addOptions)
         hooks.addOptions(app);
     try {
@@ -195,6 +208,8 @@ int RunApplication(int argc, char** argv, const GameHooks& hooks)
         std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
         return 1;
     }
+    if (options.traceSaves)
+        TraceSaves(engine);
     AddEnginePanels(engine, engine.AddService(std::make_unique<Inspector>()));
     if (windowed) {
 #if FP_HAVE_RENDER

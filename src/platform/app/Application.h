@@ -28,7 +28,8 @@ struct AppOptions {
     std::string screenshot; ///< render offscreen at a fixed 1/60 s, write a PNG of frame `frames`, exit
     int windowWidth = 540;
     int windowHeight = 960;
-    std::string scene; ///< a named scene instead of the game ("test")
+    std::string scene;       ///< a named scene instead of the game ("test")
+    bool traceSaves = false; ///< print every committed save to standard error
 };
 
 /// What the game plugs into the application.
