@@ -8,7 +8,8 @@ After each kill it checks that
   - every key holds the last value the killed process traced as committed (--trace-saves), and keys it did
     not write kept their value from before;
   - analytics.jsonl and social.jsonl hold whole JSON lines; a torn last line is allowed only as the very
-    end of the file, and the next launch must cut it off (and say so in the log) without failing.
+    end of the file, and the next launch must cut it off (and say so in the log) without failing. (Every
+    third kill the test cuts the end of analytics.jsonl itself, as a power loss would.)
 
 Usage: kill_test.py --binary build/release/flushpoint [--kills 10] [--seed 1] [--keep DIR]
 Exit status 0 when every kill passes; the last lines say what failed otherwise.
@@ -90,6 +91,7 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--min-delay", type=float, default=0.3, help="earliest kill, seconds after launch")
     ap.add_argument("--max-delay", type=float, default=3.0, help="latest kill, seconds after launch")
+    ap.add_argument("--tear-every", type=int, default=3, help="cut the analytics file's end after every Nth kill")
     ap.add_argument("--keep", help="use and keep this data directory instead of a temporary one")
     args = ap.parse_args()
 
@@ -162,6 +164,14 @@ def main():
         for name in JSONL_FILES:
             torn[name], jsonl_problems = check_jsonl(os.path.join(data_dir, name))
             problems += jsonl_problems
+        # A kill lands between write calls, each of which appends whole lines; a power loss can cut one.
+        # Every few kills the file gets the cut end such a loss leaves, for the relaunch to deal with.
+        analytics = os.path.join(data_dir, "analytics.jsonl")
+        if args.tear_every and kill % args.tear_every == 0 and not torn["analytics.jsonl"] and \
+                os.path.exists(analytics):
+            with open(analytics, "ab") as f:
+                f.write(b'{"seq":999999,"time":"2026-01-01T00:00:0')
+            torn["analytics.jsonl"] = 1
 
         # The next launch reads everything back; a torn tail is cut off and counted, never fatal.
         log_path = os.path.join(data_dir, "flushpoint.log")
@@ -198,7 +208,7 @@ def main():
             passed += 1
 
     print(f"kill test: {passed} of {args.kills} kills passed in {time.time() - start:.0f} s "
-          f"(final level counter {before.get('CurrLevelLocation', 0)}, {torn_seen} torn JSONL tails cut off)")
+          f"(final level counter {before.get('CurrLevelLocation', 0)}, {torn_seen} torn JSONL ends cut off at the relaunch)")
     if not args.keep:
         shutil.rmtree(work, ignore_errors=True)
     return 0 if passed == args.kills else 1
