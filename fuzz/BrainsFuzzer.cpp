@@ -1,5 +1,6 @@
 // brains.json: the enemies' data-defined state machines.
 #include "FuzzSupport.h"
+
 #include "ai/AIBrains.h"
 
 FP_FUZZ_QUIET_INIT

@@ -1,5 +1,6 @@
 // curves.json: the experience curves; a loaded table must also be safe to evaluate.
 #include "FuzzSupport.h"
+
 #include "economy/PlayerManager.h"
 
 FP_FUZZ_QUIET_INIT

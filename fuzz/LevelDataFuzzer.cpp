@@ -1,5 +1,6 @@
 // levels.json: the level part templates.
 #include "FuzzSupport.h"
+
 #include "content/GameData.h"
 
 FP_FUZZ_QUIET_INIT

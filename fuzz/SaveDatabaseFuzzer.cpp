@@ -3,13 +3,12 @@
 #include "platform/core/Log.h"
 #include "platform/save/SaveDatabase.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -35,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     platform::SaveOpenResult result = platform::SaveDatabase::Open(g_dir);
-    if (result.status == platform::SaveOpenStatus::Opened || result.status == platform::SaveOpenStatus::Recovered) {
+    if (result.status == platform::SaveOpenStatus::Opened ||
+        result.status == platform::SaveOpenStatus::Recovered) {
         if (!result.database) {
             std::fprintf(stderr, "opened without a database\n");
             std::abort();

@@ -1,5 +1,6 @@
 // items.json: the weapon items and how their guns look and handle.
 #include "FuzzSupport.h"
+
 #include "content/GameData.h"
 
 FP_FUZZ_QUIET_INIT
