@@ -6,7 +6,7 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: all deps configure build run test bench asan-test format clean
+.PHONY: all deps configure build run test bench asan-test soak fuzz fuzz-ci format clean
 
 all: build
 
@@ -35,6 +35,22 @@ asan-test: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build build/asan -j $(JOBS)
 	@ctest --test-dir build/asan --output-on-failure --no-tests=error -j $(JOBS)
+
+# The long robustness runs: 500 levels in release (steady memory) and under AddressSanitizer +
+# LeakSanitizer, then the kill test with 50 kills. LEVELS=N and KILLS=N change the lengths.
+soak: build
+	@cmake --preset asan >/dev/null
+	@cmake --build build/asan -j $(JOBS) --target flushpoint
+	@scripts/soak $(BUILD_DIR) build/asan
+
+# Fuzzing with libFuzzer: every data loader and the save database opener, FUZZ_SECONDS each (default 600).
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	@JOBS=$(JOBS) scripts/fuzz $(FUZZ_SECONDS)
+
+# CI's share: the kept regression inputs and a few seconds of each target (about a minute in all).
+fuzz-ci: deps
+	@JOBS=$(JOBS) scripts/fuzz 6
 
 format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -35,6 +35,8 @@ struct BotOptions {
     int simRows = -1;         ///< a simulated run's row stream (the simulator's child games only)
     std::string simFault;     ///< test only: "crash" or "hang" when the second level starts
     std::string data;         ///< another copy of assets/data
+    bool keepGoing = false;
+    bool reportRss = false;
 };
 BotOptions gBot;
 
@@ -59,6 +61,10 @@ void AddOptions(CLI::App& app)
         ->each([](const std::string& dir) { platform::SetDataDirOverride(dir); });
     app.add_option("--sim-rows", gBot.simRows, "")->group(""); // the simulator's child games
     app.add_option("--sim-fault", gBot.simFault, "")->group("")->check(CLI::IsMember({"crash", "hang"}));
+    app.add_flag("--keep-going", gBot.keepGoing,
+                 "with --bot: restart after a death; --levels counts levels played, won or lost");
+    app.add_flag("--report-rss", gBot.reportRss,
+                 "with --bot: end each level's line with the resident memory");
 }
 
 /// The moment --screenshot-at names has come in the running scene.
@@ -111,6 +117,8 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
             if (gBot.bot) {
                 auto* bot = platform::GameObject::Create("Bot")->AddComponent<game::Bot>();
                 bot->levelsToPlay = gBot.levels;
+                bot->keepGoing = gBot.keepGoing;
+                bot->reportRss = gBot.reportRss;
                 if (gBot.lose)
                     bot->PlayToLose();
                 if (gBot.simRows >= 0)

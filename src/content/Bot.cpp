@@ -25,6 +25,21 @@ using namespace platform;
 
 namespace {
 
+/// VmRSS of /proc/self/status in KiB; -1 where there is none.
+long ResidentKib()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+            break;
+    std::fclose(f);
+    return kib;
+}
+
 InputState& Input()
 {
     return Engine::Current()->input;
@@ -106,15 +121,29 @@ void Bot::Report(const char* result)
     int killed = 0;
     for (AICharacter* e : _seen)
         killed += e->IsDead() ? 1 : 0;
-    std::printf("level %d counter %d part %d seconds %.1f killed %d health %d result %s\n", _startLevel + 1,
+    std::printf("level %d counter %d part %d seconds %.1f killed %d health %d result %s", _startLevel + 1,
                 _startLevel, _startPart, Time::time() - _startTime, killed,
                 player && player->IsDead() ? 0 : static_cast<int>(std::ceil(_hpInLevel)), result);
+    if (reportRss)
+        std::printf(" rss_kib %ld", ResidentKib());
+    std::printf("\n");
     std::fflush(stdout);
     if (onReport)
         onReport(result);
 }
 
 bool Bot::_runLost = false;
+int Bot::_runPlayed = 0;
+
+bool Bot::CountPlayed()
+{
+    ++_runPlayed;
+    if (levelsToPlay < 0 || _runPlayed < levelsToPlay)
+        return false;
+    _done = true;
+    App::Quit();
+    return true;
+}
 
 void Bot::Finish(const char* result)
 {
@@ -166,7 +195,7 @@ void Bot::Update()
         Steer({0, 0});
         Report("win");
         ++_finished;
-        if (levelsToPlay >= 0 && _finished >= levelsToPlay) {
+        if (keepGoing ? CountPlayed() : levelsToPlay >= 0 && _finished >= levelsToPlay) {
             _done = true;
             App::Quit();
             return;
@@ -196,6 +225,8 @@ void Bot::Update()
             Steer({0, 0});
             Report("lose");
             _deathReported = true;
+            if (keepGoing && CountPlayed())
+                return;
             _restartWait = restartDelayFrames;
             return;
         }
@@ -207,7 +238,8 @@ void Bot::Update()
             }
             Vector3 at = restart->transform().position();
             Tap({at.x, at.y});
-            _runLost = true; // the reload destroys this bot; the next one ends the run
+            if (!keepGoing)
+                _runLost = true; // the reload destroys this bot; the next one ends the run
         } else if (_restartWait < -300) {
             _lost = true; // the reload never came: end the run here
             _done = true;
@@ -218,6 +250,16 @@ void Bot::Update()
 
     // A level that drags on this long means the bot is stuck: end the run as a failure, never hang.
     if (Time::time() - _startTime > kGiveUpSeconds) {
+        if (keepGoing && GameController::instance) {
+            // A soak run goes on: give the level up the way a player would, by starting the scene again.
+            Steer({0, 0});
+            Report("timeout");
+            if (CountPlayed())
+                return;
+            _done = true;
+            GameController::instance->OnRestart();
+            return;
+        }
         Finish("timeout");
         return;
     }

@@ -10,7 +10,10 @@
 //   level 1 counter 0 part 0 seconds 8.3 killed 3 health 100 result win
 // (the 1-based level, the zero-based level counter, the part's index, game seconds in the level, enemies
 // killed, the character's health in the level's last frame of play, and "win", "lose" at death or "timeout"
-// when stuck for 240 s). A rewarded ad on screen is watched to its end and closed with its close button.
+// when stuck for 240 s). With reportRss each line ends with " rss_kib N", the process's resident memory.
+// With keepGoing a death does not end the run: the bot taps restart (after a timeout it restarts the scene
+// itself) and plays on in the reloaded scene until it has played levelsToPlay levels in all, won or not
+// (long soak runs). A rewarded ad on screen is watched to its end and closed with its close button.
 
 #include "content/RewardedAdWatcher.h"
 #include "platform/core/Component.h"
@@ -28,6 +31,8 @@ class PlayerController;
 class Bot final : public platform::Component {
 public:
     int levelsToPlay = -1;       ///< the run ends after this many finished levels; -1: never
+    bool keepGoing = false;      ///< a death restarts the level; levelsToPlay counts levels played
+    bool reportRss = false;      ///< each level's line ends with the resident memory in KiB
     float keepAway = 3.2f;       ///< [Units: m] backs off from enemies nearer than this
     float closeIn = 7.0f;        ///< [Units: m] walks toward enemies farther than this (inside the aim range)
     float reactionTime = 0.3f;   ///< [Units: s] between looks at the screen; the stick is held in between
@@ -61,6 +66,8 @@ private:
     /// The decision of one look: the stick direction to hold until the next look.
     platform::Vector2 Decide(PlayerController& player);
     void Finish(const char* result);
+    /// keepGoing: counts one level played; true (and the run ends) when that was the last one.
+    bool CountPlayed();
     void Tap(platform::Vector2 screen);
     void Steer(platform::Vector2 direction); ///< (x, z) world direction, zero to let go
     platform::Vector2 PathTo(platform::Vector3 from, platform::Vector3 to) const;
@@ -94,6 +101,7 @@ private:
     int _restartWait = 0;                      ///< frames until the restart tap
     platform::RandomGenerator _rng{20261223u}; ///< the thumb's own dice: the game's sequence is untouched
     static bool _runLost;                      ///< a death ended the run; survives the restart's scene reload
+    static int _runPlayed;                     ///< levels played by every bot of this run (keepGoing)
 };
 
 } // namespace game

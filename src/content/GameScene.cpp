@@ -39,6 +39,7 @@
 #include "player/RagdollController.h"
 #include "quests/QuestManager.h"
 #include "ui/CanvasController.h"
+#include "ui/SaveWarning.h"
 
 #include <string>
 
@@ -216,6 +217,7 @@ void BuildGameScene()
     currencies->currencies[1].name = "Diamond";
     currencies->currencies[1].currencyType = CurrencyType::Diamond;
     game->currencyManager = currencies;
+    GameObject::Create("SaveWarning")->AddComponent<SaveWarning>(); // a failing disk is shown, not hidden
 
     auto* progression = GameObject::Create("PlayerManager")->AddComponent<PlayerManager>();
     progression->UpgradeConfig = data.upgrades;

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <limits>
 #include <stdexcept>
 
 namespace game {
@@ -61,7 +62,9 @@ bool Currency::IsEnoughCurrency(int amount)
 void CurrencyManager::Initialize()
 {
     for (Currency& currency : currencies)
-        currency.SetValue(platform::Saves::LoadInt(currency.SaveKey(), 0));
+        // A negative balance (an edited or damaged save) reads as 0, with a warning.
+        currency.SetValue(
+            platform::Saves::LoadIntInRange(currency.SaveKey(), 0, 0, std::numeric_limits<int>::max()));
     _isInitialized = true;
 }
 

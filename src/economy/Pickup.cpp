@@ -36,8 +36,8 @@ void Pickup::Start()
 void Pickup::OnSpawn()
 {
     _isPooled = true;
-    if (!_playerController && GameController::instance)
-        _playerController = GameController::instance->playerController;
+    // Pooled pickups outlive a scene reload (the restart): the character of the scene they served is gone.
+    _playerController = GameController::instance ? GameController::instance->playerController : nullptr;
     _isGrabbed = false;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/save/SaveStore.h"
 
 #include <cmath>
+#include <limits>
 
 namespace game {
 
@@ -78,10 +79,13 @@ void PlayerManager::Start()
 
 platform::Routine PlayerManager::StartUp()
 {
-    _currLevel = platform::Saves::LoadInt(KEY_SAVE_LEVEL, 0);
-    _currExperience = platform::Saves::LoadInt(KEY_SAVE_EXPERIENCE, 0);
-    _countOfSimpleBox = platform::Saves::LoadInt(KEY_SAVE_SIMPLE_BOX, 0);
-    _countOfAdBox = platform::Saves::LoadInt(KEY_SAVE_ADE_BOX, 0);
+    // Values of an edited or damaged save come back to the nearest sound one (logged): no negative level,
+    // experience or chest count; a level past the limit plays on from the limit.
+    constexpr int kMax = std::numeric_limits<int>::max() / 2; // counting on never overflows
+    _currLevel = platform::Saves::LoadIntInRange(KEY_SAVE_LEVEL, 0, 0, kMax);
+    _currExperience = platform::Saves::LoadIntInRange(KEY_SAVE_EXPERIENCE, 0, 0, kMax);
+    _countOfSimpleBox = platform::Saves::LoadIntInRange(KEY_SAVE_SIMPLE_BOX, 0, 0, kMax);
+    _countOfAdBox = platform::Saves::LoadIntInRange(KEY_SAVE_ADE_BOX, 0, 0, kMax);
     co_await platform::WaitForEndOfFrame();
     OnChangedExperienceEvent.Raise(static_cast<float>(_currLevel), static_cast<float>(_currExperience),
                                    static_cast<float>(MaxExperience()), true);

@@ -30,18 +30,30 @@ std::string Upgrade::SaveKey() const
 
 int Upgrade::CurrLevel() const
 {
-    return platform::Saves::LoadInt(SaveKey(), 0);
+    const std::string key = SaveKey();
+    const int top = MaxLevel();
+    const int level = platform::Saves::LoadInt(key, 0);
+    if (level >= 0 && level <= top)
+        return level;
+    // A negative level or one past the table (an edited save, a shorter table in a new version) reads as
+    // the nearest level there is; the warning comes once per value, not at every read.
+    const int nearest = level < 0 ? 0 : top;
+    if (_reportedLevel != level) {
+        _reportedLevel = level;
+        platform::Log::Warning("save: '{}' = {} lies outside its table's levels 0..{}; using {}", key, level,
+                               top, nearest);
+    }
+    return nearest;
+}
+
+int Upgrade::MaxLevel() const
+{
+    return Value.empty() ? 0 : static_cast<int>(Value.size()) - 1;
 }
 
 float Upgrade::CurrValue() const
 {
-    const int level = CurrLevel();
-    if (level < 0 || level >= static_cast<int>(Value.size())) {
-        platform::Log::Warning("{} = {} lies outside its table of {} values; using the nearest", SaveKey(),
-                               level, Value.size());
-        return Value.empty() ? 0.0f : Value[level < 0 ? 0 : Value.size() - 1];
-    }
-    return Value[static_cast<size_t>(level)];
+    return Value.empty() ? 0.0f : Value[static_cast<size_t>(CurrLevel())];
 }
 
 const Upgrade& UpgradeConfig::GetUpgrade(UpgradeType type) const

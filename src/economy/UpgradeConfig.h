@@ -21,10 +21,16 @@ struct Upgrade {
 
     /// "Upgrade[" + the type's name + "]".
     std::string SaveKey() const;
-    /// The stored level (default 0), read from the save store at every call.
+    /// The stored level (default 0), read from the save store at every call; a stored level below 0 or
+    /// past MaxLevel reads as the nearest of them, with a warning (once per stored value).
     int CurrLevel() const;
-    /// Value[CurrLevel] (a stored level past the table reads the last value, with a warning).
+    /// The last level of the table: Value.size() - 1.
+    int MaxLevel() const;
+    /// Value[CurrLevel].
     float CurrValue() const;
+
+private:
+    mutable int _reportedLevel = 0; ///< the out-of-range stored level last warned about (0: none)
 };
 
 /// The table of tracks, loaded from assets/data/upgrades.json.

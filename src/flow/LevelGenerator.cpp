@@ -21,8 +21,15 @@ void LevelGenerator::Initialize()
 {
     FP_ASSERT(levelParts.size() >= 3, "the level track needs at least 3 part templates");
     instance = this;
-    _currLevel = platform::Saves::LoadInt(KEY_SAVE_LEVEL, 0);
+    // Saved values from an edited or damaged save: a counter below zero starts at the first level, one
+    // past the limit plays on from the limit; a last index naming no template is no index.
+    _currLevel = platform::Saves::LoadIntInRange(KEY_SAVE_LEVEL, 0, 0, kMaxLevelCounter);
     _lastIndexLocation = platform::Saves::LoadInt(KEY_SAVE_LAST_INDEX, -1);
+    if (_lastIndexLocation < -1 || _lastIndexLocation >= TotalCountLevel()) {
+        platform::Log::Warning("save: '{}' = {} names none of the {} part templates; using -1 (none)",
+                               KEY_SAVE_LAST_INDEX, _lastIndexLocation, TotalCountLevel());
+        _lastIndexLocation = -1;
+    }
     Generate();
     Subscribe();
 }

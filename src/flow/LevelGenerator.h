@@ -35,6 +35,9 @@ public:
 
     static constexpr std::string_view KEY_SAVE_LEVEL = "CurrLevelLocation";
     static constexpr std::string_view KEY_SAVE_LAST_INDEX = "LastIndexLocation";
+    /// The highest level counter a save may hold: far beyond any real play (years of it), far enough
+    /// below the 32-bit limit that counting on (and the level numbers derived from it) never overflows.
+    static constexpr int kMaxLevelCounter = 1000000000;
 
     /// Loads the saved progress, builds the first batch and subscribes to the game state.
     void Initialize();

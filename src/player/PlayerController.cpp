@@ -10,6 +10,7 @@
 #include "items/ItemWeapon.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/save/SaveStore.h"
@@ -67,6 +68,9 @@ void PlayerController::Initialize()
         EquipWeapon(_weaponList[static_cast<size_t>(_currWeapon)]);
     } else {
         // The mounted weapons are scene data; a saved index outside them falls back to the default.
+        platform::Log::Warning(
+            "save: '{}' = {} names none of the {} mounted weapons; using the default weapon", KEY_SAVE_WEAPON,
+            _currWeapon, _weaponList.size());
         EquipWeapon(defaultWeapon);
     }
     _initialize = true;

@@ -8,6 +8,7 @@
 #include "platform/app/LaunchPlan.h"
 #include "platform/app/Window.h"
 #include "platform/app/WindowLoop.h"
+#include "platform/save/SaveStore.h"
 
 #if FP_HAVE_RENDER
 #include "platform/render/Camera.h"
@@ -51,6 +52,16 @@ bool ParseWindowSize(const std::string& text, int& w, int& h)
     h = b;
     return true;
 }
+/// One line per committed save, written straight to the unbuffered standard error from the writer
+/// thread, so that a killed process has reported exactly what reached the file (tests of durability).
+void TraceSaves(Engine& engine)
+{
+    if (SaveStore* store = engine.GetService<SaveStore>())
+        store->SetCommitObserver([](std::string_view key, int64_t value) {
+            std::fprintf(stderr, "save %.*s %lld\n", static_cast<int>(key.size()), key.data(),
+                         static_cast<long long>(value));
+        });
+}
 } // namespace
 
 int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& hooks)
@@ -76,6 +87,8 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& ho
     app.add_option("--record", out.record, "write the seed, the data's hash and every frame's input to FILE");
     app.add_option("--replay", out.replay, "play the input recorded in FILE (no bot), exactly as it ran")
         ->check(CLI::ExistingFile);
+    app.add_flag("--trace-saves", out.traceSaves,
+                 "print each save to standard error as it commits: 'save <key> <value>'");
     if (hooks.addOptions)
         hooks.addOptions(app);
     try {
@@ -244,6 +257,8 @@ int RunApplication(int argc, char** argv, const GameHooks& gameHooks)
         std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
         return 1;
     }
+    if (options.traceSaves)
+        TraceSaves(engine);
     AddEnginePanels(engine, engine.AddService(std::make_unique<Inspector>()));
     if (windowed) {
 #if FP_HAVE_RENDER

@@ -28,9 +28,10 @@ struct AppOptions {
     std::string screenshot; ///< render offscreen at a fixed 1/60 s, write a PNG of frame `frames`, exit
     int windowWidth = 540;
     int windowHeight = 960;
-    std::string scene;  ///< a named scene instead of the game ("test")
-    std::string record; ///< write every frame's input here (InputRecording.h)
-    std::string replay; ///< play a recording's input instead of the real one (and its seed and screen)
+    std::string scene;       ///< a named scene instead of the game ("test")
+    std::string record;      ///< write every frame's input here (InputRecording.h)
+    std::string replay;      ///< play a recording's input instead of the real one (and its seed and screen)
+    bool traceSaves = false; ///< print every committed save to standard error
 };
 
 /// What the game plugs into the application.

@@ -94,6 +94,10 @@ DataReader DataReader::FromText(std::string_view text, std::string displayName)
         } catch (const json::parse_error& e) {
             r._error = fmt::format("{}: not valid JSON (byte {}): {}", r._name, e.byte, e.what());
             return r;
+        } catch (const json::exception& e) {
+            // Not only syntax: a number too large for a double ("1e400") is refused as out_of_range.
+            r._error = fmt::format("{}: not valid JSON: {}", r._name, e.what());
+            return r;
         }
         r._error = r._name + ": not valid JSON";
         return r;

@@ -1,7 +1,10 @@
 #include "platform/save/SaveStore.h"
 
 #include "platform/core/Assert.h"
+#include "platform/core/Log.h"
 #include "platform/save/Settings.h"
+
+#include <algorithm>
 
 namespace platform {
 
@@ -37,6 +40,17 @@ SaveStore::~SaveStore()
 int SaveStore::LoadInt(std::string_view key, int defaultValue) const
 {
     return _db->GetInt(SaveTable::SaveStore, key, defaultValue);
+}
+
+int SaveStore::LoadIntInRange(std::string_view key, int defaultValue, int lo, int hi) const
+{
+    FP_ASSERT(lo <= hi, "LoadIntInRange needs lo <= hi");
+    const int value = LoadInt(key, defaultValue);
+    if (value >= lo && value <= hi)
+        return value;
+    const int nearest = value < lo ? lo : hi;
+    Log::Warning("save: '{}' = {} lies outside {}..{}; using {}", key, value, lo, hi, nearest);
+    return nearest;
 }
 
 void SaveStore::SaveInt(std::string_view key, int value)
@@ -112,6 +126,12 @@ int Saves::LoadInt(std::string_view key, int defaultValue)
 {
     SaveStore* s = Current();
     return s ? s->LoadInt(key, defaultValue) : defaultValue;
+}
+
+int Saves::LoadIntInRange(std::string_view key, int defaultValue, int lo, int hi)
+{
+    SaveStore* s = Current();
+    return s ? s->LoadIntInRange(key, defaultValue, lo, hi) : std::clamp(defaultValue, lo, hi);
 }
 
 void Saves::SaveInt(std::string_view key, int value)

@@ -29,6 +29,10 @@ public:
 
     /// The integer under `key`, or `defaultValue` when there is none (or it holds another type: logged).
     int LoadInt(std::string_view key, int defaultValue = 0) const;
+    /// The integer under `key` (or `defaultValue`) brought into [lo, hi]: a stored value outside it (an old,
+    /// edited or damaged save) reads as the nearest bound, with a warning naming the key. The stored value
+    /// itself is left alone until the game next saves the key.
+    int LoadIntInRange(std::string_view key, int defaultValue, int lo, int hi) const;
     /// Writes at once: the next LoadInt sees it; the file has it a few tens of microseconds after the writer
     /// wakes (at once, or at the end of the frame when installed in an engine).
     void SaveInt(std::string_view key, int value);
@@ -62,6 +66,7 @@ void InstallSaveServices(Engine& engine, std::shared_ptr<SaveDatabase> database)
 /// Static front door to the running engine's save store.
 struct Saves {
     static int LoadInt(std::string_view key, int defaultValue = 0);
+    static int LoadIntInRange(std::string_view key, int defaultValue, int lo, int hi);
     static void SaveInt(std::string_view key, int value);
     static bool HasKey(std::string_view key);
     static void DeleteKey(std::string_view key);

@@ -57,6 +57,15 @@ TEST(DataReader, MissingFilesAndBadJsonAreErrorsNotCrashes)
     DataReader bad = DataReader::FromText("{\"a\": [1, 2", "f.json");
     EXPECT_FALSE(bad.Ok());
     EXPECT_NE(bad.Error().find("f.json: not valid JSON"), std::string::npos);
+
+    // Found by fuzzing: a number beyond a double's range is valid syntax that the parser refuses with an
+    // exception of its own, which used to escape and end the process.
+    for (const char* text : {"{\"a\": 1e400}", "[-1e9200]", "{\"a\": {\"b\": [0, 2e308]}}"}) {
+        DataReader huge = DataReader::FromText(text, "g.json");
+        EXPECT_FALSE(huge.Ok()) << text;
+        EXPECT_NE(huge.Error().find("g.json: not valid JSON"), std::string::npos) << huge.Error();
+        EXPECT_NE(huge.Error().find("number overflow"), std::string::npos) << huge.Error();
+    }
 }
 
 TEST(DataReader, OptionalMembersUseTheFallbackOnlyWhenAbsent)
