@@ -7,6 +7,7 @@
 #include "content/GameLayers.h"
 #include "content/GameTemplates.h"
 #include "content/HudModels.h"
+#include "content/MessageEvents.h"
 #include "content/ModelKit.h"
 #include "content/Palette.h"
 #include "content/PlayerModel.h"
@@ -243,6 +244,7 @@ void BuildGameScene()
     PlayerParts player = BuildPlayer();
     game->playerController = player.controller;
     BuildCamera(player.controller->transform());
+    ConnectMessagesToEventBus();
     game->canvasController = BuildScreens(handles, data.layouts);
     BuildQuestList(handles.questListSlot);
     player.mover->joystick = handles.joystick;

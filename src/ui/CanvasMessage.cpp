@@ -66,4 +66,11 @@ void CanvasMessage::Hide()
     fade.OnComplete([this] { platform::Pool::Despawn(&gameObject()); });
 }
 
+void CanvasMessage::OnDestroy()
+{
+    if (_listening && _eventSource)
+        _eventSource->StopListening(_waitEventToHide, *this);
+    _listening = false;
+}
+
 } // namespace game

@@ -54,6 +54,7 @@ public:
 protected:
     void OnSpawn() override;
     void OnDespawn() override {}
+    void OnDestroy() override; ///< a message destroyed while waiting leaves its event's listeners
 
 private:
     platform::Text* _text = nullptr;
