@@ -62,6 +62,7 @@ void Component::SetEnabled(bool value)
     if (_enabled == value)
         return;
     _enabled = value;
+    ++_gameObject->_scene->_activationEpoch;
     if (!_awoken || _destroyed || !_gameObject->activeInHierarchy())
         return;
     if (value && !_onEnableCalled) {
@@ -174,6 +175,7 @@ void GameObject::HierarchyActivationChanged(bool wasActive)
 void GameObject::ApplyActivation(bool active)
 {
     _activeInHierarchy = active;
+    ++_scene->_activationEpoch;
     RoutineScheduler& routines = Engine::Current()->routines;
     for (size_t i = 0; i < _components.size(); ++i) {
         Component* c = _components[i].get();
@@ -304,6 +306,7 @@ void Scene::Register(Component* c)
     _lateUpdates.push_back(c);
     _fixedUpdates.push_back(c);
     _pendingStart.push_back(c);
+    ++_activationEpoch;
     ++_liveComponents;
 }
 
@@ -365,6 +368,11 @@ GameObject* Scene::FindWithTag(std::string_view tag) const
 
 void Scene::RunStarts()
 {
+    // Nothing was added, enabled or activated since the last pass began: whatever is still pending was
+    // inactive then and is now (pooled instances resting in their container, say).
+    if (_activationEpoch == _startPassEpoch)
+        return;
+    _startPassEpoch = _activationEpoch;
     const size_t n = _pendingStart.size();
     bool any = false;
     for (size_t i = 0; i < n; ++i) {

@@ -80,6 +80,10 @@ private:
     std::vector<Component*> _destroyComponentQueue;
     int _liveComponents = 0;
     bool _listsDirty = false;
+    // Bumped whenever a component may have become able to start (added, enabled, its object activated):
+    // while it stays where the last start pass began, every pending component is still inactive.
+    uint64_t _activationEpoch = 0;
+    uint64_t _startPassEpoch = ~uint64_t{0};
 };
 
 } // namespace platform
