@@ -135,11 +135,26 @@ void TrailRibbon::LateUpdate()
     Rebuild();
 }
 
+const std::shared_ptr<Mesh>& TrailRibbon::mesh()
+{
+    if (_meshStale)
+        BuildMesh();
+    return _mesh;
+}
+
 void TrailRibbon::Rebuild()
 {
-    // A headless run draws nothing: the points are still kept, only the mesh is not built.
-    if (App::IsHeadless())
+    // A headless run draws nothing: the points are still kept, the mesh is built only when asked for.
+    if (App::IsHeadless()) {
+        _meshStale = true;
         return;
+    }
+    BuildMesh();
+}
+
+void TrailRibbon::BuildMesh()
+{
+    _meshStale = false;
     Mesh& m = *_mesh;
     const Transform& self = transform();
     Vector3 headLocal = _count > 0 ? self.InverseTransformPoint(_points[0].position) : Vector3(0.0f);

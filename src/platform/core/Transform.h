@@ -28,6 +28,8 @@ public:
     int childCount() const { return static_cast<int>(_children.size()); }
     Transform* GetChild(int index) const { return _children.at(static_cast<size_t>(index)); }
     const std::vector<Transform*>& children() const { return _children; }
+    /// Room for `count` children, so that parenting that many here later allocates nothing.
+    void ReserveChildren(size_t count) { _children.reserve(count); }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index); ///< clamped to the sibling range
     void SetAsLastSibling();         ///< draws on top of its siblings
