@@ -302,9 +302,11 @@ void Scene::Register(Component* c)
 {
     c->_sceneIndex = static_cast<int32_t>(_components.size());
     _components.push_back(c);
-    _updates.push_back(c);
-    _lateUpdates.push_back(c);
-    _fixedUpdates.push_back(c);
+    // The update lists take a component only once it starts (see Enlist); room for it is made now, while
+    // making a component allocates anyway.
+    for (std::vector<Component*>* list : {&_updates, &_lateUpdates, &_fixedUpdates})
+        if (list->capacity() < static_cast<size_t>(_liveComponents) + 1)
+            list->reserve(std::max(static_cast<size_t>(_liveComponents) + 1, 2 * list->capacity()));
     _pendingStart.push_back(c);
     ++_activationEpoch;
     ++_liveComponents;
@@ -387,10 +389,20 @@ void Scene::RunStarts()
         c->_started = true;
         _pendingStart[i] = nullptr;
         any = true;
+        Enlist(c);
         c->Start();
     }
     if (any)
         std::erase(_pendingStart, nullptr);
+}
+
+void Scene::Enlist(Component* c)
+{
+    // Into creation order (scene indices only ever keep it): a component that never starts (a pooled
+    // instance resting in its container, an object never activated) costs the update passes nothing.
+    auto before = [](const Component* a, const Component* b) { return a->_sceneIndex < b->_sceneIndex; };
+    for (std::vector<Component*>* list : {&_updates, &_lateUpdates, &_fixedUpdates})
+        list->insert(std::upper_bound(list->begin(), list->end(), c, before), c);
 }
 
 void Scene::RunUpdates()
