@@ -62,7 +62,8 @@ void Component::SetEnabled(bool value)
     if (_enabled == value)
         return;
     _enabled = value;
-    ++_gameObject->_scene->_activationEpoch;
+    if (value)
+        ++_gameObject->_scene->_activationEpoch;
     if (!_awoken || _destroyed || !_gameObject->activeInHierarchy())
         return;
     if (value && !_onEnableCalled) {
@@ -175,7 +176,8 @@ void GameObject::HierarchyActivationChanged(bool wasActive)
 void GameObject::ApplyActivation(bool active)
 {
     _activeInHierarchy = active;
-    ++_scene->_activationEpoch;
+    if (active)
+        ++_scene->_activationEpoch;
     RoutineScheduler& routines = Engine::Current()->routines;
     for (size_t i = 0; i < _components.size(); ++i) {
         Component* c = _components[i].get();
