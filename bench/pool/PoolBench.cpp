@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 using namespace platform;
 
 namespace {
@@ -73,6 +75,45 @@ void BM_SpawnDelayedDespawnFrame(benchmark::State& state)
     state.counters["spawns_per_frame"] = kPerFrame;
 }
 BENCHMARK(BM_SpawnDelayedDespawnFrame);
+
+// A fight where, long after its instances were made, more of them rest at once than ever before (the
+// shooting stops and every bullet, flash and impact comes back): the free list must already have room.
+// Warm-up: 24 out at once (all made then), then never more than 12 resting. Measured: all 24 back, all 24
+// out again.
+void BM_AllRestAtOnceAfterWarmUp(benchmark::State& state)
+{
+    EngineConfig config;
+    config.logToStderr = false;
+    Engine engine(config);
+    Template bullet{"Bullet", [](GameObject& root) { root.AddComponent<Poolable>(); }};
+    GameObject* garbage = GameObject::Create("Garbage");
+    constexpr int kInstances = 24;
+    std::vector<GameObject*> out;
+    out.reserve(kInstances);
+    auto spawn = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            out.push_back(Pool::Spawn(bullet, Vector3(0.0f), Quaternion(1.0f, 0.0f, 0.0f, 0.0f),
+                                      &garbage->transform()));
+    };
+    auto despawn = [&](int n) {
+        for (int i = 0; i < n && !out.empty(); ++i) {
+            Pool::Despawn(out.back());
+            out.pop_back();
+        }
+    };
+    spawn(kInstances);
+    despawn(kInstances / 2);
+    spawn(kInstances / 2);
+    engine.Frame(1.0f / 60.0f);
+
+    benchsupport::AllocScope allocs;
+    for (auto _ : state) {
+        despawn(kInstances);
+        spawn(kInstances);
+    }
+    state.counters["allocs"] = static_cast<double>(allocs.Count());
+}
+BENCHMARK(BM_AllRestAtOnceAfterWarmUp);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "content/Effects.h"
 
 #include "content/ModelKit.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/math/Rotation.h"
@@ -57,7 +58,8 @@ void BurstEffect::Apply()
         if (p.renderer)
             p.renderer->SetEnabled(visible);
         if (!visible) {
-            p.transform->SetLocalScale(Vector3(0.0f));
+            if (p.transform->localScale() != Vector3(0.0f))
+                p.transform->SetLocalScale(Vector3(0.0f));
             continue;
         }
         // Drag as an exponential slow-down, integrated in closed form so the frame rate does not matter.
@@ -133,8 +135,26 @@ void TrailRibbon::LateUpdate()
     Rebuild();
 }
 
+const std::shared_ptr<Mesh>& TrailRibbon::mesh()
+{
+    if (_meshStale)
+        BuildMesh();
+    return _mesh;
+}
+
 void TrailRibbon::Rebuild()
 {
+    // A headless run draws nothing: the points are still kept, the mesh is built only when asked for.
+    if (App::IsHeadless()) {
+        _meshStale = true;
+        return;
+    }
+    BuildMesh();
+}
+
+void TrailRibbon::BuildMesh()
+{
+    _meshStale = false;
     Mesh& m = *_mesh;
     const Transform& self = transform();
     Vector3 headLocal = _count > 0 ? self.InverseTransformPoint(_points[0].position) : Vector3(0.0f);

@@ -72,7 +72,8 @@ public:
     void Clear();
     /// Path points held now (the head included).
     int PointCount() const { return _count; }
-    const std::shared_ptr<platform::Mesh>& mesh() const { return _mesh; }
+    /// The ribbon's mesh, brought up to date first (a headless run builds it only when asked).
+    const std::shared_ptr<platform::Mesh>& mesh();
 
 private:
     struct Point {
@@ -83,8 +84,10 @@ private:
     void OnEnable() override { Clear(); }
     void LateUpdate() override;
     void Rebuild();
+    void BuildMesh();
 
     std::shared_ptr<platform::Mesh> _mesh;
+    bool _meshStale = false;    ///< points changed since the mesh was built (headless: nothing draws it)
     std::vector<Point> _points; ///< newest first; capacity maxPoints
     int _count = 0;
     float _clock = 0.0f;

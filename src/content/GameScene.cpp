@@ -109,6 +109,8 @@ PlayerParts BuildPlayer()
         r->LeftHandIK = model.guns[i].leftHandIK;
         rifles.push_back(r);
     }
+    if (!rifles.empty())
+        rifles[0]->PrewarmPools(&t.impact);
     auto* rig = model.model->AddComponent<PlayerRigBuilder>();
     rig->weaponConstraint = model.weaponConstraint;
     rig->leftIk = model.leftIk;

@@ -62,6 +62,8 @@ void Component::SetEnabled(bool value)
     if (_enabled == value)
         return;
     _enabled = value;
+    if (value)
+        ++_gameObject->_scene->_activationEpoch;
     if (!_awoken || _destroyed || !_gameObject->activeInHierarchy())
         return;
     if (value && !_onEnableCalled) {
@@ -174,6 +176,8 @@ void GameObject::HierarchyActivationChanged(bool wasActive)
 void GameObject::ApplyActivation(bool active)
 {
     _activeInHierarchy = active;
+    if (active)
+        ++_scene->_activationEpoch;
     RoutineScheduler& routines = Engine::Current()->routines;
     for (size_t i = 0; i < _components.size(); ++i) {
         Component* c = _components[i].get();
@@ -300,10 +304,13 @@ void Scene::Register(Component* c)
 {
     c->_sceneIndex = static_cast<int32_t>(_components.size());
     _components.push_back(c);
-    _updates.push_back(c);
-    _lateUpdates.push_back(c);
-    _fixedUpdates.push_back(c);
+    // The update lists take a component only once it starts (see Enlist); room for it is made now, while
+    // making a component allocates anyway.
+    for (std::vector<Component*>* list : {&_updates, &_lateUpdates, &_fixedUpdates})
+        if (list->capacity() < static_cast<size_t>(_liveComponents) + 1)
+            list->reserve(std::max(static_cast<size_t>(_liveComponents) + 1, 2 * list->capacity()));
     _pendingStart.push_back(c);
+    ++_activationEpoch;
     ++_liveComponents;
 }
 
@@ -365,6 +372,11 @@ GameObject* Scene::FindWithTag(std::string_view tag) const
 
 void Scene::RunStarts()
 {
+    // Nothing was added, enabled or activated since the last pass began: whatever is still pending was
+    // inactive then and is now (pooled instances resting in their container, say).
+    if (_activationEpoch == _startPassEpoch)
+        return;
+    _startPassEpoch = _activationEpoch;
     const size_t n = _pendingStart.size();
     bool any = false;
     for (size_t i = 0; i < n; ++i) {
@@ -379,10 +391,20 @@ void Scene::RunStarts()
         c->_started = true;
         _pendingStart[i] = nullptr;
         any = true;
+        Enlist(c);
         c->Start();
     }
     if (any)
         std::erase(_pendingStart, nullptr);
+}
+
+void Scene::Enlist(Component* c)
+{
+    // Into creation order (scene indices only ever keep it): a component that never starts (a pooled
+    // instance resting in its container, an object never activated) costs the update passes nothing.
+    auto before = [](const Component* a, const Component* b) { return a->_sceneIndex < b->_sceneIndex; };
+    for (std::vector<Component*>* list : {&_updates, &_lateUpdates, &_fixedUpdates})
+        list->insert(std::upper_bound(list->begin(), list->end(), c, before), c);
 }
 
 void Scene::RunUpdates()

@@ -64,6 +64,7 @@ private:
     friend class GameObject;
     friend class Component;
     void Register(Component* c);
+    void Enlist(Component* c);
     void AddRoot(GameObject* obj);
     void RemoveRoot(GameObject* obj);
     void DestroyNow(GameObject* obj);
@@ -73,13 +74,18 @@ private:
     ObjectRegistry& _registry;
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<GameObject*> _roots;
-    std::vector<Component*> _components;                           ///< creation order; null where destroyed
-    std::vector<Component*> _updates, _lateUpdates, _fixedUpdates; ///< creation order, pruned lazily
+    std::vector<Component*> _components; ///< creation order; null where destroyed
+    std::vector<Component*> _updates, _lateUpdates,
+        _fixedUpdates; ///< started ones, creation order, pruned lazily
     std::vector<Component*> _pendingStart;
     std::vector<GameObject*> _destroyQueue;
     std::vector<Component*> _destroyComponentQueue;
     int _liveComponents = 0;
     bool _listsDirty = false;
+    // Bumped whenever a component may have become able to start (added, enabled, its object activated):
+    // while it stays where the last start pass began, every pending component is still inactive.
+    uint64_t _activationEpoch = 0;
+    uint64_t _startPassEpoch = ~uint64_t{0};
 };
 
 } // namespace platform

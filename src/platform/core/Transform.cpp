@@ -28,40 +28,32 @@ void Transform::NoteSeen() const
         t->_seen = true;
 }
 
-const Matrix4& Transform::localToWorldMatrix() const
+void Transform::UpdateWorld() const
 {
-    if (_dirty) {
-        // translate * rotate * scale, written out: the rotation's columns scaled, the position last. The
-        // same numbers as the three matrix products, which cost most of this on deep rigs.
-        const glm::mat3 r = glm::mat3_cast(_localRotation);
-        const Matrix4 local(Vector4(r[0] * _localScale.x, 0.0f), Vector4(r[1] * _localScale.y, 0.0f),
-                            Vector4(r[2] * _localScale.z, 0.0f), Vector4(_localPosition, 1.0f));
-        if (_parent) {
-            _world = _parent->localToWorldMatrix() * local;
-            _worldRotation = _parent->rotation() * _localRotation;
-        } else {
-            _world = local;
-            _worldRotation = _localRotation;
-        }
-        _dirty = false;
+    // translate * rotate * scale, written out: the rotation's columns scaled, the position last. The same
+    // numbers as the three matrix products, which cost most of this on deep rigs.
+    const glm::mat3 r = glm::mat3_cast(_localRotation);
+    const Matrix4 local(Vector4(r[0] * _localScale.x, 0.0f), Vector4(r[1] * _localScale.y, 0.0f),
+                        Vector4(r[2] * _localScale.z, 0.0f), Vector4(_localPosition, 1.0f));
+    if (_parent) {
+        _world = _parent->localToWorldMatrix() * local;
+        _worldRotation = _parent->rotation() * _localRotation;
+    } else {
+        _world = local;
+        _worldRotation = _localRotation;
     }
-    return _world;
+    _dirty = false;
 }
 
-Matrix4 Transform::worldToLocalMatrix() const
+const Matrix4& Transform::worldToLocalMatrix() const
 {
-    return glm::inverse(localToWorldMatrix());
-}
-
-Vector3 Transform::position() const
-{
-    return Vector3(localToWorldMatrix()[3]);
-}
-
-Quaternion Transform::rotation() const
-{
-    localToWorldMatrix();
-    return _worldRotation;
+    const Matrix4& world = localToWorldMatrix();
+    if (!_hasInverse || _inverseVersion != _version) {
+        _inverse = glm::inverse(world);
+        _inverseVersion = _version;
+        _hasInverse = true;
+    }
+    return _inverse;
 }
 
 Vector3 Transform::lossyScale() const
@@ -122,7 +114,7 @@ Vector3 Transform::TransformPoint(const Vector3& p) const
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const
 {
-    return Vector3(glm::inverse(localToWorldMatrix()) * Vector4(p, 1.0f));
+    return Vector3(worldToLocalMatrix() * Vector4(p, 1.0f));
 }
 
 Vector3 Transform::TransformVector(const Vector3& v) const

@@ -28,6 +28,8 @@ public:
     int childCount() const { return static_cast<int>(_children.size()); }
     Transform* GetChild(int index) const { return _children.at(static_cast<size_t>(index)); }
     const std::vector<Transform*>& children() const { return _children; }
+    /// Room for `count` children, so that parenting that many here later allocates nothing.
+    void ReserveChildren(size_t count) { _children.reserve(count); }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index); ///< clamped to the sibling range
     void SetAsLastSibling();         ///< draws on top of its siblings
@@ -48,9 +50,13 @@ public:
     void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Euler(e)); }
 
     // World pose
-    Vector3 position() const;
+    Vector3 position() const { return Vector3(localToWorldMatrix()[3]); }
     void SetPosition(const Vector3& p);
-    Quaternion rotation() const;
+    Quaternion rotation() const
+    {
+        localToWorldMatrix();
+        return _worldRotation;
+    }
     void SetRotation(const Quaternion& q);
     Vector3 eulerAngles() const { return EulerAngles(rotation()); }
     void SetEulerAngles(const Vector3& e) { SetRotation(Euler(e)); }
@@ -63,8 +69,14 @@ public:
     /// Turns the object so that its forward is `dir` (zero: no change).
     void SetForward(const Vector3& dir);
 
-    const Matrix4& localToWorldMatrix() const;
-    Matrix4 worldToLocalMatrix() const;
+    const Matrix4& localToWorldMatrix() const
+    {
+        if (_dirty)
+            UpdateWorld();
+        return _world;
+    }
+    /// The inverse of localToWorldMatrix, kept until the world pose changes.
+    const Matrix4& worldToLocalMatrix() const;
     Vector3 TransformPoint(const Vector3& p) const;
     Vector3 InverseTransformPoint(const Vector3& p) const;
     Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
@@ -90,6 +102,7 @@ private:
     friend class Scene;
     void MarkDirty();
     void NoteSeen() const;
+    void UpdateWorld() const;
     void DetachFromParent();
 
     GameObject* _gameObject;
@@ -105,6 +118,11 @@ private:
     // ancestor of a set one. A dirty subtree whose root is unseen needs no new bumps: nobody saw the old.
     mutable bool _seen = false;
     uint32_t _version = 0;
+    // The world matrix's inverse as of _inverseVersion (computed from a clean matrix: any change after
+    // that bumps _version).
+    mutable bool _hasInverse = false;
+    mutable uint32_t _inverseVersion = 0;
+    mutable Matrix4 _inverse{1.0f};
 };
 
 } // namespace platform

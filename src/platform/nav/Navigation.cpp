@@ -544,8 +544,9 @@ dtCrowdAgentParams Navigation::Impl::MakeParams(NavMeshAgent& a, const dtCrowdAg
         DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
     // Velocity sampling only where there is someone to avoid, and not on the final approach: against walls
     // alone it brakes an agent to a crawl near a target by a wall, and the corridor keeps it on the mesh
-    // anyway. Neighbours are those the crowd found last step.
-    if (ag && ag->nneis > 0 && a._remainingDistance > 2.0f * radius)
+    // anyway. Neighbours are those the crowd found last step. An agent held still (no top speed) is left
+    // out too: its desired velocity is zero and so is every sample, so the search could only return zero.
+    if (ag && ag->nneis > 0 && a._remainingDistance > 2.0f * radius && top > 0.0f)
         p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     const int priority = std::clamp(a.avoidancePriority, 0, 99);
     p.obstacleAvoidanceType = static_cast<unsigned char>(priority / 25);

@@ -2,6 +2,7 @@
 
 #include "platform/core/Assert.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace platform {
@@ -43,6 +44,7 @@ GameObject& ObjectPool::Container()
         _container->SetActive(false);
         _container->DontDestroyOnLoad();
         _containerHandle = _container->handle();
+        _container->transform().ReserveChildren(_instancesMade);
     }
     return *_container;
 }
@@ -83,7 +85,22 @@ ObjectPool::Record& ObjectPool::Register(GameObject* obj, int pool)
     r = Record{};
     r.generation = h.generation;
     r.pool = pool;
-    _pools[static_cast<size_t>(pool)].created++;
+    TemplatePool& p = _pools[static_cast<size_t>(pool)];
+    p.created++;
+    // Room for every instance made so far in both lists, taken now while making one allocates anyway: a
+    // later frame where more of them than ever rest (or are out) at once then pushes without allocating.
+    const size_t want = static_cast<size_t>(p.created);
+    if (p.free.capacity() < want)
+        p.free.reserve(std::max(want, 2 * p.free.capacity()));
+    if (p.inUse.capacity() < want)
+        p.inUse.reserve(std::max(want, 2 * p.inUse.capacity()));
+    // Likewise the container's child list, which holds every resting instance of every template.
+    ++_instancesMade;
+    if (_container && _engine.objects.IsAlive(_containerHandle)) {
+        Transform& home = _container->transform();
+        if (home.children().capacity() < _instancesMade)
+            home.ReserveChildren(std::max(_instancesMade, 2 * home.children().capacity()));
+    }
     return r;
 }
 

@@ -126,6 +126,7 @@ private:
     std::vector<Timer> _timers;
     std::vector<IPoolable*> _notifyStack; ///< nested notifications append and truncate back
     uint32_t _nextToken = 1;
+    size_t _instancesMade = 0; ///< by every template together, for the container's child list
 };
 
 /// Static front door to the running engine's object pool.

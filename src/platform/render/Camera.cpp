@@ -69,12 +69,27 @@ Matrix4 Camera::ProjectionMatrix() const
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const
 {
-    Vector4 view = ViewMatrix() * Vector4(world, 1.0f);
-    Vector4 clip = ProjectionMatrix() * view;
+    return Projection().WorldToScreenPoint(world);
+}
+
+Camera::ScreenProjection Camera::Projection() const
+{
+    ScreenProjection p;
+    p.view = ViewMatrix();
+    p.projection = ProjectionMatrix();
+    p.width = static_cast<float>(ScreenWidth());
+    p.height = static_cast<float>(ScreenHeight());
+    return p;
+}
+
+Vector3 Camera::ScreenProjection::WorldToScreenPoint(const Vector3& world) const
+{
+    Vector4 v = view * Vector4(world, 1.0f);
+    Vector4 clip = projection * v;
     float w = std::fabs(clip.w) > 1e-7f ? clip.w : 1e-7f;
-    float x = (clip.x / w * 0.5f + 0.5f) * static_cast<float>(ScreenWidth());
-    float y = (clip.y / w * 0.5f + 0.5f) * static_cast<float>(ScreenHeight());
-    return {x, y, view.z};
+    float x = (clip.x / w * 0.5f + 0.5f) * width;
+    float y = (clip.y / w * 0.5f + 0.5f) * height;
+    return {x, y, v.z};
 }
 
 Ray Camera::ScreenPointToRay(const Vector2& screen) const

@@ -35,6 +35,15 @@ public:
     float aspect() const; ///< width / height of the screen
     /// (x, y) in pixels from the bottom-left, z the distance along the camera's forward.
     Vector3 WorldToScreenPoint(const Vector3& world) const;
+    /// The camera's view, projection and screen size at one moment, for projecting many points in a row
+    /// (each the same numbers as WorldToScreenPoint while the camera and the screen stay put).
+    struct ScreenProjection {
+        Matrix4 view{1.0f};
+        Matrix4 projection{1.0f};
+        float width = 1.0f, height = 1.0f;
+        Vector3 WorldToScreenPoint(const Vector3& world) const;
+    };
+    ScreenProjection Projection() const;
     /// The ray from the camera through a screen point (pixels, bottom-left origin); it starts on the near
     /// plane.
     Ray ScreenPointToRay(const Vector2& screen) const;

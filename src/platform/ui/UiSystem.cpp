@@ -3,6 +3,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -239,8 +240,15 @@ void UiSystem::UpdateCanvases(int width, int height)
 
 void UiSystem::RefreshWorldAnchors()
 {
+    if (_anchors.empty())
+        return;
+    // One projection for the pass: anchors only move UI, never the camera.
+    Camera* cam = Camera::main();
+    Camera::ScreenProjection projection;
+    if (cam)
+        projection = cam->Projection();
     for (size_t i = 0; i < _anchors.size(); ++i)
-        _anchors[i]->Refresh();
+        _anchors[i]->Refresh(cam ? &projection : nullptr);
 }
 
 void UiSystem::BuildDrawList(DrawList2D& list, int width, int height)

@@ -34,10 +34,24 @@ bool WorldAnchor::WorldToCanvasPoint(const Vector3& world, const Canvas& canvas,
 
 bool WorldAnchor::Refresh()
 {
+    Camera* cam = Camera::main();
+    if (!cam)
+        return Refresh(nullptr);
+    const Camera::ScreenProjection projection = cam->Projection();
+    return Refresh(&projection);
+}
+
+bool WorldAnchor::Refresh(const Camera::ScreenProjection* projection)
+{
     GameObject* t = target.Get();
     Vector3 world = (t ? t->transform().position() : worldPoint) + offset;
     Vector2 screen{0.0f};
-    bool inFront = WorldToScreen(world, screen);
+    bool inFront = false;
+    if (projection) {
+        const Vector3 p = projection->WorldToScreenPoint(world);
+        screen = {p.x, p.y};
+        inFront = p.z > 0.0f; // only points in front of the lens have a screen point
+    }
     if (inFront) {
         Vector3 p = transform().position();
         Vector3 want{screen.x + screenOffset.x, screen.y + screenOffset.y, p.z};

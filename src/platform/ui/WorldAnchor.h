@@ -6,6 +6,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/ObjectHandle.h"
 #include "platform/math/Math.h"
+#include "platform/render/Camera.h"
 
 namespace platform {
 
@@ -22,6 +23,8 @@ public:
 
     /// Places the object now; false (and hidden) when there is no main camera or the point is behind it.
     bool Refresh();
+    /// As Refresh, with the main camera's projection taken once for a whole pass (null: no main camera).
+    bool Refresh(const Camera::ScreenProjection* projection);
     bool IsVisible() const { return _visible; }
 
     /// The main camera's screen point of `world` [Units: px, origin bottom-left]; false when there is no

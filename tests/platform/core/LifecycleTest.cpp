@@ -77,6 +77,36 @@ TEST_F(LifecycleTest, InactiveObjectWaitsForFirstActivation)
     EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "p.Awake"), 1);
 }
 
+TEST_F(LifecycleTest, UpdatesRunInCreationOrderWhateverOrderTheyStartedIn)
+{
+    // "a" waits inactive while "b" and "c" start and run; once "a" starts it still updates first, and a
+    // component that starts from an inactive parent in the same frame as another keeps its place too.
+    GameObject* a = GameObject::Create("a");
+    a->SetActive(false);
+    a->AddComponent<Probe>(rec, "a");
+    GameObject* holder = GameObject::Create("holder");
+    holder->SetActive(false);
+    GameObject* b = GameObject::Create("b", &holder->transform());
+    b->AddComponent<Probe>(rec, "b");
+    GameObject::Create("c")->AddComponent<Probe>(rec, "c");
+    Step();
+    holder->SetActive(true);
+    Step();
+    a->SetActive(true);
+    rec.Clear();
+    Step();
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"a.Start", "a.Update", "b.Update", "c.Update",
+                                                    "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"}));
+    // Going inactive and back keeps the place as well.
+    a->SetActive(false);
+    Step();
+    a->SetActive(true);
+    rec.Clear();
+    Step();
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"a.Update", "b.Update", "c.Update", "a.LateUpdate",
+                                                    "b.LateUpdate", "c.LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, TemplateAwakesAfterTheWholeHierarchyIsBuilt)
 {
     // A component's Awake must see its siblings and children, as they are all built before activation.

@@ -32,6 +32,38 @@ TEST_F(TransformTest, WorldPoseComposesDownTheHierarchy)
     ExpectVec(parent->transform().InverseTransformPoint({12, 0, 0}), {0, 0, 1});
 }
 
+TEST_F(TransformTest, WorldToLocalFollowsEveryChangeAboveAndBelow)
+{
+    // The inverse is kept between reads: each kind of change (own pose, a parent's, a grandparent's,
+    // reparenting, several changes between two reads) must still give the exact inverse of the world matrix.
+    GameObject* root = GameObject::Create("root");
+    GameObject* mid = GameObject::Create("mid", &root->transform());
+    GameObject* leaf = GameObject::Create("leaf", &mid->transform());
+    GameObject* other = GameObject::Create("other");
+    other->transform().SetPosition({-3, 1, 2});
+    Transform& t = leaf->transform();
+    auto expectInverse = [&] {
+        const Matrix4 want = glm::inverse(t.localToWorldMatrix());
+        const Matrix4& got = t.worldToLocalMatrix();
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                EXPECT_EQ(got[c][r], want[c][r]) << "column " << c << " row " << r;
+        ExpectVec(t.InverseTransformPoint(t.TransformPoint({1, 2, 3})), {1, 2, 3});
+    };
+    expectInverse();
+    t.SetLocalPosition({0, 1, 0});
+    expectInverse();
+    mid->transform().SetRotation(Euler(0, 45, 0));
+    expectInverse();
+    root->transform().SetLocalScale({2, 1, 2});
+    root->transform().SetPosition({5, 0, 0}); // two changes between reads
+    expectInverse();
+    t.SetParent(&other->transform(), false);
+    expectInverse();
+    other->transform().Rotate({10, 0, 0});
+    expectInverse();
+}
+
 TEST_F(TransformTest, ReparentingKeepsWorldPoseAndSiblingOrder)
 {
     GameObject* a = GameObject::Create("a");
