@@ -1,6 +1,7 @@
 #include "content/GameScene.h"
 
 #include "combat/Rifle.h"
+#include "content/EconomyUi.h"
 #include "content/GameData.h"
 #include "content/GameLayers.h"
 #include "content/GameTemplates.h"
@@ -16,6 +17,8 @@
 #include "flow/EnemyManager.h"
 #include "flow/GameController.h"
 #include "flow/LevelGenerator.h"
+#include "items/BoxView.h"
+#include "ui/EconomyHud.h"
 #include "platform/anim/RigLayer.h"
 #include "platform/core/Engine.h"
 #include "platform/math/Rotation.h"
@@ -243,6 +246,19 @@ CanvasController* BuildCanvas(GameSceneHandles& handles)
             GameController::instance->ButtonStartGame();
     });
     handles.startButton = start;
+    // The economy's places on the menu: counters at the top, chests on the right, upgrades above PLAY.
+    auto slot = [](RectTransform* parent, const char* name, Vector2 anchor, Vector2 pos) {
+        RectTransform* rt = CreateUiObject(name, parent);
+        rt->SetAnchors(anchor, anchor);
+        rt->SetSizeDelta({0, 0});
+        rt->SetAnchoredPosition(pos);
+        return rt;
+    };
+    handles.currencySlot = slot(menu, "CurrencySlot", {0.0f, 1.0f}, {210, -380});
+    handles.expBarSlot = slot(menu, "ExpBarSlot", {0.5f, 1.0f}, {180, -380});
+    handles.chestSlot = slot(menu, "ChestSlot", {1.0f, 0.5f}, {0, 120});
+    handles.upgradePanelSlot = slot(menu, "UpgradePanelSlot", {0.5f, 0.0f}, {0, 560});
+    handles.inventoryButtonSlot = slot(menu, "InventoryButtonSlot", {0.0f, 0.5f}, {130, 120});
 
     // Lose panel: over everything, hidden until the character dies.
     RectTransform* lose = Panel(root, "LosePanel", {0, 0}, {1, 1}, {0, 0}, {0, 0}, pal::Hex(0x1E2A3A, 0.85f));
@@ -253,6 +269,25 @@ CanvasController* BuildCanvas(GameSceneHandles& handles)
     cc->restartButton = restart;
     restart->onClick.Add([cc] { cc->OnRestart(); });
     handles.restartButton = restart;
+
+    // The two full screens of the economy, hidden until their layouts show them.
+    auto screen = [root](const char* name) {
+        RectTransform* rt = CreateUiObject(name, root);
+        rt->SetAnchors({0, 0}, {1, 1});
+        rt->SetSizeDelta({0, 0});
+        return rt;
+    };
+    handles.boxOpenScreen = screen("BoxOpen");
+    handles.inventoryScreen = screen("Inventory");
+    for (RectTransform* rt : {handles.boxOpenScreen, handles.inventoryScreen}) {
+        Layout layout;
+        layout.layoutName = rt->gameObject().name();
+        layout.layoutType = rt == handles.boxOpenScreen ? LayoutType::BoxOpen : LayoutType::Inventory;
+        layout.layoutParts.push_back({Group(rt), 0.25f, 0.2f});
+        cc->layouts.push_back(std::move(layout));
+    }
+    // The lose panel stays over everything.
+    lose->transform().SetAsLastSibling();
 
     Layout menuLayout;
     menuLayout.layoutName = "Menu";
@@ -268,6 +303,31 @@ CanvasController* BuildCanvas(GameSceneHandles& handles)
     cc->layouts.push_back(std::move(playLayout));
     cc->defaultLayout = LayoutType::Menu;
     return cc;
+}
+
+Transform* canvasTransform(CanvasController& cc)
+{
+    return &cc.transform();
+}
+
+// Builds the economy's widgets into the slots and wires them to the progression.
+void BuildEconomyUi(GameSceneHandles& handles, PlayerManager& progression, Transform* canvas)
+{
+    EconomyUiHandles& ui = handles.economy;
+    ui.currencyCounter = BuildCurrencyCounter(handles.currencySlot);
+    RectTransform* rewardIcon = nullptr;
+    ui.experienceBar = BuildExperienceBar(handles.expBarSlot, rewardIcon);
+    ui.upgradePanel = BuildUpgradePanel(handles.upgradePanelSlot, ui.upgradeButtons);
+    ui.boxView = BuildChestWidget(handles.chestSlot, canvas, ui.simpleBoxButton, ui.adBoxButton);
+    ui.boxView->progressBarReward = rewardIcon->GetComponent<Image>();
+    ui.boxView->boxSpawnPoint = &rewardIcon->transform();
+    ui.lootView = BuildLootView(handles.boxOpenScreen, ui.lootTapButton);
+    ui.inventoryView = BuildInventoryView(handles.inventoryScreen, ui.inventoryBackButton);
+    ui.inventoryButton = BuildInventoryButton(handles.inventoryButtonSlot, ui.inventoryView);
+    progression.lootView = ui.lootView;
+    progression.boxView = ui.boxView;
+    BoxView* boxes = ui.boxView;
+    ui.experienceBar->OnReachedLevelUp.Add([boxes] { boxes->ShowBoxAnimation(); });
 }
 
 } // namespace
@@ -330,6 +390,8 @@ void BuildGameScene()
     player.mover->joystick = handles.joystick;
     player.controller->hpBar = handles.playerHpBar;
     player.controller->targetMark = BuildTargetMark();
+    game->ItemDatabase = &data.items;
+    BuildEconomyUi(handles, *progression, canvasTransform(*game->canvasController));
 }
 
 } // namespace game

@@ -3,9 +3,12 @@
 // character with its guns, the camera rig and the back wall, and the canvas with the menu, play and lose
 // screens. Every tuned number comes from the data loaded by LoadGameData.
 
+#include "content/EconomyUi.h"
+
 namespace platform {
 class Button;
 class Joystick;
+class RectTransform;
 } // namespace platform
 
 namespace game {
@@ -18,6 +21,15 @@ struct GameSceneHandles {
     platform::Joystick* joystick = nullptr;    ///< on the play screen
     platform::Button* restartButton = nullptr; ///< on the lose panel
     HpBar* playerHpBar = nullptr;              ///< the player's bar on the play screen
+    // Where the economy's widgets and screens go (the menu's slots; the two full screens).
+    platform::RectTransform* upgradePanelSlot = nullptr;
+    platform::RectTransform* chestSlot = nullptr;
+    platform::RectTransform* currencySlot = nullptr;
+    platform::RectTransform* expBarSlot = nullptr;
+    platform::RectTransform* inventoryButtonSlot = nullptr;
+    platform::RectTransform* boxOpenScreen = nullptr;
+    platform::RectTransform* inventoryScreen = nullptr;
+    EconomyUiHandles economy; ///< the economy's widgets, built into the slots above
 };
 
 /// Builds the game scene into the running engine; LoadGameData must have succeeded.

@@ -52,7 +52,8 @@ TEST(ContentData, ShippedFilesLoad)
     for (const game::WeaponData& w : d.weapons) {
         const std::string& shot = w.item->ShotAudio;
         EXPECT_TRUE(shot == "ShotRifle" || shot == "ShotPistol" || shot == "ShotMachine" ||
-                    shot == "ShotSniper")
+                    shot == "ShotSniper" || shot == "ShotRevolver" || shot == "ShotShotgun" ||
+                    shot == "ShotSmg" || shot == "ShotBlaster")
             << shot;
     }
 }
