@@ -42,7 +42,8 @@ RectTransform* Node(RectTransform* parent, const char* name, Vector2 anchor, Vec
     return rt;
 }
 
-Image* Picture(RectTransform* rt, const char* sprite, const Vector4& color, ImageType type = ImageType::Simple)
+Image* Picture(RectTransform* rt, const char* sprite, const Vector4& color,
+               ImageType type = ImageType::Simple)
 {
     auto* img = rt->gameObject().AddComponent<Image>();
     img->sprite = sprite ? UiSystem::Get().GetSprite(sprite) : nullptr;
@@ -89,7 +90,8 @@ CardUI BuildCard(RectTransform* parent, const char* name, Vector2 pos)
     card.cardBack = PanelImage(rt, Vector4(1.0f));
     RectTransform* inner = Node(rt, "Inner", {0.5f, 0.5f}, {270, 370}, {0, 0});
     PanelImage(inner, pal::Hex(0x1E2A3A, 0.55f));
-    card.itemIcon = Picture(Node(rt, "Icon", {0.5f, 0.5f}, {220, 220}, {0, 40}), "machine_gun", Vector4(1.0f));
+    card.itemIcon =
+        Picture(Node(rt, "Icon", {0.5f, 0.5f}, {220, 220}, {0, 40}), "machine_gun", Vector4(1.0f));
     card.itemNameText = Label(rt, "", 40, {280, 60}, {0, -110});
     card.cardCountText = Label(rt, "", 48, {280, 60}, {0, -160});
     return card;
@@ -230,7 +232,8 @@ BoxView* BuildChestWidget(RectTransform* parent, Transform* canvas, Button*& sim
         b->transform().SetLocalScale(Vector3(0.0f));
         return b;
     };
-    view->simpleButton = &makeButton("SimpleBox", 130, Vector4(1.0f), "OPEN", BoxType::Simple, simpleButton)->transform();
+    view->simpleButton =
+        &makeButton("SimpleBox", 130, Vector4(1.0f), "OPEN", BoxType::Simple, simpleButton)->transform();
     view->adButton = &makeButton("AdBox", -130, pal::Hex(0xFFD36B), "AD", BoxType::Ad, adButton)->transform();
     view->simpleBoxViewTarget = view->simpleButton;
     view->adBoxViewTarget = view->adButton;
@@ -283,7 +286,8 @@ InventoryView* BuildInventoryView(RectTransform* screen, Button*& backButton)
         slot->selectShine = PanelImage(shine, pal::Hex(0xFFF3B0));
         slot->back = PanelImage(Node(rt, "Back", {0.5f, 0.5f}, {300, 300}, {0, 0}), Vector4(1.0f));
         PanelImage(Node(rt, "Inner", {0.5f, 0.5f}, {276, 276}, {0, 0}), pal::Hex(0x1E2A3A, 0.55f));
-        slot->iconImage = Picture(Node(rt, "Icon", {0.5f, 0.5f}, {170, 170}, {0, 40}), "machine_gun", Vector4(1.0f));
+        slot->iconImage =
+            Picture(Node(rt, "Icon", {0.5f, 0.5f}, {170, 170}, {0, 40}), "machine_gun", Vector4(1.0f));
         slot->titleText = Label(rt, "", 36, {280, 50}, {0, -70});
         RectTransform* barRt = Node(rt, "Progress", {0.5f, 0.5f}, {240, 34}, {0, -115});
         Picture(barRt, "white", pal::Hex(0x0E141C));

@@ -38,6 +38,10 @@ void BoxView::Start()
         _playerManager->OnOpenBoxEvent.Add(this, &BoxView::OnOpenBox);
         _subscribed = true;
     }
+    if (GameController::instance) {
+        GameController::instance->OnChangedGameState.Add(this, &BoxView::ChangedGameState);
+        _stateSubscribed = true;
+    }
     platform::ObjectHandle self = handle();
     Tweens::DelayedCall(
         0.1f,
@@ -60,6 +64,16 @@ void BoxView::OnDestroy()
     if (_subscribed && PlayerManager::instance == _playerManager && _playerManager)
         _playerManager->OnOpenBoxEvent.Remove(this, &BoxView::OnOpenBox);
     _subscribed = false;
+    if (_stateSubscribed && GameController::instance)
+        GameController::instance->OnChangedGameState.Remove(this, &BoxView::ChangedGameState);
+    _stateSubscribed = false;
+}
+
+void BoxView::ChangedGameState(GameState state)
+{
+    // Back in the menu the chests slide in and take taps again; a level slides them out.
+    if (state == GameState::Menu || state == GameState::Game)
+        SetActive(state == GameState::Menu);
 }
 
 const platform::Sprite* BoxView::SpriteOf(BoxType type) const
@@ -105,8 +119,10 @@ void BoxView::SetActive(bool value)
     platform::RectTransform* rt = _rectTransform;
     Tweens::To(
         transform(), [rt] { return rt->anchoredPosition().x; },
-        [rt](float x) { rt->SetAnchoredPosition({x, rt->anchoredPosition().y}); }, value ? shownX : hiddenX,
-        0.35f);
+        [rt](float x) {
+            rt->SetAnchoredPosition({x, rt->anchoredPosition().y});
+        },
+        value ? shownX : hiddenX, 0.35f);
 }
 
 void BoxView::AddBoxToQueue(BoxType type)

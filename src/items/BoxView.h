@@ -3,6 +3,7 @@
 // level-up pops up, flies into its button and the badge counts it; the widget slides out during play.
 
 #include "economy/PlayerManager.h"
+#include "flow/GameState.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/math/Math.h"
@@ -54,6 +55,7 @@ protected:
 private:
     void UpdateView();
     void OnOpenBox(BoxType type, int count);
+    void ChangedGameState(GameState state);
     const platform::Sprite* SpriteOf(BoxType type) const;
     int CountOf(BoxType type) const;
 
@@ -64,6 +66,7 @@ private:
     platform::CanvasGroup* _canvasGroup = nullptr;
     std::deque<BoxType> _gainedBoxQueue;
     bool _subscribed = false;
+    bool _stateSubscribed = false;
 };
 
 /// The count badge on one box button.

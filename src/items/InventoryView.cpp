@@ -1,5 +1,6 @@
 #include "items/InventoryView.h"
 
+#include "combat/Weapon.h"
 #include "economy/PlayerManager.h"
 #include "flow/GameController.h"
 #include "items/ItemDatabase.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "player/PlayerController.h"
-#include "combat/Weapon.h"
 #include "ui/CanvasController.h"
 
 #include <fmt/format.h>
@@ -53,7 +53,8 @@ void InventoryViewSlot::UpdateData()
         progressText->SetText(cost == 0 ? std::string() : fmt::format("{}/{}", data.CurrCards, cost));
     if (selectShine) {
         // The weapon in hand wears the highlight.
-        PlayerController* player = GameController::instance ? GameController::instance->playerController : nullptr;
+        PlayerController* player =
+            GameController::instance ? GameController::instance->playerController : nullptr;
         const bool inHand = player && player->EquipedWeapon() &&
                             static_cast<const Item*>(player->EquipedWeapon()->Item()) == _item;
         selectShine->gameObject().SetActive(inHand);
@@ -129,7 +130,7 @@ void InventoryView::ButtonSetActive()
     if (!canvas)
         return;
     canvas->ShowLayout(canvas->CurrentLayout() != LayoutType::Inventory ? LayoutType::Inventory
-                                                                         : LayoutType::Menu);
+                                                                        : LayoutType::Menu);
 }
 
 } // namespace game

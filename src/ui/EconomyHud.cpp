@@ -4,8 +4,8 @@
 #include "economy/PlayerManager.h"
 #include "flow/GameController.h"
 #include "platform/core/GameObject.h"
-#include "platform/pool/ObjectPool.h"
 #include "platform/math/Rotation.h"
+#include "platform/pool/ObjectPool.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -143,7 +143,8 @@ void ExperienceBar::Start()
 void ExperienceBar::OnDestroy()
 {
     if (_subscribed && PlayerManager::instance) {
-        PlayerManager::instance->OnChangedExperienceEvent.Remove(this, &ExperienceBar::ExperienceValueChanged);
+        PlayerManager::instance->OnChangedExperienceEvent.Remove(this,
+                                                                 &ExperienceBar::ExperienceValueChanged);
         PlayerManager::instance->OnGainedExperienceEvent.Remove(this, &ExperienceBar::GainedExperience);
     }
     _subscribed = false;
@@ -171,8 +172,9 @@ void ExperienceBar::GainedExperience(int experienceValue)
 {
     if (!xpTextTemplate || !experienceBar)
         return;
-    platform::GameObject* label = platform::Pool::Spawn(*xpTextTemplate, experienceBar->transform().position(),
-                                                        platform::QuatIdentity(), &experienceBar->transform());
+    platform::GameObject* label =
+        platform::Pool::Spawn(*xpTextTemplate, experienceBar->transform().position(),
+                              platform::QuatIdentity(), &experienceBar->transform());
     auto* text = label->GetComponent<platform::Text>();
     auto* rt = label->GetComponent<platform::RectTransform>();
     if (!text || !rt) {

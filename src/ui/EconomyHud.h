@@ -55,7 +55,10 @@ public:
     };
 
     void UpdateBar(float currValue, float newValue, float maxValue, bool set);
-    float GetSpeed(const BarQueueUnit& unit) const { return unit.fillAmountLength * additionalIndicatorSpeed; }
+    float GetSpeed(const BarQueueUnit& unit) const
+    {
+        return unit.fillAmountLength * additionalIndicatorSpeed;
+    }
     int QueuedSegments() const { return static_cast<int>(_barUnitsQueue.size()); }
 
 private:

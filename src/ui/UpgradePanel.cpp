@@ -5,10 +5,10 @@
 #include "economy/PlayerManager.h"
 #include "flow/GameController.h"
 #include "platform/audio/AudioManager.h"
+#include "platform/save/SaveStore.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "platform/save/SaveStore.h"
 
 #include <string>
 
