@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -56,6 +57,32 @@ TEST(ContentData, ShippedFilesLoad)
                     shot == "ShotSmg" || shot == "ShotBlaster")
             << shot;
     }
+}
+
+TEST(ContentData, TheItemDatabaseCoversEveryRarityAndWeaponType)
+{
+    std::string error;
+    ASSERT_TRUE(game::LoadGameData(error)) << error;
+    const game::GameData& d = game::Data();
+    EXPECT_GE(d.weapons.size(), 8u);
+    EXPECT_EQ(d.weapons.front().item->itemCost, 0); // the default rifle is free
+    std::set<int> rarities, types, looks;
+    for (const game::WeaponData& w : d.weapons) {
+        rarities.insert(static_cast<int>(w.item->itemRarity));
+        types.insert(static_cast<int>(w.item->weaponType));
+        looks.insert(static_cast<int>(w.model));
+        EXPECT_FALSE(w.item->itemIcon.empty()) << w.item->itemName;
+    }
+    EXPECT_EQ(rarities.size(), 4u);
+    EXPECT_EQ(types.size(), 3u);
+    EXPECT_EQ(looks.size(), d.weapons.size()) << "each weapon is its own gun";
+    ASSERT_FALSE(d.resources.empty());
+    EXPECT_EQ(d.items.rarityColors.size(), 4u);
+    ASSERT_EQ(d.items.database.size(), d.weapons.size() + d.resources.size());
+    for (size_t i = 0; i < d.items.database.size(); ++i)
+        EXPECT_EQ(d.items.database[i]->ItemId, static_cast<int>(i));
+    EXPECT_GE(d.pickups.coinValue, 1);
+    EXPECT_GE(d.toiletLoot.coinsMax, d.toiletLoot.coinsMin);
 }
 
 TEST(ContentData, BadFilesNameFileFieldAndExpectation)
