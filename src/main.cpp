@@ -4,6 +4,7 @@
 #include "content/Bot.h"
 #include "content/GameData.h"
 #include "content/GameScene.h"
+#include "content/ScreenPreview.h"
 #include "content/ShowcaseScene.h"
 #include "platform/app/Application.h"
 #include "platform/app/TestScene.h"
@@ -18,6 +19,7 @@ namespace {
 struct BotOptions {
     bool bot = false;
     int levels = -1;
+    std::string show; ///< an economy screen to open for a screenshot
 };
 BotOptions gBot;
 
@@ -26,6 +28,10 @@ void AddOptions(CLI::App& app)
     app.add_flag("--bot", gBot.bot, "play with the bot (through the joystick and buttons only)");
     app.add_option("--levels", gBot.levels, "with --bot: end the run after N finished levels (or at death)")
         ->check(CLI::PositiveNumber);
+    app.add_option(
+           "--show", gBot.show,
+           "open an economy screen shortly after start-up: loot (deals a box), loot-grid, inventory, chests")
+        ->check(CLI::IsMember({"loot", "loot-grid", "inventory", "chests"}));
 }
 
 game::Bot* FindBot(platform::Engine& engine)
@@ -52,6 +58,11 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
         }
         engine.RegisterScene(0, [] {
             game::BuildGameScene();
+            if (!gBot.show.empty()) {
+                auto* preview =
+                    platform::GameObject::Create("ScreenPreview")->AddComponent<game::ScreenPreview>();
+                preview->screen = gBot.show;
+            }
             if (gBot.bot)
                 platform::GameObject::Create("Bot")->AddComponent<game::Bot>()->levelsToPlay = gBot.levels;
         });

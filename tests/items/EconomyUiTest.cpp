@@ -133,7 +133,8 @@ TEST_F(EconomyUiTest, ExperienceBarReportsEachLevelWhenTheBarReachesIt)
 {
     auto* xp = screens[0]->gameObject().AddComponent<ExperienceBar>();
     xp->bar = MakeBar(1.0f);
-    xp->levelText = platform::CreateUiObject("Level", screens[0])->gameObject().AddComponent<platform::Text>();
+    xp->levelText =
+        platform::CreateUiObject("Level", screens[0])->gameObject().AddComponent<platform::Text>();
     xp->barImage = xp->bar->additionalIndicator;
     int reached = 0;
     xp->OnReachedLevelUp.Add([&] { ++reached; });
@@ -178,8 +179,8 @@ TEST(CurrencyPickupIncome, IncomeMultipliesACoinToTheNearestWholeCoin)
         float income;
         int credited;
     };
-    const Case cases[] = {{5, 1.0f, 5}, {5, 1.2f, 6}, {5, 1.5f, 8}, {1, 1.4f, 1}, {1, 0.4f, 1},
-                          {3, 2.0f, 6}, {0, 2.0f, 0}, {10, 0.5f, 10}};
+    const Case cases[] = {{5, 1.0f, 5}, {5, 1.2f, 6}, {5, 1.5f, 8}, {1, 1.4f, 1},
+                          {1, 0.4f, 1}, {3, 2.0f, 6}, {0, 2.0f, 0}, {10, 0.5f, 10}};
     for (const Case& c : cases)
         EXPECT_EQ(CurrencyPickup::IncomeValue(c.value, c.income), c.credited) << c.value << " x " << c.income;
 }

@@ -45,11 +45,13 @@ protected:
         platform::Canvas* canvas = platform::CreateCanvas("Canvas");
         root = canvas->GetComponent<platform::RectTransform>();
         canvasController = canvas->gameObject().AddComponent<game::CanvasController>();
-        for (game::LayoutType type : {game::LayoutType::Menu, game::LayoutType::BoxOpen, game::LayoutType::Inventory}) {
+        for (game::LayoutType type :
+             {game::LayoutType::Menu, game::LayoutType::BoxOpen, game::LayoutType::Inventory}) {
             platform::RectTransform* screen = platform::CreateUiObject("Screen", root);
             game::Layout layout;
             layout.layoutType = type;
-            layout.layoutParts.push_back({screen->gameObject().AddComponent<platform::CanvasGroup>(), 0.1f, 0.1f});
+            layout.layoutParts.push_back(
+                {screen->gameObject().AddComponent<platform::CanvasGroup>(), 0.1f, 0.1f});
             canvasController->layouts.push_back(std::move(layout));
             screens.push_back(screen);
         }

@@ -159,7 +159,7 @@ TEST_F(ItemsTest, EachTapOnTheLootViewAdvancesOneStep)
     EXPECT_TRUE(grid->gameObject().activeSelf());
     EXPECT_EQ(view->gridCards[1].cardCountText->text(), "x1");
     EXPECT_EQ(view->gridCards[3].cardTransform->localScale().x, 0.0f); // no fourth card
-    view->ButtonHideView(); // completes the grid at once
+    view->ButtonHideView();                                            // completes the grid at once
     EXPECT_TRUE(view->GridShowed());
     EXPECT_NEAR(view->gridCards[2].cardTransform->localScale().x, 0.7f, 1e-4f);
     view->ButtonHideView();
@@ -186,7 +186,8 @@ TEST_F(ItemsTest, InventoryShowsProgressLocksAndEquipsAndFollowsDealtCards)
     database.database.push_back(scrap.get());
     Step(2);
     ASSERT_EQ(view->Slots().size(), 4u); // the resource gets no slot
-    EXPECT_EQ(view->Slots()[1]->GetItem()->ItemName(), "Blue"); // by rarity: Common, Rare, Mythical, Legendary
+    EXPECT_EQ(view->Slots()[1]->GetItem()->ItemName(),
+              "Blue"); // by rarity: Common, Rare, Mythical, Legendary
     EXPECT_EQ(view->Slots()[3]->GetItem()->ItemName(), "Gold");
     InventoryViewSlot* blue = view->Slots()[1];
     EXPECT_EQ(blue->progressText->text(), "3/10");
