@@ -132,10 +132,13 @@ void BoxView::AddBoxToQueue(BoxType type)
 
 void BoxView::ShowBoxAnimation()
 {
-    if (_gainedBoxQueue.empty())
+    if (QueuedBoxes() == 0)
         return;
-    const BoxType type = _gainedBoxQueue.front();
-    _gainedBoxQueue.pop_front();
+    const BoxType type = _gainedBoxQueue[_queueHead];
+    if (++_queueHead == _gainedBoxQueue.size()) {
+        _gainedBoxQueue.clear();
+        _queueHead = 0;
+    }
     if (progressBarReward && _playerManager)
         progressBarReward->sprite = SpriteOf(_playerManager->CurrBoxReward());
     SetActive(true);

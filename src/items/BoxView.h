@@ -8,7 +8,7 @@
 #include "platform/core/Event.h"
 #include "platform/math/Math.h"
 
-#include <deque>
+#include <vector>
 
 namespace platform {
 class CanvasGroup;
@@ -46,7 +46,7 @@ public:
     void ShowBoxAnimation();
     /// Slides the widget in (true) or out; it takes input only in the menu.
     void SetActive(bool value);
-    int QueuedBoxes() const { return static_cast<int>(_gainedBoxQueue.size()); }
+    int QueuedBoxes() const { return static_cast<int>(_gainedBoxQueue.size() - _queueHead); }
 
 protected:
     void Start() override;
@@ -64,7 +64,8 @@ private:
     PlayerManager* _playerManager = nullptr;
     platform::RectTransform* _rectTransform = nullptr;
     platform::CanvasGroup* _canvasGroup = nullptr;
-    std::deque<BoxType> _gainedBoxQueue;
+    std::vector<BoxType> _gainedBoxQueue; ///< first in, first out from _queueHead; capacity kept
+    size_t _queueHead = 0;
     bool _subscribed = false;
     bool _stateSubscribed = false;
 };

@@ -96,13 +96,13 @@ void Bar::UpdateBar(float currValue, float newValue, float maxValue, bool set)
             Complete();
     });
     _barUnitsQueue.push_back({seq, length, a, newValue == maxValue});
-    if (_barUnitsQueue.size() == 1)
+    if (QueuedSegments() == 1)
         PlaySequenceFromQueue();
 }
 
 void Bar::PlaySequenceFromQueue()
 {
-    BarQueueUnit& unit = _barUnitsQueue.front();
+    BarQueueUnit& unit = _barUnitsQueue[_head];
     unit.sequence.Append(
         FillTo(additionalIndicator, unit.fillAmountTarget, GetSpeed(unit)).SetEase(platform::Ease::Linear));
     unit.sequence.Play();
@@ -110,17 +110,20 @@ void Bar::PlaySequenceFromQueue()
 
 void Bar::Complete()
 {
-    if (_barUnitsQueue.empty())
+    if (QueuedSegments() == 0)
         return;
-    const BarQueueUnit unit = _barUnitsQueue.front();
+    const BarQueueUnit unit = _barUnitsQueue[_head];
     _currFill -= unit.fillAmountLength;
     if (unit.isLevelUp) {
         OnBarLevelUpEvent.Raise();
         additionalIndicator->SetFillAmount(0.0f);
         barIndicator->SetFillAmount(_currFill);
     }
-    _barUnitsQueue.pop_front();
-    if (!_barUnitsQueue.empty())
+    if (++_head == _barUnitsQueue.size()) {
+        _barUnitsQueue.clear();
+        _head = 0;
+    }
+    if (QueuedSegments() > 0)
         PlaySequenceFromQueue();
 }
 

@@ -9,7 +9,7 @@
 #include "platform/math/Math.h"
 #include "platform/tween/Tween.h"
 
-#include <deque>
+#include <vector>
 
 namespace platform {
 class Image;
@@ -59,14 +59,17 @@ public:
     {
         return unit.fillAmountLength * additionalIndicatorSpeed;
     }
-    int QueuedSegments() const { return static_cast<int>(_barUnitsQueue.size()); }
+    int QueuedSegments() const { return static_cast<int>(_barUnitsQueue.size() - _head); }
 
 private:
     void PlaySequenceFromQueue();
     void Complete();
 
     float _currFill = 0.0f;
-    std::deque<BarQueueUnit> _barUnitsQueue;
+    // First in, first out: the head is _barUnitsQueue[_head]; emptied queues keep their capacity, so
+    // queueing allocates nothing once warm.
+    std::vector<BarQueueUnit> _barUnitsQueue;
+    size_t _head = 0;
 };
 
 /// "Lvl {0}." and the bar; flashes on every change, pops "+{0}xp" for every gain and reports level-ups
