@@ -7,6 +7,7 @@
 #include "items/LootView.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/GridLayout.h"
@@ -197,6 +198,14 @@ UpgradePanel* BuildUpgradePanel(RectTransform* parent, std::array<Button*, 3>& b
         button->onClick.Add([panel, typeId] { panel->ButtonUpgrade(typeId); });
         buttons[static_cast<size_t>(i)] = button;
     }
+    // The purchase effect: the bought button jumps.
+    panel->_fx = [buttons](UpgradeType type) {
+        Button* b = buttons[static_cast<size_t>(type)];
+        if (!b)
+            return;
+        Tweens::KillTweensOf(&b->transform(), true);
+        Tweens::PunchScale(b->transform(), Vector3(0.12f), 0.3f, 6, 0.8f);
+    };
     return panel;
 }
 

@@ -34,7 +34,7 @@ public:
     const platform::Sprite* _upgradedIndicatorSprite = nullptr;
     platform::Vector4 upgradedIndicatorColor{1.0f}; ///< the bought indicator's tint
     /// Plays the purchase effect on the button bought (may be empty).
-    platform::InplaceFunction<void(UpgradeType), 16> _fx;
+    platform::InplaceFunction<void(UpgradeType), 32> _fx;
 
     /// The button of track `typeId`: buys its next level when affordable and not at the maximum.
     void ButtonUpgrade(int typeId);

@@ -62,8 +62,9 @@ TEST_F(ItemsTest, DealingGivesDistinctItemsAndNeverMoreThanTheyLack)
                 EXPECT_GE(c.Count, 1);
                 EXPECT_LE(c.Count, draws);
                 EXPECT_LE(c.Count, c.Item->ItemCost()) << c.Item->ItemName();
-                if (c.Item->ItemName() == "Purple")
+                if (c.Item->ItemName() == "Purple") {
                     EXPECT_EQ(c.Count, 1);
+                }
                 EXPECT_EQ(Cards(c.Item->ItemName().c_str()),
                           (c.Item->ItemName() == "Purple" ? 4 : 0) + c.Count); // stored at once
             }
