@@ -126,6 +126,22 @@ TEST(ContentData, BadFilesNameFileFieldAndExpectation)
     EXPECT_FALSE(game::LoadWeaponData(items, weapons));
     EXPECT_EQ(items.Error().rfind("items.json: /Items/0/weaponType: expected", 0), 0u) << items.Error();
 
+    // The rest of items.json: the rarity colours and the resources.
+    DataReader catalogue = DataReader::FromText(
+        R"({"rarityColors": ["#FFFFFF", "#000000", "red", "#123456"], "Resources": []})", "items.json");
+    game::GameData data;
+    EXPECT_FALSE(game::LoadItemCatalogue(catalogue, data));
+    EXPECT_EQ(catalogue.Error().rfind("items.json: /rarityColors/2: expected a colour", 0), 0u)
+        << catalogue.Error();
+
+    DataReader pickups = DataReader::FromText(
+        R"({"coin": {"value": 5, "sound": "PickupCoin"}, "experience": {"xp": 10, "sound": "PickupExperience"},
+           "loot": {"Toilet": {"coins": [3, 1], "experience": [1, 2], "radius": 1}, "Boss": {}}})",
+        "pickups.json");
+    EXPECT_FALSE(game::LoadPickupData(pickups, data));
+    EXPECT_EQ(pickups.Error().rfind("pickups.json: /loot/Toilet/coins/1: expected", 0), 0u)
+        << pickups.Error();
+
     DataReader physics = DataReader::FromText(
         R"({"layers": [{"index": 8, "name": "Road"}], "ignoredPairs": [["Road", "Lava"]], "enemyCastMask": [],
            "enemyAttackMask": []})",
