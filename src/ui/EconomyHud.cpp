@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string>
 
 namespace game {
@@ -104,7 +105,8 @@ void Bar::PlaySequenceFromQueue()
 {
     BarQueueUnit& unit = _barUnitsQueue[_head];
     unit.sequence.Append(
-        FillTo(additionalIndicator, unit.fillAmountTarget, GetSpeed(unit)).SetEase(platform::Ease::Linear));
+        FillTo(additionalIndicator, unit.fillAmountTarget, std::max(0.0f, GetSpeed(unit)))
+            .SetEase(platform::Ease::Linear)); // a segment that moves back (a set) takes no time
     unit.sequence.Play();
 }
 
