@@ -175,11 +175,14 @@ TEST_F(ItemsTest, InventoryShowsProgressLocksAndEquipsAndFollowsDealtCards)
     int built = 0;
     view->slotTemplate = [&built](platform::Transform& parent) {
         ++built;
-        GameObject* obj = GameObject::Create("Slot", &parent);
-        auto* slot = obj->AddComponent<InventoryViewSlot>();
-        slot->iconImage = obj->AddComponent<platform::Image>();
-        slot->progressFill = GameObject::Create("Fill", &obj->transform())->AddComponent<platform::Image>();
-        slot->progressText = GameObject::Create("Text", &obj->transform())->AddComponent<platform::Text>();
+        platform::RectTransform* rt =
+            platform::CreateUiObject("Slot", parent.gameObject().GetComponent<platform::RectTransform>());
+        auto* slot = rt->gameObject().AddComponent<InventoryViewSlot>();
+        slot->iconImage = rt->gameObject().AddComponent<platform::Image>();
+        slot->progressFill =
+            platform::CreateUiObject("Fill", rt)->gameObject().AddComponent<platform::Image>();
+        slot->progressText =
+            platform::CreateUiObject("Text", rt)->gameObject().AddComponent<platform::Text>();
         return slot;
     };
     auto scrap = std::make_unique<ItemResource>();
@@ -219,20 +222,22 @@ TEST_F(ItemsTest, InventoryShowsProgressLocksAndEquipsAndFollowsDealtCards)
 TEST_F(ItemsTest, ChestButtonsAndBadgesShowTheSavedCountsAtStartUp)
 {
     platform::Saves::SaveInt("CountSimpleBox", 2);
-    GameObject* widget = GameObject::Create("Chests");
+    platform::RectTransform* widgetRt = platform::CreateUiObject("Chests", screens[0]);
+    GameObject* widget = &widgetRt->gameObject();
     auto* view = widget->AddComponent<BoxView>();
-    GameObject* simple = GameObject::Create("Simple", &widget->transform());
-    GameObject* ad = GameObject::Create("Ad", &widget->transform());
+    GameObject* simple = &platform::CreateUiObject("Simple", widgetRt)->gameObject();
+    GameObject* ad = &platform::CreateUiObject("Ad", widgetRt)->gameObject();
     view->simpleButton = &simple->transform();
     view->adButton = &ad->transform();
     simple->transform().SetLocalScale(platform::Vector3(0.0f)); // as built: hidden until refreshed
     ad->transform().SetLocalScale(platform::Vector3(0.0f));
     BoxCounter* badges[2] = {};
     for (int i = 0; i < 2; ++i) {
-        GameObject* badge = GameObject::Create("Badge", i == 0 ? &simple->transform() : &ad->transform());
-        badges[i] = badge->AddComponent<BoxCounter>();
+        platform::RectTransform* badge = platform::CreateUiObject(
+            "Badge", (i == 0 ? simple : ad)->GetComponent<platform::RectTransform>());
+        badges[i] = badge->gameObject().AddComponent<BoxCounter>();
         badges[i]->counterType = static_cast<BoxType>(i);
-        GameObject::Create("Text", &badge->transform())->AddComponent<platform::Text>();
+        platform::CreateUiObject("Text", badge)->gameObject().AddComponent<platform::Text>();
     }
     Step(3);
     EXPECT_EQ(simple->transform().localScale().x, 0.0f) << "nothing before 0.1 s";
