@@ -8,6 +8,7 @@
 #include "content/GameData.h"
 #include "content/GameScene.h"
 #include "content/RewardedAdDemo.h"
+#include "content/ScreenPreview.h"
 #include "content/ShowcaseScene.h"
 #include "flow/GameController.h"
 #include "flow/LevelGenerator.h"
@@ -37,6 +38,7 @@ struct BotOptions {
     std::string data;         ///< another copy of assets/data
     bool keepGoing = false;
     bool reportRss = false;
+    std::string show; ///< an economy screen to open for a screenshot
 };
 BotOptions gBot;
 
@@ -65,6 +67,10 @@ void AddOptions(CLI::App& app)
                  "with --bot: restart after a death; --levels counts levels played, won or lost");
     app.add_flag("--report-rss", gBot.reportRss,
                  "with --bot: end each level's line with the resident memory");
+    app.add_option(
+           "--show", gBot.show,
+           "open an economy screen shortly after start-up: loot (deals a box), loot-grid, inventory, chests")
+        ->check(CLI::IsMember({"loot", "loot-grid", "inventory", "chests"}));
 }
 
 /// The moment --screenshot-at names has come in the running scene.
@@ -111,6 +117,11 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
         }
         engine.RegisterScene(0, [rewarded] {
             game::BuildGameScene();
+            if (!gBot.show.empty()) {
+                auto* preview =
+                    platform::GameObject::Create("ScreenPreview")->AddComponent<game::ScreenPreview>();
+                preview->screen = gBot.show;
+            }
             // The rewarded-ad scene: the game asks for an ad chest's rewarded video as soon as one loads.
             if (rewarded)
                 platform::GameObject::Create("RewardedAdDemo")->AddComponent<game::RewardedAdDemo>();

@@ -5,6 +5,7 @@
 #include "flow/GameController.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
 #include "platform/pool/ObjectPool.h"
 #include "quests/EventConstants.h"
 #include "quests/EventManager.h"
@@ -101,6 +102,9 @@ void BossToilet::Explosion()
     for (platform::GameObject* part : bodyParts)
         if (part)
             part->SetActive(false);
+    // With the body blown away its capsule must not stay behind as an invisible wall on the road.
+    if (auto* body = GetComponent<platform::Collider>())
+        body->SetEnabled(false);
 }
 
 bool BossToilet::OnAnimationEvent(std::string_view name)

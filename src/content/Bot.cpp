@@ -1,12 +1,18 @@
 #include "content/Bot.h"
 
 #include "ai/AICharacter.h"
+#include "combat/Weapon.h"
 #include "content/GameData.h"
 #include "content/GameLayers.h"
 #include "content/GameScene.h"
+#include "economy/CurrencyManager.h"
+#include "economy/PlayerManager.h"
 #include "flow/GameController.h"
 #include "flow/LevelGenerator.h"
 #include "flow/LevelPart.h"
+#include "items/InventoryView.h"
+#include "items/ItemDatabase.h"
+#include "items/ItemWeapon.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
@@ -14,10 +20,12 @@
 #include "platform/physics/Physics.h"
 #include "platform/ui/Button.h"
 #include "player/PlayerController.h"
+#include "ui/CanvasController.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace game {
 
@@ -121,15 +129,136 @@ void Bot::Report(const char* result)
     int killed = 0;
     for (AICharacter* e : _seen)
         killed += e->IsDead() ? 1 : 0;
-    std::printf("level %d counter %d part %d seconds %.1f killed %d health %d result %s", _startLevel + 1,
+    std::printf("level %d counter %d part %d seconds %.1f killed %d health %d result %s %s", _startLevel + 1,
                 _startLevel, _startPart, Time::time() - _startTime, killed,
-                player && player->IsDead() ? 0 : static_cast<int>(std::ceil(_hpInLevel)), result);
+                player && player->IsDead() ? 0 : static_cast<int>(std::ceil(_hpInLevel)), result,
+                ProgressText().c_str());
     if (reportRss)
         std::printf(" rss_kib %ld", ResidentKib());
     std::printf("\n");
     std::fflush(stdout);
     if (onReport)
         onReport(result);
+}
+
+std::string Bot::ProgressText() const
+{
+    GameController* game = GameController::instance;
+    PlayerManager* progress = PlayerManager::instance;
+    if (!game || !progress)
+        return {};
+    const int money =
+        game->currencyManager ? game->currencyManager->GetCurrency(CurrencyType::Money).currValue : 0;
+    std::string upgrades;
+    for (UpgradeType type : {UpgradeType::Health, UpgradeType::Damage, UpgradeType::Income})
+        upgrades += (upgrades.empty() ? "" : "/") +
+                    std::to_string(progress->UpgradeConfig.GetUpgrade(type).CurrLevel());
+    std::string cards;
+    if (game->ItemDatabase)
+        for (const Item* item : game->ItemDatabase->Items())
+            if (item->ItemType() == ItemType::Weapon && item->ItemCost() > 0)
+                cards += (cards.empty() ? "" : ",") + item->ItemName() + ":" +
+                         std::to_string(item->GetItemSaveData().CurrCards) + "/" +
+                         std::to_string(item->ItemCost());
+    Weapon* inHand = game->playerController ? game->playerController->EquipedWeapon() : nullptr;
+    char line[160];
+    std::snprintf(line, sizeof line, "money %d plevel %d xp %d chests %d boxes %d/%d upgrades %s weapon ",
+                  money, progress->CurrLevel(), progress->CurrExperience(), _chestsOpened,
+                  progress->CountOfSimpleBox(), progress->CountOfAdBox(), upgrades.c_str());
+    return line + std::string(inHand && inHand->Item() ? inHand->Item()->ItemName() : "none") + " cards " +
+           cards;
+}
+
+void Bot::TapButton(Button* button)
+{
+    if (!button)
+        return;
+    Vector3 at = button->transform().position();
+    Tap({at.x, at.y});
+    _tapCooldown = 20;
+}
+
+const Item* Bot::BestWeapon() const
+{
+    GameController* game = GameController::instance;
+    if (!game || !game->ItemDatabase)
+        return nullptr;
+    const ItemWeapon* best = nullptr;
+    for (const Item* item : game->ItemDatabase->Items()) {
+        if (item->ItemType() != ItemType::Weapon || !item->GetItemSaveData().IsAvailable)
+            continue;
+        const auto* weapon = static_cast<const ItemWeapon*>(item);
+        if (!best || weapon->damage / weapon->rate > best->damage / best->rate)
+            best = weapon;
+    }
+    return best;
+}
+
+bool Bot::PlayMenu()
+{
+    GameController* game = GameController::instance;
+    CanvasController* canvas = game->canvasController;
+    PlayerManager* progress = PlayerManager::instance;
+    if (!canvas || !progress)
+        return false;
+    if (_simpleBoxesSeen > progress->CountOfSimpleBox())
+        _chestsOpened += _simpleBoxesSeen - progress->CountOfSimpleBox();
+    _simpleBoxesSeen = progress->CountOfSimpleBox();
+    const Layout* shown = canvas->FindLayout(canvas->CurrentLayout());
+    if (shown && shown->IsAnimating())
+        return true; // wait for the screen to settle, as a player would
+    EconomyUiHandles& ui = SceneHandles().economy;
+    const Item* best = BestWeapon();
+    Weapon* inHand = game->playerController ? game->playerController->EquipedWeapon() : nullptr;
+    const bool wantsWeapon = best && (!inHand || inHand->Item() != best);
+    switch (canvas->CurrentLayout()) {
+    case LayoutType::BoxOpen:
+        TapButton(ui.lootTapButton); // deal the next card, show the grid, finish it, close
+        return true;
+    case LayoutType::Inventory:
+        if (wantsWeapon && ui.inventoryView)
+            for (InventoryViewSlot* slot : ui.inventoryView->Slots())
+                if (slot->GetItem() == best) {
+                    TapButton(slot->GetComponent<Button>());
+                    return true;
+                }
+        TapButton(ui.inventoryBackButton);
+        return true;
+    case LayoutType::Menu:
+        break;
+    default:
+        return false;
+    }
+    if (++_menuActions > 60)
+        return false; // never dither in the menu for ever
+    // Open simple chests once their button has popped in.
+    if (progress->CountOfSimpleBox() > 0 && ui.simpleBoxButton &&
+        ui.simpleBoxButton->transform().localScale().x > 0.9f) {
+        TapButton(ui.simpleBoxButton);
+        return true;
+    }
+    // Buy the cheapest upgrade the money covers.
+    const int money = game->currencyManager->GetCurrency(CurrencyType::Money).currValue;
+    int cheapest = -1, cheapestPrice = 0;
+    for (const Upgrade& track : progress->UpgradeConfig.upgrades) {
+        const int level = track.CurrLevel();
+        if (level + 1 >= static_cast<int>(track.Costs.size()))
+            continue;
+        const int price = track.Costs[static_cast<size_t>(level)];
+        if (price <= money && (cheapest < 0 || price < cheapestPrice)) {
+            cheapest = static_cast<int>(track.Type);
+            cheapestPrice = price;
+        }
+    }
+    if (cheapest >= 0) {
+        TapButton(ui.upgradeButtons[static_cast<size_t>(cheapest)]);
+        return true;
+    }
+    if (wantsWeapon) {
+        TapButton(ui.inventoryButton);
+        return true;
+    }
+    return false;
 }
 
 bool Bot::_runLost = false;
@@ -178,6 +307,7 @@ void Bot::Update()
     bool inGame = game->CurrentGameState() == GameState::Game;
 
     if (inGame && !_wasInGame) {
+        _menuActions = 0;
         _startLevel = track->CurLevel();
         _startPart = track->GetIndexCurLevel();
         _startTime = Time::time();
@@ -190,6 +320,9 @@ void Bot::Update()
         _lastHp = player.CurrHp();
         _hpInLevel = player.CurrHp();
         _blockedLooks = 0;
+        _progressPos = _lastLookPos;
+        _progressTime = Time::time();
+        _backOffLooks = 0;
     }
     if (!inGame && _wasInGame) {
         Steer({0, 0});
@@ -208,6 +341,8 @@ void Bot::Update()
             --_tapCooldown;
             return;
         }
+        if (PlayMenu())
+            return;
         if (game->IsCanStart()) {
             // UI objects sit at window pixels: tap the middle of the button (its pivot is its centre).
             Button* start = SceneHandles().startButton;
@@ -285,6 +420,24 @@ Vector2 Bot::Decide(PlayerController& player)
     // few looks, toward the middle of the road.
     const float looked = Time::time() - _lastLookTime;
     const float moved = glm::length(Vector2(p.x - _lastLookPos.x, p.z - _lastLookPos.z));
+    // Wedged for seconds whatever the thumb tried: back off toward the middle of the road for a few
+    // looks and come at it again from there.
+    // (Only on the way out: in a fight standing still is the plan.)
+    if (glm::length(Vector2(p.x - _progressPos.x, p.z - _progressPos.z)) > 1.0f ||
+        !game->EnemyList().empty()) {
+        _progressPos = p;
+        _progressTime = Time::time();
+    } else if (Time::time() - _progressTime > 4.0f && _backOffLooks == 0) {
+        _backOffLooks = 5;
+        _progressTime = Time::time();
+    }
+    if (_backOffLooks > 0) {
+        --_backOffLooks;
+        _lastLookTime = Time::time();
+        _lastLookPos = p;
+        _lastHp = player.CurrHp();
+        return glm::normalize(Vector2(p.x > 0.0f ? -0.8f : 0.8f, -1.0f));
+    }
     if (glm::length(_held) > 0.5f && looked > 0.05f && moved < 0.5f * looked) {
         if (_sidestepped) {
             // The sidestep itself was stopped (a wall behind, a body toward the middle): take the other

@@ -10,7 +10,14 @@
 //   level 1 counter 0 part 0 seconds 8.3 killed 3 health 100 result win
 // (the 1-based level, the zero-based level counter, the part's index, game seconds in the level, enemies
 // killed, the character's health in the level's last frame of play, and "win", "lose" at death or "timeout"
-// when stuck for 240 s). With reportRss each line ends with " rss_kib N", the process's resident memory.
+// when stuck for 240 s), then the progress after it: money, player level and experience, chests opened in
+// this run, unopened simple/ad boxes, the Health/Damage/Income upgrade levels, the weapon in hand and each
+// weapon's cards:
+//   ... result win money 35 plevel 1 xp 10 chests 0 boxes 1/0 upgrades 0/0/0 weapon Rifle cards
+//   Pistol:0/6,...
+// Between levels it plays the menu through its buttons: it opens simple chests (tapping through the loot
+// view), buys the cheapest affordable upgrade, equips the best unlocked weapon in the inventory, then
+// starts the next level. With reportRss each line ends with " rss_kib N", the process's resident memory.
 // With keepGoing a death does not end the run: the bot taps restart (after a timeout it restarts the scene
 // itself) and plays on in the reloaded scene until it has played levelsToPlay levels in all, won or not
 // (long soak runs). A rewarded ad on screen is watched to its end and closed with its close button.
@@ -21,11 +28,17 @@
 #include "platform/math/Math.h"
 
 #include <functional>
+#include <string>
 #include <vector>
+
+namespace platform {
+class Button;
+}
 
 namespace game {
 
 class AICharacter;
+class Item;
 class PlayerController;
 
 class Bot final : public platform::Component {
@@ -72,6 +85,14 @@ private:
     void Steer(platform::Vector2 direction); ///< (x, z) world direction, zero to let go
     platform::Vector2 PathTo(platform::Vector3 from, platform::Vector3 to) const;
     void Report(const char* result);
+    /// One look at the menu: opens chests, buys the cheapest affordable upgrade, equips the best unlocked
+    /// weapon, all through the buttons. False when there is nothing left to do but start.
+    bool PlayMenu();
+    void TapButton(platform::Button* button);
+    /// The unlocked weapon with the most damage per second.
+    const Item* BestWeapon() const;
+    /// "money M plevel P xp X chests C boxes S/A upgrades H/D/I weapon W cards name:n/cost,...".
+    std::string ProgressText() const;
 
     bool _wasInGame = false;
     bool _holding = false;
@@ -99,6 +120,12 @@ private:
     bool _sideFlipped = false; ///< a sidestep toward the middle was wedged: the next ones go outward
     bool _deathReported = false;
     int _restartWait = 0;                      ///< frames until the restart tap
+    platform::Vector3 _progressPos{0.0f};      ///< where the character last got a metre further
+    float _progressTime = 0.0f;                ///< [Units: s] when it did
+    int _backOffLooks = 0;                     ///< looks left of backing off after being wedged
+    int _menuActions = 0;                      ///< taps in the menu since the last level
+    int _chestsOpened = 0;                     ///< chests opened in this run
+    int _simpleBoxesSeen = -1;                 ///< simple boxes waiting at the last look; -1: not looked yet
     platform::RandomGenerator _rng{20261223u}; ///< the thumb's own dice: the game's sequence is untouched
     static bool _runLost;                      ///< a death ended the run; survives the restart's scene reload
     static int _runPlayed;                     ///< levels played by every bot of this run (keepGoing)

@@ -5,6 +5,7 @@
 #include "platform/data/Localization.h"
 #include "platform/physics/Physics.h"
 
+#include <cstdlib>
 #include <set>
 
 namespace game {
@@ -36,8 +37,8 @@ bool ParseRarity(const std::string& s, Rarity& out)
 
 bool ParseGunLook(const std::string& s, GunLook& out)
 {
-    const char* names[] = {"Rifle", "Pistol", "Machine", "Sniper"};
-    for (int i = 0; i < 4; ++i)
+    const char* names[] = {"Rifle", "Pistol", "Machine", "Sniper", "Revolver", "Shotgun", "Smg", "Blaster"};
+    for (int i = 0; i < kGunLookCount; ++i)
         if (s == names[i]) {
             out = static_cast<GunLook>(i);
             return true;
@@ -172,14 +173,96 @@ bool LoadWeaponData(const DataReader& reader, std::vector<WeaponData>& out)
         it.rate = n.Float("rate", 0.01f);
         it.ShotAudio = n.String("ShotAudio", false);
         it.ItemId = static_cast<int>(i);
+        it.itemIcon = n.StringOr("icon", "machine_gun");
         std::string model = n.String("model");
         if (reader.Ok() && !ParseGunLook(model, w.model))
-            n.Fail("model", "expected \"Rifle\", \"Pistol\", \"Machine\" or \"Sniper\"");
+            n.Fail("model", "expected \"Rifle\", \"Pistol\", \"Machine\", \"Sniper\", \"Revolver\", "
+                            "\"Shotgun\", \"Smg\" or \"Blaster\"");
         w.recoilForce = n.Float("recoilForce", 0.0f, 1.0f);
         w.bulletSpread = n.Float("bulletSpread", 0.0f, 30.0f);
         w.bulletImpulse = n.Float("bulletImpulse", 0.01f);
         out.push_back(std::move(w));
     }
+    return reader.Ok();
+}
+
+bool ParseColor(const std::string& s, Vector4& out)
+{
+    if (s.size() != 7 || s[0] != '#')
+        return false;
+    char* end = nullptr;
+    const unsigned long rgb = std::strtoul(s.c_str() + 1, &end, 16);
+    if (!end || *end != '\0')
+        return false;
+    out = Vector4(static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
+                  static_cast<float>((rgb >> 8) & 0xFF) / 255.0f, static_cast<float>(rgb & 0xFF) / 255.0f,
+                  1.0f);
+    return true;
+}
+
+bool LoadItemCatalogue(const DataReader& reader, GameData& data)
+{
+    data.resources.clear();
+    data.items = {};
+    DataNode colors = reader.Root().Array("rarityColors", 4);
+    for (size_t i = 0; i < colors.Size() && reader.Ok(); ++i) {
+        Vector4 c;
+        const std::string text = colors.At(i).AsString();
+        if (reader.Ok() && !ParseColor(text, c))
+            colors.At(i).Fail("", "expected a colour \"#RRGGBB\", got \"" + text + "\"");
+        data.items.rarityColors.push_back(c);
+    }
+    std::set<std::string> names;
+    for (const WeaponData& w : data.weapons)
+        names.insert(w.item->itemName);
+    DataNode resources = reader.Root().Array("Resources");
+    for (size_t i = 0; i < resources.Size() && reader.Ok(); ++i) {
+        DataNode n = resources.At(i);
+        auto item = std::make_unique<ItemResource>();
+        item->itemName = n.String("itemName", false);
+        if (reader.Ok() && !names.insert(item->itemName).second)
+            n.Fail("itemName", "expected a name no other item has");
+        item->itemDescription = n.StringOr("itemDescription", "");
+        item->itemCost = n.Int("itemCost", 1);
+        std::string rarity = n.String("itemRarity");
+        if (reader.Ok() && !ParseRarity(rarity, item->itemRarity))
+            n.Fail("itemRarity", "expected \"Common\", \"Rare\", \"Mythical\" or \"Legendary\"");
+        item->itemIcon = n.StringOr("icon", "coin_stack");
+        data.resources.push_back(std::move(item));
+    }
+    if (!reader.Ok())
+        return false;
+    for (WeaponData& w : data.weapons)
+        data.items.database.push_back(w.item.get());
+    for (auto& r : data.resources)
+        data.items.database.push_back(r.get());
+    data.items.Number();
+    return true;
+}
+
+bool LoadPickupData(const DataReader& reader, GameData& data)
+{
+    DataNode coin = reader.Root().Object("coin");
+    data.pickups.coinValue = coin.Int("value", 0);
+    data.pickups.coinSound = coin.String("sound");
+    DataNode orb = reader.Root().Object("experience");
+    data.pickups.experienceXp = orb.Int("xp", 0);
+    data.pickups.experienceSound = orb.String("sound");
+    DataNode loot = reader.Root().Object("loot");
+    auto table = [&](const char* enemy, LootData& out) {
+        DataNode n = loot.Object(enemy);
+        DataNode coins = n.Array("coins", 2);
+        DataNode orbs = n.Array("experience", 2);
+        if (!reader.Ok())
+            return;
+        out.coinsMin = coins.At(0).AsInt(0, 100);
+        out.coinsMax = coins.At(1).AsInt(out.coinsMin, 100);
+        out.orbsMin = orbs.At(0).AsInt(0, 100);
+        out.orbsMax = orbs.At(1).AsInt(out.orbsMin, 100);
+        out.radius = n.Float("radius", 0.1f, 5.0f);
+    };
+    table("Toilet", data.toiletLoot);
+    table("Boss", data.bossLoot);
     return reader.Ok();
 }
 
@@ -205,7 +288,8 @@ bool LoadGameData(std::string& error)
     };
     read("physics.json", [&](const DataReader& r) { LoadPhysicsData(r, d.physics); });
     read("levels.json", [&](const DataReader& r) { LoadLevelData(r, d.levels); });
-    read("items.json", [&](const DataReader& r) { LoadWeaponData(r, d.weapons); });
+    read("items.json", [&](const DataReader& r) { LoadWeaponData(r, d.weapons) && LoadItemCatalogue(r, d); });
+    read("pickups.json", [&](const DataReader& r) { LoadPickupData(r, d); });
     read("ads.json", [&](const DataReader& r) { LoadAdsData(r, d.ads); });
     read("layouts.json", [&](const DataReader& r) { LoadLayoutData(r, d.layouts); });
     if (!error.empty())

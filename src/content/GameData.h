@@ -12,6 +12,7 @@
 #include "economy/PlayerManager.h"
 #include "economy/UpgradeConfig.h"
 #include "flow/EnemyConfig.h"
+#include "items/ItemDatabase.h"
 #include "items/ItemWeapon.h"
 #include "platform/core/Layers.h"
 #include "quests/QuestLibrary.h"
@@ -73,18 +74,41 @@ struct PhysicsData {
     std::vector<std::string> enemyAttackMask; ///< layers an enemy's strike probe hits
 };
 
+/// The two pickups of pickups.json.
+struct PickupData {
+    int coinValue = 5;                    ///< money one coin credits before the Income upgrade
+    std::string coinSound = "PickupCoin"; ///< sound group played when a coin is grabbed
+    int experienceXp = 5;                 ///< experience one orb credits
+    std::string experienceSound = "PickupExperience";
+};
+
+/// One enemy's loot table: (min, max) coins and orbs, and the scatter radius.
+struct LootData {
+    int coinsMin = 1, coinsMax = 2;
+    int orbsMin = 1, orbsMax = 1;
+    float radius = 1.0f; ///< [Units: m]
+};
+
 struct GameData {
     PhysicsData physics;
     std::vector<LevelPartData> levels;
     std::vector<WeaponData> weapons; ///< the first is the default weapon
+    std::vector<std::unique_ptr<ItemResource>> resources;
+    ItemDatabase items; ///< the weapons, then the resources, in file order; the rarity colours
     EnemyConfig enemies;
     BrainLibrary brains;
     UpgradeConfig upgrades;
     ExperienceCurves curves;
-    AdsData ads; ///< the build's SDK key and rewarded unit, and the local ad network's numbers
+    AdsData ads;         ///< the build's SDK key and rewarded unit, and the local ad network's numbers
     QuestLibrary quests; ///< the chains started at launch
     LayoutsData layouts; ///< the screens' animations
+    PickupData pickups;
+    LootData toiletLoot;
+    LootData bossLoot;
 };
+
+/// Reads pickups.json; false with the reader's error set.
+bool LoadPickupData(const platform::DataReader& reader, GameData& data);
 
 /// Reads physics.json into `out`; false with the reader's error set.
 bool LoadPhysicsData(const platform::DataReader& reader, PhysicsData& out);
@@ -92,6 +116,10 @@ bool LoadPhysicsData(const platform::DataReader& reader, PhysicsData& out);
 bool LoadLevelData(const platform::DataReader& reader, std::vector<LevelPartData>& out);
 /// Reads items.json; false with the reader's error set.
 bool LoadWeaponData(const platform::DataReader& reader, std::vector<WeaponData>& out);
+
+/// Reads the rest of items.json into `data` (rarity colours, resources) and lists every item in
+/// data.items; call after LoadWeaponData. False with the reader's error set.
+bool LoadItemCatalogue(const platform::DataReader& reader, GameData& data);
 
 /// Loads every file under assets/data into the process-wide data; false with `error` naming the first
 /// bad file, field and expectation.

@@ -3,6 +3,7 @@
 #include "ads/AdManager.h"
 #include "analytics/FacebookWrapper.h"
 #include "combat/Rifle.h"
+#include "content/EconomyUi.h"
 #include "content/GameData.h"
 #include "content/GameLayers.h"
 #include "content/GameTemplates.h"
@@ -23,6 +24,7 @@
 #include "flow/EnemyManager.h"
 #include "flow/GameController.h"
 #include "flow/LevelGenerator.h"
+#include "items/BoxView.h"
 #include "platform/anim/RigLayer.h"
 #include "platform/core/Engine.h"
 #include "platform/math/Rotation.h"
@@ -32,7 +34,9 @@
 #include "platform/render/Light.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/sdk/LocalAdSdk.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
+#include "platform/ui/RectTransform.h"
 #include "player/Grabber.h"
 #include "player/PlayerController.h"
 #include "player/PlayerMoveController.h"
@@ -40,6 +44,7 @@
 #include "player/RagdollController.h"
 #include "quests/QuestManager.h"
 #include "ui/CanvasController.h"
+#include "ui/EconomyHud.h"
 #include "ui/SaveWarning.h"
 
 #include <string>
@@ -174,6 +179,31 @@ void BuildCamera(Transform& target)
     box->SetSize({kRoadWidth, 3.0f, 0.5f});
 }
 
+Transform* canvasTransform(CanvasController& cc)
+{
+    return &cc.transform();
+}
+
+// Builds the economy's widgets into the slots and wires them to the progression.
+void BuildEconomyUi(GameSceneHandles& handles, PlayerManager& progression, Transform* canvas)
+{
+    EconomyUiHandles& ui = handles.economy;
+    ui.currencyCounter = BuildCurrencyCounter(handles.currencySlot);
+    RectTransform* rewardIcon = nullptr;
+    ui.experienceBar = BuildExperienceBar(handles.expBarSlot, rewardIcon);
+    ui.upgradePanel = BuildUpgradePanel(handles.upgradePanelSlot, ui.upgradeButtons);
+    ui.boxView = BuildChestWidget(handles.chestSlot, canvas, ui.simpleBoxButton, ui.adBoxButton);
+    ui.boxView->progressBarReward = rewardIcon->GetComponent<Image>();
+    ui.boxView->boxSpawnPoint = &rewardIcon->transform();
+    ui.lootView = BuildLootView(handles.boxOpenScreen, ui.lootTapButton);
+    ui.inventoryView = BuildInventoryView(handles.inventoryScreen, ui.inventoryBackButton);
+    ui.inventoryButton = BuildInventoryButton(handles.inventoryButtonSlot, ui.inventoryView);
+    progression.lootView = ui.lootView;
+    progression.boxView = ui.boxView;
+    BoxView* boxes = ui.boxView;
+    ui.experienceBar->OnReachedLevelUp.Add([boxes] { boxes->ShowBoxAnimation(); });
+}
+
 } // namespace
 
 GameSceneHandles& SceneHandles()
@@ -252,6 +282,8 @@ void BuildGameScene()
     player.mover->joystick = handles.joystick;
     player.controller->hpBar = handles.playerHpBar;
     player.controller->targetMark = BuildTargetMark();
+    game->ItemDatabase = &data.items;
+    BuildEconomyUi(handles, *progression, canvasTransform(*game->canvasController));
 }
 
 } // namespace game

@@ -3,6 +3,8 @@
 // character with its guns, the camera rig and the back wall, and the canvas with the menu, play and lose
 // screens. Every tuned number comes from the data loaded by LoadGameData.
 
+#include "content/EconomyUi.h"
+
 namespace platform {
 class Button;
 class Joystick;
@@ -30,6 +32,7 @@ struct GameSceneHandles {
     platform::RectTransform* questListSlot = nullptr;       ///< menu, left column: 300 x 560
     platform::RectTransform* boxOpenScreen = nullptr;       ///< the chest-opening screen's content area
     platform::RectTransform* inventoryScreen = nullptr;     ///< the inventory screen's content area
+    EconomyUiHandles economy; ///< the economy's widgets, built into the slots above
 };
 
 /// Builds the game scene into the running engine; LoadGameData must have succeeded.

@@ -57,7 +57,10 @@ void BuildToilet(GameObject& root)
     t->aIBrains = Data().brains.FindBrain("Toilet");
     t->hpBarTarget = m.hpBarTarget;
     t->rotateSpeed = 8.0f;
-    t->loot.pickups = {{&Templates().coin, 1, 2}, {&Templates().experience, 1, 1}};
+    const LootData& loot = Data().toiletLoot;
+    t->loot.pickups = {{&Templates().coin, loot.coinsMin, loot.coinsMax},
+                       {&Templates().experience, loot.orbsMin, loot.orbsMax}};
+    t->lootRadius = loot.radius;
 }
 
 void BuildBoss(GameObject& root)
@@ -82,8 +85,10 @@ void BuildBoss(GameObject& root)
     b->hpBarTarget = m.hpBarTarget;
     b->hpBarType = AICharacter::HpBarType::Boss;
     b->rotateSpeed = 4.0f;
-    b->loot.pickups = {{&Templates().coin, 8, 12}, {&Templates().experience, 4, 6}};
-    b->lootRadius = 2.0f;
+    const LootData& loot = Data().bossLoot;
+    b->loot.pickups = {{&Templates().coin, loot.coinsMin, loot.coinsMax},
+                       {&Templates().experience, loot.orbsMin, loot.orbsMax}};
+    b->lootRadius = loot.radius;
 }
 
 } // namespace
@@ -132,14 +137,14 @@ GameTemplates& Templates()
                        BuildPickupModel(r, false);
                        auto* p = r.AddComponent<CurrencyPickup>();
                        p->currencyType = CurrencyType::Money;
-                       p->value = 5;
-                       p->pickupSound = "PickupCoin";
+                       p->value = Data().pickups.coinValue;
+                       p->pickupSound = Data().pickups.coinSound;
                    }};
         g->experience = {"Experience", [](GameObject& r) {
                              BuildPickupModel(r, true);
                              auto* p = r.AddComponent<EXPPickup>();
-                             p->xp = 5;
-                             p->pickupSound = "PickupExperience";
+                             p->xp = Data().pickups.experienceXp;
+                             p->pickupSound = Data().pickups.experienceSound;
                          }};
         g->hpBar = {"HpBar", BuildEnemyHpBar};
         g->damageText = {"DamageText", BuildDamageText};

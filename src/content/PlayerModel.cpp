@@ -23,24 +23,36 @@ namespace pal = palette;
 
 namespace {
 
-// Grip positions of each look, in the gun's frame (grip at the origin, barrel along +z).
+// Grip positions of each look, in the gun's frame (grip at the origin, barrel along +z), and its colours.
 struct GunShape {
     float length;   ///< [Units: m] receiver length
     float barrel;   ///< [Units: m] barrel beyond the receiver
     float foreGrip; ///< [Units: m] z of the left hand
     bool scope;
     bool drum;
+    bool stock = true;        ///< a shoulder stock behind the grip
+    float bore = 0.018f;      ///< [Units: m] barrel radius
+    Vector4 body = pal::kGun; ///< receiver and grips
+    Vector4 trim = pal::kGunLight;
 };
 
 GunShape ShapeOf(GunLook look)
 {
     switch (look) {
     case GunLook::Pistol:
-        return {0.2f, 0.06f, 0.04f, false, false};
+        return {0.2f, 0.06f, 0.04f, false, false, false};
     case GunLook::Machine:
         return {0.42f, 0.2f, 0.17f, false, true};
     case GunLook::Sniper:
         return {0.5f, 0.42f, 0.18f, true, false};
+    case GunLook::Revolver:
+        return {0.22f, 0.16f, 0.04f, false, true, false, 0.022f, pal::Hex(0x7A4A2A), pal::Hex(0xC9CED6)};
+    case GunLook::Shotgun:
+        return {0.46f, 0.24f, 0.2f, false, false, true, 0.032f, pal::Hex(0x6B3F22), pal::Hex(0x3A3F47)};
+    case GunLook::Smg:
+        return {0.3f, 0.1f, 0.12f, false, false, false, 0.02f, pal::Hex(0x2F6F4F), pal::Hex(0x9FB8A8)};
+    case GunLook::Blaster:
+        return {0.48f, 0.3f, 0.18f, true, true, true, 0.04f, pal::Hex(0xD9A441), pal::Hex(0x7E57C2)};
     case GunLook::Rifle:
         break;
     }
@@ -49,29 +61,27 @@ GunShape ShapeOf(GunLook look)
 
 std::shared_ptr<Mesh> GunMesh(GunLook look)
 {
-    static std::shared_ptr<Mesh> meshes[4];
-    auto& slot = meshes[static_cast<int>(look) & 3];
+    static std::shared_ptr<Mesh> meshes[kGunLookCount];
+    auto& slot = meshes[static_cast<int>(look) % kGunLookCount];
     if (slot)
         return slot;
     GunShape s = ShapeOf(look);
     float front = s.length - 0.06f;
     MeshCombiner c;
     c.Add(MeshBuilder::Box({0.07f, 0.1f, s.length}), TRS({0, 0.02f, front - s.length * 0.5f}, QuatIdentity()),
-          pal::kGun);
-    c.Add(MeshBuilder::Cylinder(0.018f, s.barrel, 8),
-          TRS({0, 0.035f, front + s.barrel * 0.5f}, Euler(90, 0, 0)), pal::kGunLight);
-    c.Add(MeshBuilder::Box({0.05f, 0.12f, 0.06f}), TRS({0, -0.06f, 0.0f}, Euler(-15, 0, 0)), pal::kGun);
-    if (look != GunLook::Pistol) {
-        c.Add(MeshBuilder::Box({0.06f, 0.09f, 0.22f}), TRS({0, 0.0f, -0.17f}, QuatIdentity()),
-              pal::kGunLight);
+          s.body);
+    c.Add(MeshBuilder::Cylinder(s.bore, s.barrel, 8), TRS({0, 0.035f, front + s.barrel * 0.5f}, Euler(90, 0, 0)),
+          s.trim);
+    c.Add(MeshBuilder::Box({0.05f, 0.12f, 0.06f}), TRS({0, -0.06f, 0.0f}, Euler(-15, 0, 0)), s.body);
+    if (s.stock)
+        c.Add(MeshBuilder::Box({0.06f, 0.09f, 0.22f}), TRS({0, 0.0f, -0.17f}, QuatIdentity()), s.trim);
+    if (look != GunLook::Pistol && look != GunLook::Revolver)
         c.Add(MeshBuilder::Box({0.05f, 0.12f, 0.05f}), TRS({0, -0.06f, s.foreGrip - 0.05f}, Euler(10, 0, 0)),
-              pal::kGun);
-    }
+              s.body);
     if (s.drum)
-        c.Add(MeshBuilder::Cylinder(0.07f, 0.06f, 10), TRS({0, -0.06f, 0.08f}, Euler(0, 0, 90)),
-              pal::kGunLight);
+        c.Add(MeshBuilder::Cylinder(0.07f, 0.06f, 10), TRS({0, -0.06f, 0.08f}, Euler(0, 0, 90)), s.trim);
     if (s.scope)
-        c.Add(MeshBuilder::Cylinder(0.025f, 0.2f, 8), TRS({0, 0.1f, 0.1f}, Euler(90, 0, 0)), pal::kGunLight);
+        c.Add(MeshBuilder::Cylinder(0.025f, 0.2f, 8), TRS({0, 0.1f, 0.1f}, Euler(90, 0, 0)), s.trim);
     slot = std::make_shared<Mesh>(c.Build());
     return slot;
 }

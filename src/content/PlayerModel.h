@@ -26,7 +26,17 @@ class TwoBoneIKConstraint;
 namespace game {
 
 /// The looks a gun model can have, by the weapon type's value (None = a rifle).
-enum class GunLook : int { Rifle = 0, Pistol = 1, Machine = 2, Sniper = 3 };
+enum class GunLook : int {
+    Rifle = 0,
+    Pistol = 1,
+    Machine = 2,
+    Sniper = 3,
+    Revolver = 4,
+    Shotgun = 5,
+    Smg = 6,
+    Blaster = 7
+};
+inline constexpr int kGunLookCount = 8;
 
 /// The named parts of one gun model.
 struct GunModel {

@@ -14,6 +14,9 @@
 #include "platform/pool/ObjectPool.h"
 #include "player/PlayerController.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace game {
 
 namespace {
@@ -137,10 +140,26 @@ platform::Routine Pickup::Homing()
     }
 }
 
+int CurrencyPickup::IncomeValue(int value, float income)
+{
+    // Income multiplies what a coin pays, to the nearest whole coin; a coin never pays less than itself.
+    const int scaled = static_cast<int>(std::lround(static_cast<double>(value) * income));
+    return value >= 1 ? std::max(scaled, value) : scaled;
+}
+
 void CurrencyPickup::PickupEffect()
 {
-    if (GameController::instance && GameController::instance->currencyManager)
-        GameController::instance->currencyManager->AddCurrency(currencyType, value);
+    if (!GameController::instance || !GameController::instance->currencyManager)
+        return;
+    float income = 1.0f;
+    if (PlayerManager::instance) {
+        for (const Upgrade& track : PlayerManager::instance->UpgradeConfig.upgrades)
+            if (track.Type == UpgradeType::Income) {
+                income = track.CurrValue();
+                break;
+            }
+    }
+    GameController::instance->currencyManager->AddCurrency(currencyType, IncomeValue(value, income));
 }
 
 void EXPPickup::PickupEffect()

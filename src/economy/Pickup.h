@@ -58,7 +58,10 @@ class CurrencyPickup final : public Pickup {
 public:
     CurrencyType currencyType = CurrencyType::Money;
     int value = 1;
+    /// Credits IncomeValue(value, the Income upgrade's value).
     void PickupEffect() override;
+    /// `value` times `income`, rounded to the nearest coin and never below `value` when it is 1 or more.
+    static int IncomeValue(int value, float income);
 };
 
 /// Credits `xp` experience when collected.

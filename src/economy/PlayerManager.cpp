@@ -1,11 +1,18 @@
 #include "economy/PlayerManager.h"
 
 #include "analytics/AppMetricaWrapper.h"
+#include "flow/GameController.h"
+#include "items/BoxView.h"
+#include "items/ItemDatabase.h"
+#include "items/LootView.h"
+#include "platform/core/Random.h"
+#include "ui/CanvasController.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/core/Log.h"
 #include "platform/data/DataReader.h"
 #include "platform/save/SaveStore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -114,7 +121,9 @@ void PlayerManager::AddExperience(int xpValue)
             ++_countOfSimpleBox;
             platform::Saves::SaveInt(KEY_SAVE_SIMPLE_BOX, _countOfSimpleBox);
         }
-        // The chest widget's arrival queue belongs to the chests screen, which is not in the scene yet.
+        const BoxType earned = (_currLevel + 1) % 3 == 0 ? BoxType::Ad : BoxType::Simple;
+        if (boxView)
+            boxView->AddBoxToQueue(earned);
         if (platform::AudioManager* audio = platform::AudioManager::Get())
             audio->PlaySound("GettingChest", {}, 1.0f, 0.0f);
         ++_currLevel;
@@ -127,6 +136,71 @@ void PlayerManager::AddExperience(int xpValue)
         OnChangedExperienceEvent.Raise(from, static_cast<float>(_currExperience),
                                        static_cast<float>(MaxExperience()), false);
     OnGainedExperienceEvent.Raise(xpValue);
+}
+
+void PlayerManager::ButtonOpenBox(int typeIndex)
+{
+    if (platform::AudioManager* audio = platform::AudioManager::Get())
+        audio->PlaySound("ClickButton");
+    if (typeIndex == static_cast<int>(BoxType::Simple)) {
+        if (_countOfSimpleBox > 0)
+            OpenBox(BoxType::Simple, kSimpleBoxDraws);
+    } else if (typeIndex == static_cast<int>(BoxType::Ad)) {
+        if (_countOfAdBox <= 0 || !GameController::instance)
+            return;
+        // The box is only spent when the ad pays; a closed or missing ad leaves it for later.
+        platform::ObjectHandle self = handle();
+        GameController::instance->TryShowReward("OpenBox", [this, self](const std::string&) {
+            if (platform::IsAlive(self) && _countOfAdBox > 0)
+                OpenBox(BoxType::Ad, kSimpleBoxDraws * 2);
+        }, nullptr);
+    }
+}
+
+void PlayerManager::OpenBox(BoxType type, int draws)
+{
+    if (type == BoxType::Simple) {
+        --_countOfSimpleBox;
+        platform::Saves::SaveInt(KEY_SAVE_SIMPLE_BOX, _countOfSimpleBox);
+    } else {
+        --_countOfAdBox;
+        platform::Saves::SaveInt(KEY_SAVE_ADE_BOX, _countOfAdBox);
+    }
+    GetReward(draws);
+    OnOpenBoxEvent.Raise(type, type == BoxType::Simple ? _countOfSimpleBox : _countOfAdBox);
+}
+
+std::vector<Card> PlayerManager::GetReward(int lootCount)
+{
+    std::vector<Card> cards;
+    const ItemDatabase* database = GameController::instance ? GameController::instance->ItemDatabase : nullptr;
+    std::vector<ItemDatabase::Filter> filters;
+    filters.push_back([](const Item& item) { return !item.GetItemSaveData().IsAvailable; });
+    for (int draw = 0; database && draw < lootCount; ++draw) {
+        int count = platform::Random::Range(1, lootCount + 1);
+        const Item* item = database->GetItem(filters);
+        if (!item)
+            continue;
+        const int lacking = item->ItemCost() - item->GetItemSaveData().CurrCards;
+        count = std::min(count, lacking);
+        cards.push_back({item, count});
+        item->AddCards(count);
+        filters.push_back([item](const Item& other) { return other.ItemName() != item->ItemName(); });
+    }
+    OnGainedCards.Raise(cards);
+    if (!cards.empty()) {
+        if (platform::AudioManager* audio = platform::AudioManager::Get())
+            audio->PlaySound("UI", "Opening");
+        std::vector<Card> shown = cards;
+        std::stable_sort(shown.begin(), shown.end(), [](const Card& a, const Card& b) {
+            return a.Item->ItemRarity() < b.Item->ItemRarity();
+        });
+        if (lootView)
+            lootView->OpenBox(shown);
+    } else if (GameController::instance && GameController::instance->canvasController) {
+        GameController::instance->canvasController->ShowMessage("Nothing here...", "");
+    }
+    return cards;
 }
 
 } // namespace game

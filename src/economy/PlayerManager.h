@@ -3,6 +3,7 @@
 // table the player and the weapons read.
 
 #include "economy/UpgradeConfig.h"
+#include "items/Item.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 
@@ -15,6 +16,9 @@ class DataReader;
 }
 
 namespace game {
+
+class BoxView;
+class LootView;
 
 /// The kinds of chest.
 enum class BoxType : int { Simple = 0, Ad = 1 };
@@ -48,6 +52,7 @@ public:
     platform::Event<int> OnGainedExperienceEvent; ///< the amount of every gain
     platform::Event<BoxType, int>
         OnOpenBoxEvent; ///< a box was opened; the int is that type's remaining count
+    platform::Event<const std::vector<Card>&> OnGainedCards; ///< the cards of each opening, dealing order
 
     static constexpr std::string_view KEY_SAVE_LEVEL = "CurrLevelChests";
     static constexpr std::string_view KEY_SAVE_EXPERIENCE = "CurrExperience";
@@ -56,6 +61,9 @@ public:
 
     game::UpgradeConfig UpgradeConfig; ///< the upgrade table (filled from data by the scene builder)
     ExperienceCurves curves;           ///< the experience-curve table (curve "ExpBar")
+    LootView* lootView = nullptr;      ///< where dealt cards are shown (may be null)
+    BoxView* boxView = nullptr;        ///< queues and animates earned boxes (may be null)
+    static constexpr int kSimpleBoxDraws = 3; ///< card draws of a simple box; an ad box deals twice as many
 
     int CurrLevel() const { return _currLevel; }
     int CurrExperience() const { return _currExperience; }
@@ -68,6 +76,11 @@ public:
 
     /// Adds experience; every completed level earns a box, is saved and reported as "level_up".
     void AddExperience(int xpValue);
+    /// The chest widget's open buttons: 0 opens a simple box at once, 1 an ad box after a rewarded ad.
+    void ButtonOpenBox(int typeIndex);
+    /// Deals `lootCount` draws of cards for items not yet available, each item at most once, never more
+    /// cards than an item lacks; raises OnGainedCards and opens the loot view (or "Nothing here...").
+    std::vector<Card> GetReward(int lootCount);
 
 protected:
     void Awake() override;
@@ -76,6 +89,9 @@ protected:
 
 private:
     platform::Routine StartUp();
+    /// Spends one box of `type` (saved), deals its draws and raises OnOpenBoxEvent: the one place a
+    /// chest is opened.
+    void OpenBox(BoxType type, int draws);
 
     int _currLevel = 0;
     int _currExperience = 0;

@@ -1,8 +1,15 @@
 #pragma once
-// Items: the item model shared by weapons, loot and the inventory. Only the fields the fight reads are
-// here so far; the database, cards and chests arrive with the loot screens.
+// Items: weapons the player unlocks by collecting cards from chests, and resources that carry no progress.
+// A weapon's cards live in the save store under "Card_W:" + its name; the item database lists every item
+// and the colour of each rarity. Items are read-only data at run time.
+
+#include "platform/math/Math.h"
 
 #include <string>
+
+namespace platform {
+struct Sprite;
+}
 
 namespace game {
 
@@ -26,6 +33,23 @@ inline const char* WeaponTypeName(WeaponType type)
     return "None";
 }
 
+/// "Common", "Rare", "Mythical" or "Legendary".
+const char* RarityName(Rarity rarity);
+
+/// An item's progress: cards collected and whether they unlock it.
+struct ItemSaveData {
+    int CurrCards = 0;
+    bool IsAvailable = false;
+};
+
+class Item;
+
+/// Cards of one item dealt at once.
+struct Card {
+    const game::Item* Item = nullptr;
+    int Count = 0;
+};
+
 /// The base of every item (a read-only data asset).
 class Item {
 public:
@@ -35,12 +59,33 @@ public:
     std::string itemDescription; ///< no screen shows it
     int itemCost = 0;            ///< cards needed to unlock it
     Rarity itemRarity = Rarity::Common;
-    int ItemId = 0; ///< index in the database
+    std::string itemIcon; ///< name of the UI sprite on cards and inventory slots
+    int ItemId = 0;       ///< index in the database
 
     const std::string& ItemName() const { return itemName; }
+    const std::string& ItemDescription() const { return itemDescription; }
     int ItemCost() const { return itemCost; }
     Rarity ItemRarity() const { return itemRarity; }
+    /// The icon sprite (null when the UI has no sprite of that name, or no UI runs).
+    const platform::Sprite* ItemIcon() const;
+    /// The game controller's database colour of this item's rarity (white without a database).
+    platform::Vector4 RarityColor() const;
+
     virtual game::ItemType ItemType() const = 0;
+    /// Gives the item to the player (a weapon is equipped).
+    virtual void AddToPlayer() const = 0;
+    virtual ItemSaveData GetItemSaveData() const = 0;
+    /// Adds collected cards (stored at once).
+    virtual void AddCards(int value) const = 0;
+};
+
+/// A resource: no progress, never available.
+class ItemResource final : public Item {
+public:
+    game::ItemType ItemType() const override { return game::ItemType::Resource; }
+    void AddToPlayer() const override {}
+    ItemSaveData GetItemSaveData() const override { return {}; }
+    void AddCards(int) const override {}
 };
 
 } // namespace game

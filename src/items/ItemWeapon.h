@@ -1,15 +1,18 @@
 #pragma once
-// A weapon item: the stats a gun reads at every shot and hit.
+// A weapon item: the stats a gun reads at every shot and hit, and its stored card count.
 
 #include "items/Item.h"
 
 #include <string>
+#include <string_view>
 
 namespace game {
 
 /// A weapon's stats (read-only data asset).
 class ItemWeapon final : public Item {
 public:
+    static constexpr std::string_view KEY_SAVE_CARDS = "Card_W:"; ///< + itemName
+
     std::string ShotAudio; ///< sound group of one shot
     game::ItemType itemType = game::ItemType::Weapon;
     game::WeaponType weaponType = game::WeaponType::None;
@@ -19,6 +22,15 @@ public:
     game::ItemType ItemType() const override { return itemType; }
     float Rate() const { return rate; }
     game::WeaponType WeaponType() const { return weaponType; }
+
+    /// "Card_W:" + itemName.
+    std::string SaveKey() const;
+    /// The stored cards (default 0), read at every call; available once they reach itemCost.
+    ItemSaveData GetItemSaveData() const override;
+    /// Stores the current cards + `value`.
+    void AddCards(int value) const override;
+    /// Equips the player's mounted weapon of this item (and stores the choice).
+    void AddToPlayer() const override;
 };
 
 } // namespace game

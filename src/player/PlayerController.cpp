@@ -5,6 +5,7 @@
 #include "combat/Weapon.h"
 #include "economy/PlayerManager.h"
 #include "economy/UpgradeType.h"
+#include "ui/UpgradePanel.h"
 #include "flow/GameController.h"
 #include "flow/LevelGenerator.h"
 #include "items/ItemWeapon.h"
@@ -86,6 +87,7 @@ void PlayerController::Subscribe()
     if (_subscribed || !GameController::instance)
         return;
     GameController::instance->OnChangedGameState.Add(this, &PlayerController::ChangedGameState);
+    UpgradePanel::OnUpgradeEvent.Add(this, &PlayerController::OnUpgradeHandler);
     _subscribed = true;
 }
 
@@ -95,6 +97,7 @@ void PlayerController::Unsubscribe()
         return;
     if (GameController::instance)
         GameController::instance->OnChangedGameState.Remove(this, &PlayerController::ChangedGameState);
+    UpgradePanel::OnUpgradeEvent.Remove(this, &PlayerController::OnUpgradeHandler);
     _subscribed = false;
 }
 

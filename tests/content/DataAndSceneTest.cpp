@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 namespace {
@@ -53,9 +54,36 @@ TEST(ContentData, ShippedFilesLoad)
     for (const game::WeaponData& w : d.weapons) {
         const std::string& shot = w.item->ShotAudio;
         EXPECT_TRUE(shot == "ShotRifle" || shot == "ShotPistol" || shot == "ShotMachine" ||
-                    shot == "ShotSniper")
+                    shot == "ShotSniper" || shot == "ShotRevolver" || shot == "ShotShotgun" ||
+                    shot == "ShotSmg" || shot == "ShotBlaster")
             << shot;
     }
+}
+
+TEST(ContentData, TheItemDatabaseCoversEveryRarityAndWeaponType)
+{
+    std::string error;
+    ASSERT_TRUE(game::LoadGameData(error)) << error;
+    const game::GameData& d = game::Data();
+    EXPECT_GE(d.weapons.size(), 8u);
+    EXPECT_EQ(d.weapons.front().item->itemCost, 0); // the default rifle is free
+    std::set<int> rarities, types, looks;
+    for (const game::WeaponData& w : d.weapons) {
+        rarities.insert(static_cast<int>(w.item->itemRarity));
+        types.insert(static_cast<int>(w.item->weaponType));
+        looks.insert(static_cast<int>(w.model));
+        EXPECT_FALSE(w.item->itemIcon.empty()) << w.item->itemName;
+    }
+    EXPECT_EQ(rarities.size(), 4u);
+    EXPECT_EQ(types.size(), 3u);
+    EXPECT_EQ(looks.size(), d.weapons.size()) << "each weapon is its own gun";
+    ASSERT_FALSE(d.resources.empty());
+    EXPECT_EQ(d.items.rarityColors.size(), 4u);
+    ASSERT_EQ(d.items.database.size(), d.weapons.size() + d.resources.size());
+    for (size_t i = 0; i < d.items.database.size(); ++i)
+        EXPECT_EQ(d.items.database[i]->ItemId, static_cast<int>(i));
+    EXPECT_GE(d.pickups.coinValue, 1);
+    EXPECT_GE(d.toiletLoot.coinsMax, d.toiletLoot.coinsMin);
 }
 
 TEST(ContentData, BadFilesNameFileFieldAndExpectation)
@@ -98,6 +126,22 @@ TEST(ContentData, BadFilesNameFileFieldAndExpectation)
     std::vector<game::WeaponData> weapons;
     EXPECT_FALSE(game::LoadWeaponData(items, weapons));
     EXPECT_EQ(items.Error().rfind("items.json: /Items/0/weaponType: expected", 0), 0u) << items.Error();
+
+    // The rest of items.json: the rarity colours and the resources.
+    DataReader catalogue = DataReader::FromText(
+        R"({"rarityColors": ["#FFFFFF", "#000000", "red", "#123456"], "Resources": []})", "items.json");
+    game::GameData data;
+    EXPECT_FALSE(game::LoadItemCatalogue(catalogue, data));
+    EXPECT_EQ(catalogue.Error().rfind("items.json: /rarityColors/2: expected a colour", 0), 0u)
+        << catalogue.Error();
+
+    DataReader pickups = DataReader::FromText(
+        R"({"coin": {"value": 5, "sound": "PickupCoin"}, "experience": {"xp": 10, "sound": "PickupExperience"},
+           "loot": {"Toilet": {"coins": [3, 1], "experience": [1, 2], "radius": 1}, "Boss": {}}})",
+        "pickups.json");
+    EXPECT_FALSE(game::LoadPickupData(pickups, data));
+    EXPECT_EQ(pickups.Error().rfind("pickups.json: /loot/Toilet/coins/1: expected", 0), 0u)
+        << pickups.Error();
 
     DataReader physics = DataReader::FromText(
         R"({"layers": [{"index": 8, "name": "Road"}], "ignoredPairs": [["Road", "Lava"]], "enemyCastMask": [],

@@ -201,6 +201,8 @@ TEST_P(ScreensScene, EveryLabelFitsItsRectAtPhoneSizes)
             EXPECT_LE(t->layoutSize().y, rt->size().y + 0.5f);
             // Read at its size on the canvas: a panel laid out in its own units may be scaled up.
             const float scale = t->transform().lossyScale().x / canvasScale;
+            if (scale < 0.01f)
+                continue; // popped out (a chest button waiting for its chest): not on screen
             EXPECT_GE(t->appliedFontSize() * scale, 27.5f);
         }
     }

@@ -31,7 +31,7 @@ echo "$line" | grep -q '"result":"game_close","time":[1-9][0-9]*}' || { echo "FA
 cp -r "$root/assets" "$work/assets"
 sed -i 's/"damage": [0-9]*/"damage": 500/' "$work/assets/data/enemies.json"
 status=0
-FLUSHPOINT_ASSETS="$work/assets" "$bin" --headless --bot --levels 6 --fixed-dt --seed 1 \
+FLUSHPOINT_ASSETS="$work/assets" "$bin" --headless --bot --bot-lose --levels 6 --fixed-dt --seed 1 \
     --data-dir "$work/lose" --log-level warning || status=$?
 [ "$status" -eq 1 ] || { echo "FAIL: a lost run exits 1, got $status"; exit 1; }
 line=$(last_finish "$work/lose/analytics.jsonl")

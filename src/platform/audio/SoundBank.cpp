@@ -123,6 +123,30 @@ void ShotSniper(std::vector<float>& o, float s)
     Tone(o, 0, s, 420, 60, 0.001f, 0.12f, 0.8f, 0.3f);
     Normalise(o, 0.8f);
 }
+void ShotRevolver(std::vector<float>& o, float s) // a heavy crack
+{
+    Hiss(o, 0, s, 0.7f, 0.2f, 0.001f, 0.05f, 1.0f, 15);
+    Tone(o, 0, s, 650, 120, 0.001f, 0.06f, 0.7f, 0.3f);
+    Normalise(o, 0.75f);
+}
+void ShotShotgun(std::vector<float>& o, float s) // a wide boom
+{
+    Hiss(o, 0, s, 0.5f, 0.1f, 0.001f, 0.12f, 1.0f, 16);
+    Tone(o, 0, s, 260, 50, 0.001f, 0.1f, 0.9f, 0.4f);
+    Normalise(o, 0.85f);
+}
+void ShotSmg(std::vector<float>& o, float s) // a light tick
+{
+    Hiss(o, 0, s, 0.9f, 0.35f, 0.001f, 0.016f, 1.0f, 17);
+    Tone(o, 0, s, 1500, 500, 0.001f, 0.015f, 0.4f, 0.2f);
+    Normalise(o, 0.55f);
+}
+void ShotBlaster(std::vector<float>& o, float s) // a falling zap
+{
+    Tone(o, 0, s, 1800, 200, 0.001f, 0.08f, 1.0f, 0.1f);
+    Hiss(o, 0, s * 0.5f, 0.4f, 0.1f, 0.001f, 0.03f, 0.4f, 18);
+    Normalise(o, 0.7f);
+}
 void HitEnemy(std::vector<float>& o, float s) // a wet plop
 {
     Tone(o, 0, s, 520, 140, 0.002f, 0.05f, 1.0f);
@@ -313,6 +337,10 @@ SoundBank::SoundBank()
         {"ShotPistol", "", false, 0.1f, &ShotPistol},
         {"ShotMachine", "", false, 0.09f, &ShotMachine},
         {"ShotSniper", "", false, 0.35f, &ShotSniper},
+        {"ShotRevolver", "", false, 0.16f, &ShotRevolver},
+        {"ShotShotgun", "", false, 0.3f, &ShotShotgun},
+        {"ShotSmg", "", false, 0.07f, &ShotSmg},
+        {"ShotBlaster", "", false, 0.2f, &ShotBlaster},
         {"PickupCoin", "", false, 0.3f, &Coin},
         {"PickupExperience", "", false, 0.12f, &ExperienceBlip},
     };

@@ -2,6 +2,7 @@
 // gives an antialiased coverage, and shapes are composited in order like layers. Icon geometry is written
 // in a 100 x 100 design square with y down.
 
+#include "platform/core/Assert.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/UiTypes.h"
 
@@ -15,7 +16,7 @@ namespace platform {
 namespace {
 
 constexpr int kAtlasWidth = 1024;
-constexpr int kAtlasHeight = 512;
+constexpr int kAtlasHeight = 1024;
 constexpr int kGap = 4; ///< [Units: px] between cells, so linear filtering never reads a neighbour
 
 using Sdf = std::function<float(Vector2)>;
@@ -203,6 +204,8 @@ struct CellPacker {
             y += rowHeight + kGap;
             rowHeight = 0;
         }
+        // A full atlas is a programming error in the sprite list, never a write past the texture.
+        FP_ASSERT(y + h + kGap <= kAtlasHeight, "the built-in sprites outgrew their atlas");
         outX = x;
         outY = y;
         x += w + kGap;
@@ -382,6 +385,42 @@ void PaintDefaultSprites(SpriteAtlas& atlas)
                              float grip = Box(p, {33, 58}, {4, 9}, 2.0f, -15.0f);
                              return Union(Union(Union(barrel, body), Union(stock, scope)),
                                           Union(mounts, grip));
+                         },
+                         kWhite)}});
+    icons.push_back({"revolver",
+                     {Fill(
+                         [](Vector2 p) {
+                             float barrel = Box(p, {66, 36}, {26, 6}, 2.0f);
+                             float drum = Box(p, {40, 40}, {12, 11}, 4.0f);
+                             float frame = Box(p, {32, 34}, {10, 7}, 2.0f);
+                             float grip = Box(p, {22, 60}, {9, 19}, 6.0f, -22.0f);
+                             float guard = Intersect(Ring(Circle(p, {38, 54}, 8.0f), 3.0f), 51.0f - p.y);
+                             float hammer = Box(p, {24, 26}, {4, 5}, 1.0f, -30.0f);
+                             return Union(Union(Union(barrel, drum), Union(frame, grip)),
+                                          Union(guard, hammer));
+                         },
+                         kWhite)}});
+    icons.push_back({"shotgun",
+                     {Fill(
+                         [](Vector2 p) {
+                             float barrel = Box(p, {70, 42}, {27, 4.5f}, 1.5f);
+                             float pump = Box(p, {66, 51}, {13, 5}, 2.5f);
+                             float body = Box(p, {38, 45}, {13, 7}, 2.0f);
+                             static const std::vector<Vector2> shape = {{26, 40}, {3, 46}, {3, 62}, {26, 53}};
+                             float stock = Polygon(p, shape);
+                             float grip = Box(p, {33, 57}, {4, 8}, 2.0f, -15.0f);
+                             return Union(Union(Union(barrel, pump), Union(body, stock)), grip);
+                         },
+                         kWhite)}});
+    icons.push_back({"cannon",
+                     {Fill(
+                         [](Vector2 p) {
+                             float tube = Box(p, {58, 44}, {30, 12}, 5.0f);
+                             float muzzle = Box(p, {90, 44}, {5, 17}, 2.0f);
+                             float coil = Union(Box(p, {48, 44}, {3, 15}), Box(p, {62, 44}, {3, 15}));
+                             float back = Circle(p, {26, 44}, 14.0f);
+                             float grip = Box(p, {40, 66}, {5, 11}, 2.0f, -12.0f);
+                             return Union(Union(Union(tube, muzzle), Union(coil, back)), grip);
                          },
                          kWhite)}});
     {

@@ -3,7 +3,7 @@
 // built-in sprites (rounded panels, circles, rings, icons) are painted in code into one atlas at start-up.
 //
 //   Built-in names: white, panel, bar, circle, soft_circle, ring, coin, gem, chest, pistol, machine_gun,
-//   sniper, heart, sword, coin_stack, lock, sound_on, sound_off, hand, star.
+//   sniper, revolver, shotgun, cannon, heart, sword, coin_stack, lock, sound_on, sound_off, hand, star.
 
 #include "platform/math/Math.h"
 #include "platform/render/DrawList2D.h"

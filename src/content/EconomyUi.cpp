@@ -1,0 +1,331 @@
+#include "content/EconomyUi.h"
+
+#include "content/Palette.h"
+#include "economy/PlayerManager.h"
+#include "items/BoxView.h"
+#include "items/InventoryView.h"
+#include "items/LootView.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/GridLayout.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
+#include "ui/EconomyHud.h"
+#include "ui/UpgradePanel.h"
+
+#include <string>
+#include <string_view>
+
+namespace game {
+
+using namespace platform;
+namespace pal = palette;
+
+namespace {
+
+const Vector4 kInk = pal::Hex(0x1E2A3A, 0.85f);
+const Vector4 kSlotEmpty = pal::Hex(0x3A4656);
+const Vector4 kBought = pal::Hex(0x4CD964);
+const Vector4 kXpFill = pal::Hex(0x3CE0FF);
+const Vector4 kXpTrail = pal::Hex(0xB8F4FF);
+
+RectTransform* Node(RectTransform* parent, const char* name, Vector2 anchor, Vector2 size, Vector2 pos)
+{
+    RectTransform* rt = CreateUiObject(name, parent);
+    rt->SetAnchors(anchor, anchor);
+    rt->SetSizeDelta(size);
+    rt->SetAnchoredPosition(pos);
+    return rt;
+}
+
+Image* Picture(RectTransform* rt, const char* sprite, const Vector4& color,
+               ImageType type = ImageType::Simple)
+{
+    auto* img = rt->gameObject().AddComponent<Image>();
+    img->sprite = sprite ? UiSystem::Get().GetSprite(sprite) : nullptr;
+    img->type = type;
+    img->color = color;
+    img->preserveAspect = type == ImageType::Simple && sprite && std::string_view(sprite) != "white";
+    return img;
+}
+
+Image* PanelImage(RectTransform* rt, const Vector4& color)
+{
+    return Picture(rt, "panel", color, ImageType::Sliced);
+}
+
+Text* Label(RectTransform* parent, std::string_view text, int size, Vector2 sizeDelta, Vector2 pos = {0, 0},
+            TextAnchor align = TextAnchor::MiddleCenter)
+{
+    RectTransform* rt = CreateUiObject("Text", parent);
+    rt->SetSizeDelta(sizeDelta);
+    rt->SetAnchoredPosition(pos);
+    auto* t = rt->gameObject().AddComponent<Text>();
+    t->fontSize = size;
+    t->alignment = align;
+    t->SetText(text);
+    return t;
+}
+
+Image* FilledBar(RectTransform* parent, const char* name, Vector2 size, const Vector4& color)
+{
+    RectTransform* rt = Node(parent, name, {0.5f, 0.5f}, size, {0, 0});
+    Image* img = Picture(rt, "white", color, ImageType::Filled);
+    img->fillMethod = FillMethod::Horizontal;
+    img->fillOrigin = FillOrigin::Left;
+    img->SetFillAmount(0.0f);
+    return img;
+}
+
+/// One card: a rarity-coloured back, the icon, the name and the count.
+CardUI BuildCard(RectTransform* parent, const char* name, Vector2 pos)
+{
+    RectTransform* rt = Node(parent, name, {0.5f, 0.5f}, {300, 400}, pos);
+    CardUI card;
+    card.cardTransform = &rt->transform();
+    card.cardBack = PanelImage(rt, Vector4(1.0f));
+    RectTransform* inner = Node(rt, "Inner", {0.5f, 0.5f}, {270, 370}, {0, 0});
+    PanelImage(inner, pal::Hex(0x1E2A3A, 0.55f));
+    card.itemIcon =
+        Picture(Node(rt, "Icon", {0.5f, 0.5f}, {220, 220}, {0, 40}), "machine_gun", Vector4(1.0f));
+    card.itemNameText = Label(rt, "", 40, {280, 60}, {0, -110});
+    card.cardCountText = Label(rt, "", 48, {280, 60}, {0, -160});
+    return card;
+}
+
+} // namespace
+
+const Template& FlyingBoxTemplate()
+{
+    static const Template t{"FlyingBox", [](GameObject& root) {
+                                auto* rt = root.AddComponent<RectTransform>();
+                                rt->SetSizeDelta({160, 160});
+                                auto* img = root.AddComponent<Image>();
+                                img->preserveAspect = true;
+                                img->raycastTarget = false;
+                            }};
+    return t;
+}
+
+const Template& XpLabelTemplate()
+{
+    static const Template t{"XpLabel", [](GameObject& root) {
+                                auto* rt = root.AddComponent<RectTransform>();
+                                rt->SetAnchors({0, 0.5f}, {0, 0.5f});
+                                rt->SetSizeDelta({200, 60});
+                                rt->SetAnchoredPosition({0, 50});
+                                auto* t = root.AddComponent<Text>();
+                                t->fontSize = 40;
+                                t->color = pal::Hex(0x8AF0FF);
+                            }};
+    return t;
+}
+
+CurrencyCounter* BuildCurrencyCounter(RectTransform* parent)
+{
+    RectTransform* rt = Node(parent, "MoneyCounter", {0.5f, 0.5f}, {340, 100}, {0, 0});
+    PanelImage(rt, kInk);
+    Picture(Node(rt, "Coin", {0.0f, 0.5f}, {80, 80}, {55, 0}), "coin", Vector4(1.0f));
+    Label(rt, "0", 56, {220, 90}, {40, 0}, TextAnchor::MiddleLeft);
+    auto* counter = rt->gameObject().AddComponent<CurrencyCounter>();
+    counter->currencyType = CurrencyType::Money;
+    return counter;
+}
+
+ExperienceBar* BuildExperienceBar(RectTransform* parent, RectTransform*& rewardIcon)
+{
+    RectTransform* rt = Node(parent, "ExperienceBar", {0.5f, 0.5f}, {640, 90}, {0, 0});
+    PanelImage(rt, kInk);
+    Text* level = Label(rt, "Lvl 0.", 40, {150, 80}, {-230, 0});
+    RectTransform* track = Node(rt, "Track", {0.5f, 0.5f}, {340, 36}, {10, 0});
+    Picture(track, "white", pal::Hex(0x0E141C));
+    auto* bar = track->gameObject().AddComponent<Bar>();
+    bar->barIndicator = FilledBar(track, "Reached", {340, 36}, kXpTrail);
+    bar->additionalIndicator = FilledBar(track, "Fill", {340, 36}, kXpFill);
+    bar->additionalIndicatorSpeed = 1.2f;
+    RectTransform* reward = Node(rt, "NextBox", {0.5f, 0.5f}, {100, 100}, {260, 0});
+    Picture(reward, "chest", Vector4(1.0f));
+    rewardIcon = reward;
+    auto* xp = rt->gameObject().AddComponent<ExperienceBar>();
+    xp->bar = bar;
+    xp->levelText = level;
+    xp->xpTextTemplate = &XpLabelTemplate();
+    xp->barImage = bar->additionalIndicator;
+    xp->experienceBar = track;
+    return xp;
+}
+
+UpgradePanel* BuildUpgradePanel(RectTransform* parent, std::array<Button*, 3>& buttons)
+{
+    RectTransform* rt = Node(parent, "UpgradePanel", {0.5f, 0.5f}, {1000, 230}, {0, 0});
+    auto* panel = rt->gameObject().AddComponent<UpgradePanel>();
+    panel->_upgradedIndicatorSprite = UiSystem::Get().GetSprite("white");
+    panel->upgradedIndicatorColor = kBought;
+    struct Track {
+        UpgradeType type;
+        const char* title;
+        const char* icon;
+        Vector4 color;
+    };
+    const Track tracks[] = {{UpgradeType::Health, "HEALTH", "heart", pal::Hex(0xE0524F)},
+                            {UpgradeType::Damage, "DAMAGE", "sword", pal::Hex(0x3D8BFF)},
+                            {UpgradeType::Income, "INCOME", "coin_stack", pal::Hex(0x2FB36B)}};
+    for (int i = 0; i < 3; ++i) {
+        const Track& track = tracks[i];
+        RectTransform* b = Node(rt, track.title, {0.5f, 0.5f}, {310, 230}, {-330.0f + 330.0f * i, 0});
+        PanelImage(b, track.color);
+        Picture(Node(b, "Icon", {0.5f, 0.5f}, {80, 80}, {-90, 55}), track.icon, Vector4(1.0f));
+        Label(b, track.title, 36, {200, 50}, {40, 60});
+        UpgradePanelUI ui;
+        ui.type = track.type;
+        // Five indicators: one per level the track can be bought up.
+        for (int k = 0; k < 5; ++k) {
+            RectTransform* dot = Node(b, "Indicator", {0.5f, 0.5f}, {44, 16}, {-104.0f + 52.0f * k, 5});
+            ui.indicators.push_back(Picture(dot, "white", kSlotEmpty));
+        }
+        RectTransform* price = Node(b, "Price", {0.5f, 0.5f}, {270, 70}, {0, -62});
+        PanelImage(price, pal::Hex(0x1E2A3A, 0.6f));
+        Picture(Node(price, "Coin", {0.5f, 0.5f}, {46, 46}, {-80, 0}), "coin", Vector4(1.0f));
+        ui.costText = Label(price, "0", 44, {160, 64}, {25, 0});
+        panel->_upgradeButtons.push_back(ui);
+        auto* button = b->gameObject().AddComponent<Button>();
+        const int typeId = static_cast<int>(track.type);
+        button->onClick.Add([panel, typeId] { panel->ButtonUpgrade(typeId); });
+        buttons[static_cast<size_t>(i)] = button;
+    }
+    // The purchase effect: the bought button jumps.
+    panel->_fx = [buttons](UpgradeType type) {
+        Button* b = buttons[static_cast<size_t>(type)];
+        if (!b)
+            return;
+        Tweens::KillTweensOf(&b->transform(), true);
+        Tweens::PunchScale(b->transform(), Vector3(0.12f), 0.3f, 6, 0.8f);
+    };
+    return panel;
+}
+
+BoxView* BuildChestWidget(RectTransform* parent, Transform* canvas, Button*& simpleButton, Button*& adButton)
+{
+    RectTransform* rt = Node(parent, "Chests", {1.0f, 0.5f}, {240, 520}, {-150, 0});
+    rt->gameObject().AddComponent<CanvasGroup>();
+    auto* view = rt->gameObject().AddComponent<BoxView>();
+    view->simpleBoxSprite = UiSystem::Get().GetSprite("chest");
+    view->adBoxSprite = UiSystem::Get().GetSprite("chest");
+    view->boxTemplate = &FlyingBoxTemplate();
+    view->canvas = canvas;
+    view->shownX = -150.0f;
+    view->hiddenX = 200.0f;
+    auto makeButton = [&](const char* name, float y, const Vector4& tint, const char* caption, BoxType type,
+                          Button*& out) {
+        RectTransform* b = Node(rt, name, {0.5f, 0.5f}, {220, 230}, {0, y});
+        PanelImage(b, pal::Hex(0x1E2A3A, 0.75f));
+        Picture(Node(b, "Box", {0.5f, 0.5f}, {170, 170}, {0, 20}), "chest", tint);
+        Label(b, caption, 34, {210, 50}, {0, -88});
+        RectTransform* badge = Node(b, "Badge", {1.0f, 1.0f}, {70, 70}, {-10, -10});
+        Picture(badge, "circle", pal::Hex(0xE0524F));
+        Label(badge, "0", 40, {70, 70});
+        auto* counter = badge->gameObject().AddComponent<BoxCounter>();
+        counter->counterType = type;
+        badge->transform().SetLocalScale(Vector3(0.0f));
+        out = b->gameObject().AddComponent<Button>();
+        const int typeId = static_cast<int>(type);
+        out->onClick.Add([typeId] {
+            if (PlayerManager::instance)
+                PlayerManager::instance->ButtonOpenBox(typeId);
+        });
+        b->transform().SetLocalScale(Vector3(0.0f));
+        return b;
+    };
+    view->simpleButton =
+        &makeButton("SimpleBox", 130, Vector4(1.0f), "OPEN", BoxType::Simple, simpleButton)->transform();
+    view->adButton = &makeButton("AdBox", -130, pal::Hex(0xFFD36B), "AD", BoxType::Ad, adButton)->transform();
+    view->simpleBoxViewTarget = view->simpleButton;
+    view->adBoxViewTarget = view->adButton;
+    view->boxSpawnPoint = &parent->transform();
+    return view;
+}
+
+LootView* BuildLootView(RectTransform* screen, Button*& tapButton)
+{
+    RectTransform* back = Node(screen, "LootBack", {0.5f, 0.5f}, {0, 0}, {0, 0});
+    back->SetAnchors({0, 0}, {1, 1});
+    back->SetSizeDelta({0, 0});
+    Picture(back, "white", pal::Hex(0x10161F, 0.9f));
+    tapButton = back->gameObject().AddComponent<Button>();
+    tapButton->pressedScale = 1.0f;
+    Label(back, "TAP TO CONTINUE", 44, {900, 80}, {0, -760});
+    auto* view = back->gameObject().AddComponent<LootView>();
+    view->mainCard = BuildCard(back, "MainCard", {0, 80});
+    RectTransform* grid = Node(back, "Grid", {0.5f, 0.5f}, {1000, 700}, {0, 60});
+    for (int i = 0; i < LootView::kGridCards; ++i) {
+        const float x = -320.0f + 320.0f * static_cast<float>(i % 3);
+        const float y = i < 3 ? 160.0f : -160.0f;
+        view->gridCards.push_back(BuildCard(grid, "GridCard", {x, y}));
+    }
+    view->grid = &grid->transform();
+    grid->gameObject().SetActive(false);
+    tapButton->onClick.Add([view] { view->ButtonHideView(); });
+    return view;
+}
+
+InventoryView* BuildInventoryView(RectTransform* screen, Button*& backButton)
+{
+    RectTransform* back = Node(screen, "InventoryBack", {0.5f, 0.5f}, {0, 0}, {0, 0});
+    back->SetAnchors({0, 0}, {1, 1});
+    back->SetSizeDelta({0, 0});
+    Picture(back, "white", pal::Hex(0x10161F, 0.92f));
+    Label(back, "WEAPONS", 80, {900, 120}, {0, 800});
+    RectTransform* gridRt = Node(back, "SlotGrid", {0.5f, 0.5f}, {1000, 1300}, {0, 60});
+    auto* grid = gridRt->gameObject().AddComponent<GridLayout>();
+    grid->cellSize = {300, 300};
+    grid->spacing = {30, 30};
+    grid->columns = 3;
+    auto* view = back->gameObject().AddComponent<InventoryView>();
+    view->slotGrid = &gridRt->transform();
+    view->slotTemplate = [](Transform& parent) -> InventoryViewSlot* {
+        RectTransform* rt = CreateUiObject("Slot", parent.gameObject().GetComponent<RectTransform>());
+        rt->SetSizeDelta({300, 300});
+        auto* slot = rt->gameObject().AddComponent<InventoryViewSlot>();
+        RectTransform* shine = Node(rt, "Shine", {0.5f, 0.5f}, {316, 316}, {0, 0});
+        slot->selectShine = PanelImage(shine, pal::Hex(0xFFF3B0));
+        slot->back = PanelImage(Node(rt, "Back", {0.5f, 0.5f}, {300, 300}, {0, 0}), Vector4(1.0f));
+        PanelImage(Node(rt, "Inner", {0.5f, 0.5f}, {276, 276}, {0, 0}), pal::Hex(0x1E2A3A, 0.55f));
+        slot->iconImage =
+            Picture(Node(rt, "Icon", {0.5f, 0.5f}, {170, 170}, {0, 40}), "machine_gun", Vector4(1.0f));
+        slot->titleText = Label(rt, "", 36, {280, 50}, {0, -70});
+        RectTransform* barRt = Node(rt, "Progress", {0.5f, 0.5f}, {240, 34}, {0, -115});
+        Picture(barRt, "white", pal::Hex(0x0E141C));
+        slot->progressFill = FilledBar(barRt, "Fill", {240, 34}, kBought);
+        slot->progressText = Label(barRt, "", 30, {240, 40});
+        auto* button = rt->gameObject().AddComponent<Button>();
+        button->onClick.Add([slot] { slot->ButtonSelect(); });
+        return slot;
+    };
+    RectTransform* backRt = Node(back, "BackButton", {0.5f, 0.0f}, {520, 150}, {0, 170});
+    PanelImage(backRt, pal::Hex(0x3D8BFF));
+    Label(backRt, "BACK", 56, {500, 120});
+    backButton = backRt->gameObject().AddComponent<Button>();
+    backButton->onClick.Add([view] { view->ButtonSetActive(); });
+    return view;
+}
+
+Button* BuildInventoryButton(RectTransform* parent, InventoryView* view)
+{
+    RectTransform* rt = Node(parent, "InventoryButton", {0.5f, 0.5f}, {200, 200}, {0, 0});
+    PanelImage(rt, pal::Hex(0x7E57C2));
+    Picture(Node(rt, "Icon", {0.5f, 0.5f}, {120, 120}, {0, 18}), "machine_gun", Vector4(1.0f));
+    Label(rt, "GUNS", 34, {190, 50}, {0, -70});
+    auto* button = rt->gameObject().AddComponent<Button>();
+    button->onClick.Add([view] {
+        if (view)
+            view->ButtonSetActive();
+    });
+    return button;
+}
+
+} // namespace game

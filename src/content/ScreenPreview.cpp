@@ -1,0 +1,38 @@
+#include "content/ScreenPreview.h"
+
+#include "economy/PlayerManager.h"
+#include "flow/GameController.h"
+#include "items/LootView.h"
+#include "ui/CanvasController.h"
+
+namespace game {
+
+bool ScreenPreview::IsKnown(const std::string& name)
+{
+    return name == "loot" || name == "loot-grid" || name == "inventory" || name == "chests";
+}
+
+void ScreenPreview::Update()
+{
+    if (_done || ++_frames < delayFrames)
+        return;
+    _done = true;
+    GameController* game = GameController::instance;
+    PlayerManager* progress = PlayerManager::instance;
+    if (!game || !progress || !game->canvasController)
+        return;
+    if (screen == "loot" || screen == "loot-grid") {
+        progress->GetReward(PlayerManager::kSimpleBoxDraws * 2);
+        // The grid: tap through every card, as a player would.
+        if (screen == "loot-grid" && progress->lootView)
+            while (!progress->lootView->GridStarted() && !progress->lootView->CurrLoot().empty())
+                progress->lootView->ButtonHideView();
+    } else if (screen == "inventory") {
+        game->canvasController->ShowLayout(LayoutType::Inventory);
+    } else if (screen == "chests") {
+        progress->AddExperience(progress->MaxExperience());
+        progress->AddExperience(progress->MaxExperience() + 5);
+    }
+}
+
+} // namespace game

@@ -1,0 +1,136 @@
+#include "items/InventoryView.h"
+
+#include "combat/Weapon.h"
+#include "economy/PlayerManager.h"
+#include "flow/GameController.h"
+#include "items/ItemDatabase.h"
+#include "items/ItemWeapon.h"
+#include "platform/audio/AudioManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "player/PlayerController.h"
+#include "ui/CanvasController.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace game {
+
+namespace {
+
+CanvasController* Canvas()
+{
+    return GameController::instance ? GameController::instance->canvasController : nullptr;
+}
+
+} // namespace
+
+void InventoryViewSlot::Initialize(const Item* item)
+{
+    _item = item;
+    UpdateData();
+}
+
+void InventoryViewSlot::UpdateData()
+{
+    if (!_item)
+        return;
+    const ItemSaveData data = _item->GetItemSaveData();
+    if (back)
+        back->color = _item->RarityColor();
+    if (titleText)
+        titleText->SetText(_item->ItemName());
+    if (iconImage) {
+        iconImage->sprite = _item->ItemIcon();
+        iconImage->color = data.IsAvailable ? platform::Vector4(1, 1, 1, 1) : platform::Vector4(0, 0, 0, 1);
+    }
+    const int cost = _item->ItemCost();
+    if (progressFill)
+        progressFill->SetFillAmount(cost == 0 ? 1.0f : static_cast<float>(data.CurrCards) / cost);
+    if (progressText)
+        progressText->SetText(cost == 0 ? std::string() : fmt::format("{}/{}", data.CurrCards, cost));
+    if (selectShine) {
+        // The weapon in hand wears the highlight.
+        PlayerController* player =
+            GameController::instance ? GameController::instance->playerController : nullptr;
+        const bool inHand = player && player->EquipedWeapon() &&
+                            static_cast<const Item*>(player->EquipedWeapon()->Item()) == _item;
+        selectShine->gameObject().SetActive(inHand);
+    }
+}
+
+void InventoryViewSlot::ButtonSelect()
+{
+    if (!_item)
+        return;
+    if (_item->GetItemSaveData().IsAvailable) {
+        // Equipping (and storing the choice) is the player's: PlayerController::EquipWeapon.
+        _item->AddToPlayer();
+        if (_view)
+            _view->UpdateView(); // the highlight moves to the weapon now in hand
+    } else if (CanvasController* canvas = Canvas()) {
+        canvas->ShowMessage("The weapon is not open yet", "");
+    }
+}
+
+void InventoryView::Start()
+{
+    UpdateView();
+    if (PlayerManager::instance) {
+        PlayerManager::instance->OnGainedCards.Add(this, &InventoryView::GainedCards);
+        _subscribed = true;
+    }
+}
+
+void InventoryView::OnDestroy()
+{
+    if (_subscribed && PlayerManager::instance)
+        PlayerManager::instance->OnGainedCards.Remove(this, &InventoryView::GainedCards);
+    _subscribed = false;
+}
+
+void InventoryView::GainedCards(const std::vector<Card>&)
+{
+    UpdateView();
+}
+
+void InventoryView::UpdateView()
+{
+    if (!_isInitialized) {
+        _isInitialized = true;
+        const ItemDatabase* database =
+            GameController::instance ? GameController::instance->ItemDatabase : nullptr;
+        if (database)
+            _items.assign(database->Items().begin(), database->Items().end());
+        std::stable_sort(_items.begin(), _items.end(),
+                         [](const Item* a, const Item* b) { return a->ItemRarity() < b->ItemRarity(); });
+        for (const Item* item : _items) {
+            if (item->ItemType() != ItemType::Weapon || !slotTemplate || !slotGrid)
+                continue;
+            InventoryViewSlot* slot = slotTemplate(*slotGrid);
+            if (!slot)
+                continue;
+            slot->_view = this;
+            slot->Initialize(item);
+            _slots.push_back(slot);
+        }
+        return;
+    }
+    for (InventoryViewSlot* slot : _slots)
+        slot->UpdateData();
+}
+
+void InventoryView::ButtonSetActive()
+{
+    if (platform::AudioManager* audio = platform::AudioManager::Get())
+        audio->PlaySound("ClickButton");
+    CanvasController* canvas = Canvas();
+    if (!canvas)
+        return;
+    canvas->ShowLayout(canvas->CurrentLayout() != LayoutType::Inventory ? LayoutType::Inventory
+                                                                        : LayoutType::Menu);
+}
+
+} // namespace game

@@ -1,0 +1,66 @@
+#pragma once
+// The inventory screen: a slot per weapon with its picture, name, rarity colour and card progress.
+// Unlocked weapons equip on tap; locked ones show a black silhouette and say so.
+
+#include "items/Item.h"
+#include "platform/core/Component.h"
+
+#include <functional>
+#include <vector>
+
+namespace platform {
+class Image;
+class Text;
+class Transform;
+} // namespace platform
+
+namespace game {
+
+class InventoryView;
+
+class InventoryViewSlot final : public platform::Component {
+public:
+    platform::Image* selectShine = nullptr; ///< highlight of the weapon in hand
+    platform::Image* back = nullptr;        ///< rarity colour
+    platform::Image* iconImage = nullptr;   ///< white when unlocked, black when locked
+    platform::Text* titleText = nullptr;
+    platform::Image* progressFill = nullptr; ///< cards / cost
+    platform::Text* progressText = nullptr;  ///< "{0}/{1}", empty for a free weapon
+
+    void Initialize(const Item* item);
+    void UpdateData();
+    /// The slot's tap: equips an unlocked weapon, else "The weapon is not open yet".
+    void ButtonSelect();
+    const Item* GetItem() const { return _item; }
+
+private:
+    friend class InventoryView;
+    const Item* _item = nullptr;
+    InventoryView* _view = nullptr;
+};
+
+class InventoryView final : public platform::Component {
+public:
+    /// Builds one slot under the grid (the slot template).
+    std::function<InventoryViewSlot*(platform::Transform& grid)> slotTemplate;
+    platform::Transform* slotGrid = nullptr;
+
+    /// The menu's inventory button: toggles between this screen and the menu.
+    void ButtonSetActive();
+    void UpdateView();
+    const std::vector<InventoryViewSlot*>& Slots() const { return _slots; }
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void GainedCards(const std::vector<Card>& cards);
+
+    std::vector<const Item*> _items;
+    std::vector<InventoryViewSlot*> _slots;
+    bool _isInitialized = false;
+    bool _subscribed = false;
+};
+
+} // namespace game

@@ -1,0 +1,112 @@
+#include "flow/GameController.h"
+#include "items/ItemDatabase.h"
+#include "items/ItemWeapon.h"
+#include "platform/core/Random.h"
+#include "platform/save/SaveStore.h"
+#include "platform/ui/UiSystem.h"
+#include "player/PlayerController.h"
+
+namespace game {
+
+const char* RarityName(Rarity rarity)
+{
+    switch (rarity) {
+    case Rarity::Common:
+        return "Common";
+    case Rarity::Rare:
+        return "Rare";
+    case Rarity::Mythical:
+        return "Mythical";
+    case Rarity::Legendary:
+        return "Legendary";
+    }
+    return "Common";
+}
+
+const platform::Sprite* Item::ItemIcon() const
+{
+    platform::UiSystem* ui = platform::UiSystem::Find();
+    return ui && !itemIcon.empty() ? ui->GetSprite(itemIcon) : nullptr;
+}
+
+platform::Vector4 Item::RarityColor() const
+{
+    GameController* game = GameController::instance;
+    if (!game || !game->ItemDatabase)
+        return platform::Vector4(1.0f);
+    return game->ItemDatabase->RarityColor(itemRarity);
+}
+
+std::string ItemWeapon::SaveKey() const
+{
+    return std::string(KEY_SAVE_CARDS) + itemName;
+}
+
+ItemSaveData ItemWeapon::GetItemSaveData() const
+{
+    ItemSaveData data;
+    data.CurrCards = platform::Saves::LoadInt(SaveKey(), 0);
+    data.IsAvailable = data.CurrCards >= itemCost;
+    return data;
+}
+
+void ItemWeapon::AddCards(int value) const
+{
+    platform::Saves::SaveInt(SaveKey(), GetItemSaveData().CurrCards + value);
+}
+
+void ItemWeapon::AddToPlayer() const
+{
+    if (GameController::instance && GameController::instance->playerController)
+        GameController::instance->playerController->EquipWeapon(static_cast<const Item*>(this));
+}
+
+const Item* ItemDatabase::GetRandomItem() const
+{
+    if (database.empty())
+        return nullptr;
+    return database[static_cast<size_t>(platform::Random::Range(0, static_cast<int>(database.size())))];
+}
+
+const Item* ItemDatabase::GetItemById(int id) const
+{
+    if (id < 0 || id >= static_cast<int>(database.size()))
+        return nullptr;
+    return database[static_cast<size_t>(id)];
+}
+
+const Item* ItemDatabase::GetItem(std::span<const Filter> filters) const
+{
+    // Two passes (count, then pick) so a draw allocates nothing.
+    auto passes = [&](const Item& item) {
+        for (const Filter& f : filters)
+            if (f && !f(item))
+                return false;
+        return true;
+    };
+    int count = 0;
+    for (const Item* item : database)
+        count += item && passes(*item) ? 1 : 0;
+    if (count == 0)
+        return nullptr;
+    int pick = platform::Random::Range(0, count);
+    for (const Item* item : database)
+        if (item && passes(*item) && pick-- == 0)
+            return item;
+    return nullptr;
+}
+
+void ItemDatabase::Number()
+{
+    for (size_t i = 0; i < database.size(); ++i)
+        if (database[i])
+            database[i]->ItemId = static_cast<int>(i);
+}
+
+platform::Vector4 ItemDatabase::RarityColor(Rarity rarity) const
+{
+    const size_t i = static_cast<size_t>(rarity);
+    return i < rarityColors.size() ? rarityColors[i] : platform::Vector4(1.0f);
+}
+
+} // namespace game

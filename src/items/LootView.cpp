@@ -1,0 +1,99 @@
+#include "items/LootView.h"
+
+#include "flow/GameController.h"
+#include "platform/audio/AudioManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "ui/CanvasController.h"
+
+#include <fmt/format.h>
+
+namespace game {
+
+using platform::Tweens;
+
+void CardUI::Fill(const Card& card) const
+{
+    if (!card.Item)
+        return;
+    if (cardBack)
+        cardBack->color = card.Item->RarityColor();
+    if (itemNameText)
+        itemNameText->SetText(card.Item->ItemName());
+    if (itemIcon)
+        itemIcon->sprite = card.Item->ItemIcon();
+    if (cardCountText)
+        cardCountText->SetText(fmt::format("x{}", card.Count));
+}
+
+void LootView::OpenBox(std::span<const Card> loot)
+{
+    if (GameController::instance && GameController::instance->canvasController)
+        GameController::instance->canvasController->ShowLayout(LayoutType::BoxOpen);
+    _gridStartShowed = false;
+    _lootGridShowed = false;
+    if (grid)
+        grid->gameObject().SetActive(false);
+    _currLoot.assign(loot.begin(), loot.end());
+    _currShowedCard = -1;
+    ShowNextCard();
+}
+
+void LootView::ShowNextCard()
+{
+    if (platform::AudioManager* audio = platform::AudioManager::Get())
+        audio->PlaySound("UI", "CardDeparture");
+    ++_currShowedCard;
+    if (_currShowedCard < 0 || _currShowedCard >= static_cast<int>(_currLoot.size()))
+        return;
+    mainCard.Fill(_currLoot[static_cast<size_t>(_currShowedCard)]);
+    if (platform::Transform* t = mainCard.cardTransform) {
+        Tweens::KillTweensOf(t);
+        t->SetLocalScale(platform::Vector3(2.0f));
+        Tweens::Scale(*t, 1.5f, 0.25f).SetEase(platform::Ease::OutBounce);
+    }
+}
+
+void LootView::ButtonHideView()
+{
+    if (_currShowedCard < static_cast<int>(_currLoot.size()) - 1) {
+        ShowNextCard();
+    } else if (!_gridStartShowed) {
+        ShowLootGrid();
+    } else if (!_lootGridShowed) {
+        _gridSequence.Kill(true);
+        _lootGridShowed = true;
+    } else if (GameController::instance && GameController::instance->canvasController) {
+        GameController::instance->canvasController->ShowPreviousLayout();
+    }
+}
+
+void LootView::ShowLootGrid()
+{
+    if (platform::Transform* t = mainCard.cardTransform) {
+        Tweens::KillTweensOf(t);
+        t->SetLocalScale(platform::Vector3(0.0f));
+    }
+    if (grid)
+        grid->gameObject().SetActive(true);
+    _gridStartShowed = true;
+    _gridSequence = Tweens::CreateSequence();
+    for (size_t i = 0; i < gridCards.size() && i < static_cast<size_t>(kGridCards); ++i) {
+        const CardUI& card = gridCards[i];
+        if (!card.cardTransform)
+            continue;
+        card.cardTransform->SetLocalScale(platform::Vector3(0.0f));
+        if (i < _currLoot.size()) {
+            card.Fill(_currLoot[i]);
+            _gridSequence.Append(Tweens::Scale(*card.cardTransform, 0.7f, 0.15f));
+        }
+    }
+    platform::ObjectHandle self = handle();
+    _gridSequence.SetTarget(*this).OnComplete([this, self] {
+        if (platform::IsAlive(self))
+            _lootGridShowed = true;
+    });
+}
+
+} // namespace game

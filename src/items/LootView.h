@@ -1,0 +1,60 @@
+#pragma once
+// The box-opening screen: deals the won cards one by one on a big card, then shows them together in a
+// grid. Each tap on the screen advances one step; the last returns to the previous screen.
+
+#include "items/Item.h"
+#include "platform/core/Component.h"
+#include "platform/tween/Tween.h"
+
+#include <span>
+#include <vector>
+
+namespace platform {
+class Image;
+class Text;
+class Transform;
+} // namespace platform
+
+namespace game {
+
+/// The UI pieces of one card.
+struct CardUI {
+    platform::Transform* cardTransform = nullptr;
+    platform::Image* cardBack = nullptr; ///< tinted with the rarity colour
+    platform::Text* itemNameText = nullptr;
+    platform::Image* itemIcon = nullptr;
+    platform::Text* cardCountText = nullptr; ///< "x{0}"
+
+    /// Shows `card` (rarity colour, name, icon, count).
+    void Fill(const Card& card) const;
+};
+
+class LootView final : public platform::Component {
+public:
+    static constexpr int kGridCards = 6;
+    CardUI mainCard;
+    std::vector<CardUI> gridCards; ///< at least kGridCards
+    platform::Transform* grid = nullptr;
+
+    /// Shows the BoxOpen screen and deals `loot` (at least one card, sorted by rarity).
+    void OpenBox(std::span<const Card> loot);
+    /// The screen's tap: next card, then the grid, then finish the grid, then back.
+    void ButtonHideView();
+
+    int CurrShowedCard() const { return _currShowedCard; }
+    bool GridStarted() const { return _gridStartShowed; }
+    bool GridShowed() const { return _lootGridShowed; }
+    const std::vector<Card>& CurrLoot() const { return _currLoot; }
+
+private:
+    void ShowNextCard();
+    void ShowLootGrid();
+
+    std::vector<Card> _currLoot;
+    int _currShowedCard = -1;
+    bool _gridStartShowed = false;
+    bool _lootGridShowed = false;
+    platform::Sequence _gridSequence;
+};
+
+} // namespace game
