@@ -204,6 +204,9 @@ bool Bot::PlayMenu()
     if (_simpleBoxesSeen > progress->CountOfSimpleBox())
         _chestsOpened += _simpleBoxesSeen - progress->CountOfSimpleBox();
     _simpleBoxesSeen = progress->CountOfSimpleBox();
+    if (_adBoxesSeen > progress->CountOfAdBox())
+        _chestsOpened += _adBoxesSeen - progress->CountOfAdBox();
+    _adBoxesSeen = progress->CountOfAdBox();
     const Layout* shown = canvas->FindLayout(canvas->CurrentLayout());
     if (shown && shown->IsAnimating())
         return true; // wait for the screen to settle, as a player would
@@ -235,6 +238,14 @@ bool Bot::PlayMenu()
     if (progress->CountOfSimpleBox() > 0 && ui.simpleBoxButton &&
         ui.simpleBoxButton->transform().localScale().x > 0.9f) {
         TapButton(ui.simpleBoxButton);
+        return true;
+    }
+    // An advertisement chest: tap it once per visit to the menu; the video plays, and when its reward
+    // arrives the chest opens into the loot view. With no video ready nothing happens, as for a player.
+    if (progress->CountOfAdBox() > 0 && !_adChestTried && ui.adBoxButton &&
+        ui.adBoxButton->transform().localScale().x > 0.9f) {
+        _adChestTried = true;
+        TapButton(ui.adBoxButton);
         return true;
     }
     // Buy the cheapest upgrade the money covers.
@@ -308,6 +319,7 @@ void Bot::Update()
 
     if (inGame && !_wasInGame) {
         _menuActions = 0;
+        _adChestTried = false;
         _startLevel = track->CurLevel();
         _startPart = track->GetIndexCurLevel();
         _startTime = Time::time();

@@ -16,11 +16,12 @@
 //   ... result win money 35 plevel 1 xp 10 chests 0 boxes 1/0 upgrades 0/0/0 weapon Rifle cards
 //   Pistol:0/6,...
 // Between levels it plays the menu through its buttons: it opens simple chests (tapping through the loot
-// view), buys the cheapest affordable upgrade, equips the best unlocked weapon in the inventory, then
-// starts the next level. With reportRss each line ends with " rss_kib N", the process's resident memory.
-// With keepGoing a death does not end the run: the bot taps restart (after a timeout it restarts the scene
-// itself) and plays on in the reloaded scene until it has played levelsToPlay levels in all, won or not
-// (long soak runs). A rewarded ad on screen is watched to its end and closed with its close button.
+// view), taps an advertisement chest once a visit and watches its video to the end, buys the cheapest
+// affordable upgrade, equips the best unlocked weapon in the inventory, then starts the next level. With
+// reportRss each line ends with " rss_kib N", the process's resident memory. With keepGoing a death does not
+// end the run: the bot taps restart (after a timeout it restarts the scene itself) and plays on in the
+// reloaded scene until it has played levelsToPlay levels in all, won or not (long soak runs). A rewarded ad
+// on screen is watched to its end and closed with its close button.
 
 #include "content/RewardedAdWatcher.h"
 #include "platform/core/Component.h"
@@ -124,7 +125,9 @@ private:
     float _progressTime = 0.0f;                ///< [Units: s] when it did
     int _backOffLooks = 0;                     ///< looks left of backing off after being wedged
     int _menuActions = 0;                      ///< taps in the menu since the last level
+    bool _adChestTried = false;                ///< the advertisement chest was tapped in this menu visit
     int _chestsOpened = 0;                     ///< chests opened in this run
+    int _adBoxesSeen = -1;                     ///< advertisement boxes waiting at the last look
     int _simpleBoxesSeen = -1;                 ///< simple boxes waiting at the last look; -1: not looked yet
     platform::RandomGenerator _rng{20261223u}; ///< the thumb's own dice: the game's sequence is untouched
     static bool _runLost;                      ///< a death ended the run; survives the restart's scene reload

@@ -5,12 +5,13 @@
 #include "items/BoxView.h"
 #include "items/ItemDatabase.h"
 #include "items/LootView.h"
-#include "platform/core/Random.h"
-#include "ui/CanvasController.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/data/DataReader.h"
 #include "platform/save/SaveStore.h"
+#include "quests/EventManager.h"
+#include "ui/CanvasController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,10 +151,13 @@ void PlayerManager::ButtonOpenBox(int typeIndex)
             return;
         // The box is only spent when the ad pays; a closed or missing ad leaves it for later.
         platform::ObjectHandle self = handle();
-        GameController::instance->TryShowReward("OpenBox", [this, self](const std::string&) {
-            if (platform::IsAlive(self) && _countOfAdBox > 0)
-                OpenBox(BoxType::Ad, kSimpleBoxDraws * 2);
-        }, nullptr);
+        GameController::instance->TryShowReward(
+            "OpenBox",
+            [this, self](const std::string&) {
+                if (platform::IsAlive(self) && _countOfAdBox > 0)
+                    OpenBox(BoxType::Ad, kSimpleBoxDraws * 2);
+            },
+            nullptr);
     }
 }
 
@@ -168,12 +172,14 @@ void PlayerManager::OpenBox(BoxType type, int draws)
     }
     GetReward(draws);
     OnOpenBoxEvent.Raise(type, type == BoxType::Simple ? _countOfSimpleBox : _countOfAdBox);
+    EventManager::Raise(GameEvents::CHEST_OPENED);
 }
 
 std::vector<Card> PlayerManager::GetReward(int lootCount)
 {
     std::vector<Card> cards;
-    const ItemDatabase* database = GameController::instance ? GameController::instance->ItemDatabase : nullptr;
+    const ItemDatabase* database =
+        GameController::instance ? GameController::instance->ItemDatabase : nullptr;
     std::vector<ItemDatabase::Filter> filters;
     filters.push_back([](const Item& item) { return !item.GetItemSaveData().IsAvailable; });
     for (int draw = 0; database && draw < lootCount; ++draw) {

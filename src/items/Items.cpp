@@ -5,6 +5,7 @@
 #include "platform/save/SaveStore.h"
 #include "platform/ui/UiSystem.h"
 #include "player/PlayerController.h"
+#include "quests/EventManager.h"
 
 namespace game {
 
@@ -57,8 +58,10 @@ void ItemWeapon::AddCards(int value) const
 
 void ItemWeapon::AddToPlayer() const
 {
-    if (GameController::instance && GameController::instance->playerController)
+    if (GameController::instance && GameController::instance->playerController) {
         GameController::instance->playerController->EquipWeapon(static_cast<const Item*>(this));
+        EventManager::Raise(GameEvents::WEAPON_EQUIPPED);
+    }
 }
 
 const Item* ItemDatabase::GetRandomItem() const

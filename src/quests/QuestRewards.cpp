@@ -1,7 +1,6 @@
 #include "quests/QuestRewards.h"
 
 #include "items/Item.h"
-#include "platform/save/SaveStore.h"
 
 namespace game {
 
@@ -14,8 +13,7 @@ void AddQuestCards(const Item& item, int count)
 {
     if (count <= 0 || item.ItemType() != ItemType::Weapon)
         return; // resources carry no cards
-    const std::string key = CardSaveKey(item.ItemName());
-    platform::Saves::SaveInt(key, platform::Saves::LoadInt(key, 0) + count);
+    item.AddCards(count);
 }
 
 } // namespace game

@@ -9,6 +9,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "quests/EventManager.h"
 
 #include <string>
 
@@ -93,6 +94,7 @@ void UpgradePanel::BuyUpgrade(UpgradePanelUI& button, int level, int price)
     AppMetricaWrapper::BuyUpgrade(UpgradeTypeName(button.type), level + 1);
     platform::Saves::SaveInt(upgrade.SaveKey(), level + 1);
     OnUpgradeEvent.Raise(button.type);
+    EventManager::Raise(GameEvents::UPGRADE_BOUGHT);
     ShowCost(button, level + 1);
     if (_fx)
         _fx(button.type);
