@@ -45,18 +45,27 @@ def read_saves(db_path):
 
 
 def last_traced(stderr_text):
-    """The last committed value of each key in a --trace-saves stream; a torn last line is ignored."""
+    """(committed, in flight) of a --trace-saves stream: the last committed value of each key, and the
+    value of a write begun ("saving") after it and not reported committed, which the kill may or may not
+    have let reach the file. A torn last line is ignored."""
     values = {}
+    writing = {}
     lines = stderr_text.split("\n")
     for line in lines[:-1]:  # the text after the last newline may have been cut by the kill
-        if not line.startswith("save "):
+        if line.startswith("save "):
+            target, rest = values, line[5:]
+        elif line.startswith("saving "):
+            target, rest = writing, line[7:]
+        else:
             continue
-        key, _, value = line[5:].rpartition(" ")
+        key, _, value = rest.rpartition(" ")
         try:
-            values[key] = int(value)
+            target[key] = int(value)
         except ValueError:
-            pass
-    return values
+            continue
+        if target is values:
+            writing.pop(key, None)
+    return values, writing
 
 
 def check_jsonl(path):
@@ -132,7 +141,7 @@ def main():
         if rest:
             chunks.append(rest)
         proc.stderr.close()
-        trace = last_traced(b"".join(chunks).decode("utf-8", "replace"))
+        trace, in_flight = last_traced(b"".join(chunks).decode("utf-8", "replace"))
 
         problems = []
         if exited_early:
@@ -152,7 +161,7 @@ def main():
             if old is not None and value < old and any(p.match(key) for p in GROWING):
                 problems.append(f"{key} went back from {old} to {value}")
             expected = trace.get(key, old)
-            if expected is not None and value != expected:
+            if expected is not None and value != expected and value != in_flight.get(key):
                 problems.append(f"{key} = {value}, but the last value written was {expected}")
         for key in before:
             if key not in after:

@@ -52,14 +52,15 @@ bool ParseWindowSize(const std::string& text, int& w, int& h)
     h = b;
     return true;
 }
-/// One line per committed save, written straight to the unbuffered standard error from the writer
-/// thread, so that a killed process has reported exactly what reached the file (tests of durability).
+/// Two lines per save, written straight to the unbuffered standard error from the writer thread:
+/// "saving <key> <value>" just before the write and "save <key> <value>" once it committed. A killed process
+/// has then reported what can be in the file: the last committed value, or the one it was writing.
 void TraceSaves(Engine& engine)
 {
     if (SaveStore* store = engine.GetService<SaveStore>())
-        store->SetCommitObserver([](std::string_view key, int64_t value) {
-            std::fprintf(stderr, "save %.*s %lld\n", static_cast<int>(key.size()), key.data(),
-                         static_cast<long long>(value));
+        store->SetWriteObserver([](std::string_view key, int64_t value, bool committed) {
+            std::fprintf(stderr, "%s %.*s %lld\n", committed ? "save" : "saving",
+                         static_cast<int>(key.size()), key.data(), static_cast<long long>(value));
         });
 }
 } // namespace

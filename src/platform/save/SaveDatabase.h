@@ -59,9 +59,13 @@ struct SaveCommit {
     std::string_view key;
     int64_t intValue = 0;  ///< Kind::Int
     std::string_view text; ///< Kind::Text
+    /// False for the call just before the write is tried, true for the one right after it committed: a
+    /// process killed in between may have either value in the file, never another.
+    bool committed = true;
 };
 
-/// Called on the writer thread right after each commit; must be thread-safe and quick (stderr trace).
+/// Called on the writer thread just before each write and right after its commit (see `committed`); must
+/// be thread-safe and quick (stderr trace).
 using SaveCommitObserver = std::function<void(const SaveCommit&)>;
 
 /// What the cache holds under a key, for the inspector.

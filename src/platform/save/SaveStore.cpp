@@ -85,8 +85,21 @@ void SaveStore::SetCommitObserver(std::function<void(std::string_view key, int64
         return;
     }
     _db->SetCommitObserver(SaveTable::SaveStore, [fn = std::move(observer)](const SaveCommit& c) {
-        if (c.kind == SaveCommit::Kind::Int)
+        if (c.kind == SaveCommit::Kind::Int && c.committed)
             fn(c.key, c.intValue);
+    });
+}
+
+void SaveStore::SetWriteObserver(
+    std::function<void(std::string_view key, int64_t value, bool committed)> observer)
+{
+    if (!observer) {
+        _db->SetCommitObserver(SaveTable::SaveStore, {});
+        return;
+    }
+    _db->SetCommitObserver(SaveTable::SaveStore, [fn = std::move(observer)](const SaveCommit& c) {
+        if (c.kind == SaveCommit::Kind::Int)
+            fn(c.key, c.intValue, c.committed);
     });
 }
 

@@ -47,6 +47,8 @@ public:
     bool LastWriteFailed() const;
     /// Called on the writer thread after each committed save (not deletions); empty to remove.
     void SetCommitObserver(std::function<void(std::string_view key, int64_t value)> observer);
+    /// The same, also called just before each write is tried (`committed` false); replaces the observer.
+    void SetWriteObserver(std::function<void(std::string_view key, int64_t value, bool committed)> observer);
     SaveDatabase& database() const { return *_db; }
 
 private:

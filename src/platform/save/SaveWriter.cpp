@@ -289,6 +289,7 @@ bool SaveWriter::Commit(Op op, SaveTable table, std::string_view key, int64_t va
         sqlite3_bind_int64(stmt, 2, value);
     else if (op == Op::SetText)
         sqlite3_bind_text(stmt, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    Notify(op, table, key, value, text, false);
     // Outside an explicit transaction each statement commits on its own: one transaction per change.
     const int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
@@ -339,7 +340,8 @@ void SaveWriter::RecoverIfClear()
     Post(LogLevel::Info, fmt::format("save: writing to {} works again; nothing was lost", _path));
 }
 
-void SaveWriter::Notify(Op op, SaveTable table, std::string_view key, int64_t value, std::string_view text)
+void SaveWriter::Notify(Op op, SaveTable table, std::string_view key, int64_t value, std::string_view text,
+                        bool committed)
 {
     std::lock_guard lock(_observerMutex);
     const SaveCommitObserver& observer = _observers[static_cast<int>(table)];
@@ -352,6 +354,7 @@ void SaveWriter::Notify(Op op, SaveTable table, std::string_view key, int64_t va
                               : (op == Op::SetText ? SaveCommit::Kind::Text : SaveCommit::Kind::Int);
     c.intValue = op == Op::SetInt ? value : 0;
     c.text = op == Op::SetText ? text : std::string_view();
+    c.committed = committed;
     observer(c);
 }
 

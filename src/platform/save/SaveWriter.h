@@ -89,7 +89,8 @@ private:
     void RecoverIfClear();
     void CheckpointIfDue();
     bool Checkpoint(bool truncate);
-    void Notify(Op op, SaveTable table, std::string_view key, int64_t value, std::string_view text);
+    void Notify(Op op, SaveTable table, std::string_view key, int64_t value, std::string_view text,
+                bool committed = true);
     void Post(LogLevel level, std::string text);
     static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
 

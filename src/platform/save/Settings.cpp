@@ -43,7 +43,15 @@ bool Settings::Sync()
 
 void Settings::SetCommitObserver(SaveCommitObserver observer)
 {
-    _db->SetCommitObserver(SaveTable::Settings, std::move(observer));
+    if (!observer) {
+        _db->SetCommitObserver(SaveTable::Settings, {});
+        return;
+    }
+    // Commits only: the call before each write is for the save store's trace.
+    _db->SetCommitObserver(SaveTable::Settings, [fn = std::move(observer)](const SaveCommit& c) {
+        if (c.committed)
+            fn(c);
+    });
 }
 
 // ---- front door ------------------------------------------------------------------------------------

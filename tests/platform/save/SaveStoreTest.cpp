@@ -262,6 +262,23 @@ TEST_F(SaveTest, TheObserverSeesEachCommitInOrderOnTheWriterThread)
         EXPECT_NE(id, std::this_thread::get_id());
 }
 
+TEST_F(SaveTest, TheWriteObserverHearsOfEachWriteBeforeItIsTriedAndAfterItCommitted)
+{
+    auto db = Open();
+    SaveStore store(db);
+    std::mutex m;
+    std::vector<std::string> seen;
+    store.SetWriteObserver([&](std::string_view key, int64_t value, bool committed) {
+        std::lock_guard lock(m);
+        seen.push_back(fmt::format("{} {}={}", committed ? "save" : "saving", key, value));
+    });
+    store.SaveInt("a", 1);
+    store.SaveInt("b", 2);
+    db->WaitForCommits();
+    std::lock_guard lock(m);
+    EXPECT_EQ(seen, (std::vector<std::string>{"saving a=1", "save a=1", "saving b=2", "save b=2"}));
+}
+
 TEST(SaveServices, FrontDoorsReachTheEnginesStoreAndEngineExitSavesEverything)
 {
     std::string pattern = (fs::temp_directory_path() / "fp-save-XXXXXX").string();
