@@ -6,9 +6,11 @@ function(fp_compile_options target)
         target_compile_options(${target} PRIVATE -Werror)
         if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
             # GCC 12's flow-based warnings misfire inside libstdc++ and nlohmann-json when optimising
-            # (array-bounds in std::map's tree, stringop-overflow in std::vector): keep them as warnings.
+            # (array-bounds in std::map's tree, stringop-overflow in std::vector, maybe-uninitialized in
+            # std::regex's automaton under the sanitizers): keep them as warnings.
             target_compile_options(${target} PRIVATE -Wno-error=array-bounds -Wno-error=stringop-overflow
-                                                     -Wno-error=stringop-overread -Wno-error=restrict)
+                                                     -Wno-error=stringop-overread -Wno-error=restrict
+                                                     -Wno-error=maybe-uninitialized)
         endif()
     endif()
 endfunction()
