@@ -48,9 +48,9 @@ FUZZ_SECONDS ?= 600
 fuzz: deps
 	@JOBS=$(JOBS) scripts/fuzz $(FUZZ_SECONDS)
 
-# CI's share: the kept regression inputs and a few seconds of each target (about a minute in all).
+# CI's share: the kept regression inputs and 4 s of each of the 13 targets (about a minute in all).
 fuzz-ci: deps
-	@JOBS=$(JOBS) scripts/fuzz 6
+	@JOBS=$(JOBS) scripts/fuzz 4
 
 format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

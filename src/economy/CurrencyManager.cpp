@@ -61,10 +61,11 @@ bool Currency::IsEnoughCurrency(int amount)
 
 void CurrencyManager::Initialize()
 {
+    // A negative balance (an edited or damaged save) reads as 0, one past 2^30 as 2^30 - 1, with a warning:
+    // no real play comes near it, and earning on from there never wraps round to a negative balance.
+    constexpr int kMaxBalance = std::numeric_limits<int>::max() / 2;
     for (Currency& currency : currencies)
-        // A negative balance (an edited or damaged save) reads as 0, with a warning.
-        currency.SetValue(
-            platform::Saves::LoadIntInRange(currency.SaveKey(), 0, 0, std::numeric_limits<int>::max()));
+        currency.SetValue(platform::Saves::LoadIntInRange(currency.SaveKey(), 0, 0, kMaxBalance));
     _isInitialized = true;
 }
 

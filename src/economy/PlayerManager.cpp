@@ -88,10 +88,14 @@ void PlayerManager::Start()
 platform::Routine PlayerManager::StartUp()
 {
     // Values of an edited or damaged save come back to the nearest sound one (logged): no negative level,
-    // experience or chest count; a level past the limit plays on from the limit.
+    // experience or chest count; a level past the limit plays on from the limit. Experience is what the
+    // current level holds so far: more than the level needs reads as one short of it (the next gain
+    // completes the level), where the level-up loop would otherwise run once per level's worth of it.
     constexpr int kMax = std::numeric_limits<int>::max() / 2; // counting on never overflows
     _currLevel = platform::Saves::LoadIntInRange(KEY_SAVE_LEVEL, 0, 0, kMax);
-    _currExperience = platform::Saves::LoadIntInRange(KEY_SAVE_EXPERIENCE, 0, 0, kMax);
+    const int needed = MaxExperience();
+    _currExperience =
+        platform::Saves::LoadIntInRange(KEY_SAVE_EXPERIENCE, 0, 0, needed > 0 ? needed - 1 : kMax);
     _countOfSimpleBox = platform::Saves::LoadIntInRange(KEY_SAVE_SIMPLE_BOX, 0, 0, kMax);
     _countOfAdBox = platform::Saves::LoadIntInRange(KEY_SAVE_ADE_BOX, 0, 0, kMax);
     co_await platform::WaitForEndOfFrame();

@@ -25,12 +25,17 @@ public:
 
     /// "Card_W:" + itemName.
     std::string SaveKey() const;
-    /// The stored cards (default 0), read at every call; available once they reach itemCost.
+    /// The stored cards (default 0), read at every call; available once they reach itemCost. A stored
+    /// count below 0 reads as 0 and one above itemCost as itemCost (unlocked), with a warning once per
+    /// stored value; the stored value itself is left alone.
     ItemSaveData GetItemSaveData() const override;
-    /// Stores the current cards + `value`.
+    /// Stores the stored cards (a negative count taken as 0) + `value`: a count above the cost only grows.
     void AddCards(int value) const override;
     /// Equips the player's mounted weapon of this item (and stores the choice).
     void AddToPlayer() const override;
+
+private:
+    mutable int _reportedCards = 0; ///< the out-of-range stored count last warned about (0: none)
 };
 
 } // namespace game

@@ -1,11 +1,14 @@
 #include "flow/GameController.h"
 #include "items/ItemDatabase.h"
 #include "items/ItemWeapon.h"
+#include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/UiSystem.h"
 #include "player/PlayerController.h"
 #include "quests/EventManager.h"
+
+#include <algorithm>
 
 namespace game {
 
@@ -45,15 +48,28 @@ std::string ItemWeapon::SaveKey() const
 
 ItemSaveData ItemWeapon::GetItemSaveData() const
 {
+    const std::string key = SaveKey();
+    const int stored = platform::Saves::LoadInt(key, 0);
+    const int cost = std::max(itemCost, 0);
     ItemSaveData data;
-    data.CurrCards = platform::Saves::LoadInt(SaveKey(), 0);
+    data.CurrCards = std::clamp(stored, 0, cost);
     data.IsAvailable = data.CurrCards >= itemCost;
+    // A negative count or one past the cost (an edited or damaged save; quest rewards may also add to an
+    // unlocked weapon) shows as a full or empty bar, never as "12/10" or a negative draw; warned once per
+    // stored value, as this is read at every frame the inventory or the bot looks.
+    if (data.CurrCards != stored && _reportedCards != stored) {
+        _reportedCards = stored;
+        platform::Log::Warning("save: '{}' = {} lies outside 0..{} (the cards that unlock it); using {}", key,
+                               stored, cost, data.CurrCards);
+    }
     return data;
 }
 
 void ItemWeapon::AddCards(int value) const
 {
-    platform::Saves::SaveInt(SaveKey(), GetItemSaveData().CurrCards + value);
+    // From the stored count, not the shown one: cards past the cost are kept, a negative count starts at 0.
+    const std::string key = SaveKey();
+    platform::Saves::SaveInt(key, std::max(platform::Saves::LoadInt(key, 0), 0) + value);
 }
 
 void ItemWeapon::AddToPlayer() const

@@ -5,7 +5,6 @@
 #include "combat/Weapon.h"
 #include "economy/PlayerManager.h"
 #include "economy/UpgradeType.h"
-#include "ui/UpgradePanel.h"
 #include "flow/GameController.h"
 #include "flow/LevelGenerator.h"
 #include "items/ItemWeapon.h"
@@ -20,6 +19,7 @@
 #include "player/RagdollController.h"
 #include "player/TargetMark.h"
 #include "ui/HealthBar.h"
+#include "ui/UpgradePanel.h"
 
 #include <algorithm>
 
@@ -65,14 +65,21 @@ void PlayerController::Initialize()
     gameObject().GetComponentsInChildren<Weapon>(_weaponList, true);
     if (_currWeapon == -1) {
         EquipWeapon(defaultWeapon);
-    } else if (_currWeapon >= 0 && _currWeapon < static_cast<int>(_weaponList.size())) {
-        EquipWeapon(_weaponList[static_cast<size_t>(_currWeapon)]);
-    } else {
+    } else if (_currWeapon < 0 || _currWeapon >= static_cast<int>(_weaponList.size())) {
         // The mounted weapons are scene data; a saved index outside them falls back to the default.
         platform::Log::Warning(
             "save: '{}' = {} names none of the {} mounted weapons; using the default weapon", KEY_SAVE_WEAPON,
             _currWeapon, _weaponList.size());
         EquipWeapon(defaultWeapon);
+    } else if (const ItemWeapon* item = _weaponList[static_cast<size_t>(_currWeapon)]->Item();
+               item && !item->GetItemSaveData().IsAvailable) {
+        // Only an unlocked weapon can be chosen: a saved choice of a locked one (an edited save, cards
+        // lost with a damaged one) is not honoured. The stored index stays until the next choice.
+        platform::Log::Warning("save: '{}' = {} names {}, which is still locked; using the default weapon",
+                               KEY_SAVE_WEAPON, _currWeapon, item->ItemName());
+        EquipWeapon(defaultWeapon);
+    } else {
+        EquipWeapon(_weaponList[static_cast<size_t>(_currWeapon)]);
     }
     _initialize = true;
 }

@@ -15,6 +15,7 @@ import sys
 import tempfile
 
 MAX_LEVEL_COUNTER = 1000000000  # LevelGenerator::kMaxLevelCounter
+MAX_BALANCE = 2147483647 // 2  # CurrencyManager: the highest balance a save is read with
 
 # (name, saved values, warnings expected in the log, checks on the values saved after one level:
 #  key -> a set of allowed values; a level may be won or lost, which some values depend on)
@@ -39,8 +40,24 @@ CASES = [
     ("player level and experience below zero", {"CurrLevelChests": -4, "CurrExperience": -50},
      ["'CurrLevelChests' = -4 lies outside", "'CurrExperience' = -50 lies outside"],
      {"CurrExperience": {-50} | set(range(0, 10000))}),
+    ("player level and chest counts far past any play",
+     {"CurrLevelChests": 2147483647, "CountSimpleBox": 2147483647, "CountADBox": 2147483647},
+     ["'CurrLevelChests' = 2147483647 lies outside 0..1073741823", "'CountSimpleBox' = 2147483647 lies outside",
+      "'CountADBox' = 2147483647 lies outside"],
+     {"CurrLevelChests": {2147483647} | set(range(MAX_BALANCE, MAX_BALANCE + 10))}),
     ("money below zero", {"CurrMoney": -100}, ["'CurrMoney' = -100 lies outside"],
      {"CurrMoney": {-100} | set(range(0, 100000))}),
+    ("money past 2^30", {"CurrMoney": 2147483647}, ["'CurrMoney' = 2147483647 lies outside 0..1073741823"],
+     {"CurrMoney": {2147483647} | set(range(MAX_BALANCE - 100000, MAX_BALANCE + 100000))}),
+    # Pistol costs 4 cards, Flush Cannon 16 (items.json); the mounted guns follow items.json order.
+    ("card count below zero", {"Card_W:Pistol": -5}, ["'Card_W:Pistol' = -5 lies outside 0..4"],
+     {"Card_W:Pistol": {-5} | set(range(0, 5))}),
+    ("card count above the cost", {"Card_W:Pistol": 40},
+     ["'Card_W:Pistol' = 40 lies outside 0..4 (the cards that unlock it); using 4"], {"Card_W:Pistol": {40}}),
+    ("saved weapon still locked", {"CurrWeapon": 7, "Card_W:Flush Cannon": 3},
+     ["'CurrWeapon' = 7 names Flush Cannon, which is still locked; using the default weapon"], {}),
+    ("experience past what the level needs", {"CurrExperience": 2000000000},
+     ["'CurrExperience' = 2000000000 lies outside 0.."], {"CurrLevelChests": set(range(0, 10))}),
 ]
 
 

@@ -4,7 +4,8 @@ must find every bit of progress the game reported writing.
 
 After each kill it checks that
   - save.db passes SQLite's integrity check and was never set aside as unreadable;
-  - the counters that only grow (level counter, player level, card counts, upgrade levels) did not go back;
+  - the counters that only grow (level counter, player level, card counts, upgrade levels, quest progress;
+    see MONOTONE) did not go back, and every saved key is known to the test as growing or not;
   - every key holds the last value the killed process traced as committed (--trace-saves), and keys it did
     not write kept their value from before;
   - analytics.jsonl and social.jsonl hold whole JSON lines; a torn last line is allowed only as the very
@@ -28,8 +29,23 @@ import sys
 import tempfile
 import time
 
-# Keys whose value never goes down while playing.
-GROWING = [re.compile(p) for p in (r"^CurrLevelLocation$", r"^CurrLevelChests$", r"^Card_W:.*", r"^Upgrade\[.*\]$")]
+# Every key the game saves, by whether play may lower it. Keys that never go down while playing:
+#   CurrLevelLocation   the level counter: +1 per level won, never reset
+#   CurrLevelChests     the player level: +1 per level-up
+#   Card_W:<item>       weapon cards: chests and quest rewards add, nothing spends them
+#   Upgrade[<type>]     upgrade levels: bought one at a time, never sold
+#   Q:<quest> G:<n>     a quest goal's progress: counted up, kept once the goal is met
+#   Q:<quest> Done      1 once a quest is paid (written before the reward: never paid twice)
+MONOTONE = [re.compile(p) for p in (r"^CurrLevelLocation$", r"^CurrLevelChests$", r"^Card_W:.+$",
+                                    r"^Upgrade\[[A-Za-z]+\]$", r"^Q:.+ G:\d+$", r"^Q:.+ Done$")]
+# Keys that play lowers as it should:
+#   CurrMoney, CurrDiamond       balances: upgrades are paid for
+#   CountSimpleBox, CountADBox   unopened chests: opening one spends it
+#   CurrExperience               experience inside the level: starts again at each level-up
+#   CurrWeapon                   the weapon in hand: any unlocked one may be chosen
+#   LastIndexLocation            the last level part's template index
+MAY_GO_DOWN = [re.compile(p) for p in (r"^Curr(Money|Diamond)$", r"^Count(SimpleBox|ADBox)$", r"^CurrExperience$",
+                                       r"^CurrWeapon$", r"^LastIndexLocation$")]
 JSONL_FILES = ("analytics.jsonl", "social.jsonl")
 
 
@@ -114,6 +130,8 @@ def main():
     db_path = os.path.join(data_dir, "save.db")
 
     before = {}
+    monotone_seen = set()  # monotone keys checked at least once
+    moved_forward = {}  # monotone key -> kills after which it had grown
     passed = 0
     torn_seen = 0
     failures = []
@@ -158,8 +176,17 @@ def main():
                 problems.append("save.db is missing though saves were traced")
         for key, value in sorted(after.items()):
             old = before.get(key)
-            if old is not None and value < old and any(p.match(key) for p in GROWING):
-                problems.append(f"{key} went back from {old} to {value}")
+            monotone = any(p.match(key) for p in MONOTONE)
+            if not monotone and not any(p.match(key) for p in MAY_GO_DOWN):
+                problems.append(f"{key} is a save key this test does not know: list it in MONOTONE or "
+                                f"MAY_GO_DOWN in kill_test.py")
+            if old is not None and monotone:
+                if value < old:
+                    problems.append(f"{key} went back from {old} to {value}")
+                elif value > old:
+                    moved_forward[key] = moved_forward.get(key, 0) + 1
+            if monotone:
+                monotone_seen.add(key)
             expected = trace.get(key, old)
             if expected is not None and value != expected and value != in_flight.get(key):
                 problems.append(f"{key} = {value}, but the last value written was {expected}")
@@ -216,6 +243,15 @@ def main():
         else:
             passed += 1
 
+    def group(key):
+        return {"CurrLevelLocation": "level counter", "CurrLevelChests": "player level"}.get(key) or \
+            ("card counts" if key.startswith("Card_W:") else "upgrade levels" if key.startswith("Upgrade[")
+             else "quest progress")
+    grown = {}
+    for key, n in moved_forward.items():
+        grown[group(key)] = grown.get(group(key), 0) + n
+    print(f"monotone keys: {len(monotone_seen)} checked, each never went back; grew across a kill: " +
+          (", ".join(f"{name} {n} times" for name, n in sorted(grown.items())) or "none"))
     print(f"kill test: {passed} of {args.kills} kills passed in {time.time() - start:.0f} s "
           f"(final level counter {before.get('CurrLevelLocation', 0)}, {torn_seen} torn JSONL ends cut off at the relaunch)")
     if not args.keep:
