@@ -153,7 +153,7 @@ TEST_P(ScreensScene, MenuSlotsSitInsideTheSafeMarginsApartAndClearOfTheCharacter
         Build();
         const std::vector<std::pair<const char*, RectTransform*>> rects = MenuRects();
         // Where the menu camera frames the character (canvas units from the lower left).
-        const Rect character{400.0f, 740.0f, 300.0f, 760.0f};
+        const Rect character{400.0f, 760.0f, 300.0f, 680.0f};
         for (size_t i = 0; i < rects.size(); ++i) {
             SCOPED_TRACE(rects[i].first);
             ASSERT_NE(rects[i].second, nullptr);
