@@ -312,9 +312,9 @@ CanvasController* BuildScreens(GameSceneHandles& handles, const LayoutsData& dat
     RectTransform* lose = Screen(root, "LosePanel");
     Fill(lose, "white", kDim, ImageType::Simple);
     CanvasGroup* loseGroup = lose->gameObject().AddComponent<CanvasGroup>();
-    RectTransform* card = Box(lose, "Card", {0.5f, 0.5f}, {kContentWidth, 720.0f}, {0.0f, 40.0f});
+    RectTransform* card = Box(lose, "Card", {0.5f, 0.5f}, {kContentWidth, 680.0f}, {0.0f, 60.0f});
     card->SetPivot({0.5f, 0.5f});
-    Fill(card, "panel", kPanel);
+    Fill(card, "panel", pal::Hex(0x1E2A3A, 0.95f));
     RectTransform* title = Box(lose, "Title", {0.5f, 0.5f}, {900.0f, 160.0f}, {0.0f, 260.0f});
     title->SetPivot({0.5f, 0.5f});
     Label(title, "DEFEATED", 96, 0.0f)->color = pal::Hex(0xFF6B5E);
@@ -322,7 +322,7 @@ CanvasController* BuildScreens(GameSceneHandles& handles, const LayoutsData& dat
     hintRt->SetPivot({0.5f, 0.5f});
     Label(hintRt, "The level starts again", 40, 0.0f);
     Button* restart = TextButton(lose, "RestartButton", "RESTART", {0.5f, 0.5f}, {520.0f, 150.0f},
-                                 {0.0f, -200.0f}, kPrimary);
+                                 {0.0f, -150.0f}, kPrimary);
     auto* pulse = restart->gameObject().AddComponent<UIButtonAnimation>();
     pulse->startDelay = 1.0f;
     pulse->delay = 1.5f;
