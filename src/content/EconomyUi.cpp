@@ -97,17 +97,17 @@ Text* NameLabel(RectTransform* parent, int size, int minSize, Vector2 sizeDelta,
 /// to be read in the loot grid at 0.7 of its size: every label is 40 or more, 28 or more on the canvas.
 CardUI BuildCard(RectTransform* parent, const char* name, Vector2 pos)
 {
-    RectTransform* rt = Node(parent, name, {0.5f, 0.5f}, {340, 440}, pos);
+    RectTransform* rt = Node(parent, name, {0.5f, 0.5f}, {380, 490}, pos);
     CardUI card;
     card.cardTransform = &rt->transform();
     card.cardBack = PanelImage(rt, Vector4(1.0f));
-    RectTransform* inner = Node(rt, "Inner", {0.5f, 0.5f}, {308, 408}, {0, 0});
+    RectTransform* inner = Node(rt, "Inner", {0.5f, 0.5f}, {344, 454}, {0, 0});
     PanelImage(inner, pal::Hex(0x1E2A3A, 0.6f));
-    card.rarityText = NameLabel(rt, 40, 40, {300, 56}, {0, 166});
+    card.rarityText = NameLabel(rt, 44, 40, {336, 60}, {0, 186});
     card.itemIcon =
-        Picture(Node(rt, "Icon", {0.5f, 0.5f}, {190, 190}, {0, 44}), "machine_gun", Vector4(1.0f));
-    card.itemNameText = NameLabel(rt, 44, 40, {300, 60}, {0, -94});
-    card.cardCountText = Label(rt, "", 48, {300, 60}, {0, -156});
+        Picture(Node(rt, "Icon", {0.5f, 0.5f}, {210, 210}, {0, 48}), "machine_gun", Vector4(1.0f));
+    card.itemNameText = NameLabel(rt, 48, 40, {336, 66}, {0, -104});
+    card.cardCountText = Label(rt, "", 52, {336, 64}, {0, -172});
     return card;
 }
 
@@ -277,9 +277,9 @@ LootView* BuildLootView(RectTransform* screen, Button*& tapButton)
     view->mainCard = BuildCard(back, "MainCard", {0, 80});
     RectTransform* grid = Node(back, "Grid", {0.5f, 0.5f}, {1000, 700}, {0, 60});
     for (int i = 0; i < LootView::kGridCards; ++i) {
-        // Two rows of three cards at the grid's 0.7 scale (238 x 308), a little apart.
-        const float x = -320.0f + 320.0f * static_cast<float>(i % 3);
-        const float y = i < 3 ? 170.0f : -170.0f;
+        // Two rows of three cards at the grid's 0.7 scale (266 x 343), a little apart.
+        const float x = -330.0f + 330.0f * static_cast<float>(i % 3);
+        const float y = i < 3 ? 185.0f : -185.0f;
         view->gridCards.push_back(BuildCard(grid, "GridCard", {x, y}));
     }
     view->grid = &grid->transform();
