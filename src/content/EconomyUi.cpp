@@ -33,6 +33,7 @@ const Vector4 kSlotEmpty = pal::Hex(0x3A4656);
 const Vector4 kBought = pal::Hex(0x4CD964);
 const Vector4 kXpFill = pal::Hex(0x3CE0FF);
 const Vector4 kXpTrail = pal::Hex(0xB8F4FF);
+const Vector4 kSheet = pal::Hex(0x1E2A3A, 0.96f); ///< the rounded sheet of a full-screen view
 
 RectTransform* Node(RectTransform* parent, const char* name, Vector2 anchor, Vector2 size, Vector2 pos)
 {
@@ -82,19 +83,31 @@ Image* FilledBar(RectTransform* parent, const char* name, Vector2 size, const Ve
     return img;
 }
 
-/// One card: a rarity-coloured back, the icon, the name and the count.
+/// A one-line label that shrinks a long name, never below `minSize`.
+Text* NameLabel(RectTransform* parent, int size, int minSize, Vector2 sizeDelta, Vector2 pos)
+{
+    Text* t = Label(parent, "", size, sizeDelta, pos);
+    t->wrap = false;
+    t->bestFit = true;
+    t->bestFitMinSize = minSize;
+    return t;
+}
+
+/// One card: a rarity-coloured back, the rarity's name, the icon, the item's name and the count. Laid out
+/// to be read in the loot grid at 0.7 of its size: every label is 40 or more, 28 or more on the canvas.
 CardUI BuildCard(RectTransform* parent, const char* name, Vector2 pos)
 {
-    RectTransform* rt = Node(parent, name, {0.5f, 0.5f}, {300, 400}, pos);
+    RectTransform* rt = Node(parent, name, {0.5f, 0.5f}, {380, 490}, pos);
     CardUI card;
     card.cardTransform = &rt->transform();
     card.cardBack = PanelImage(rt, Vector4(1.0f));
-    RectTransform* inner = Node(rt, "Inner", {0.5f, 0.5f}, {270, 370}, {0, 0});
-    PanelImage(inner, pal::Hex(0x1E2A3A, 0.55f));
+    RectTransform* inner = Node(rt, "Inner", {0.5f, 0.5f}, {344, 454}, {0, 0});
+    PanelImage(inner, pal::Hex(0x1E2A3A, 0.6f));
+    card.rarityText = NameLabel(rt, 44, 40, {336, 60}, {0, 186});
     card.itemIcon =
-        Picture(Node(rt, "Icon", {0.5f, 0.5f}, {220, 220}, {0, 40}), "machine_gun", Vector4(1.0f));
-    card.itemNameText = Label(rt, "", 40, {280, 60}, {0, -110});
-    card.cardCountText = Label(rt, "", 48, {280, 60}, {0, -160});
+        Picture(Node(rt, "Icon", {0.5f, 0.5f}, {210, 210}, {0, 48}), "machine_gun", Vector4(1.0f));
+    card.itemNameText = NameLabel(rt, 48, 40, {336, 66}, {0, -104});
+    card.cardCountText = Label(rt, "", 52, {336, 64}, {0, -172});
     return card;
 }
 
@@ -211,22 +224,23 @@ UpgradePanel* BuildUpgradePanel(RectTransform* parent, std::array<Button*, 3>& b
 
 BoxView* BuildChestWidget(RectTransform* parent, Transform* canvas, Button*& simpleButton, Button*& adButton)
 {
-    RectTransform* rt = Node(parent, "Chests", {1.0f, 0.5f}, {240, 520}, {-150, 0});
+    // As wide as its column, the two buttons stacked in it; slides out to the right when there is no chest.
+    RectTransform* rt = Node(parent, "Chests", {1.0f, 0.5f}, {240, 484}, {-120, 0});
     rt->gameObject().AddComponent<CanvasGroup>();
     auto* view = rt->gameObject().AddComponent<BoxView>();
     view->simpleBoxSprite = UiSystem::Get().GetSprite("chest");
     view->adBoxSprite = UiSystem::Get().GetSprite("chest");
     view->boxTemplate = &FlyingBoxTemplate();
     view->canvas = canvas;
-    view->shownX = -150.0f;
-    view->hiddenX = 200.0f;
+    view->shownX = -120.0f;
+    view->hiddenX = 240.0f;
     auto makeButton = [&](const char* name, float y, const Vector4& tint, const char* caption, BoxType type,
                           Button*& out) {
         RectTransform* b = Node(rt, name, {0.5f, 0.5f}, {220, 230}, {0, y});
         PanelImage(b, pal::Hex(0x1E2A3A, 0.75f));
         Picture(Node(b, "Box", {0.5f, 0.5f}, {170, 170}, {0, 20}), "chest", tint);
         Label(b, caption, 34, {210, 50}, {0, -88});
-        RectTransform* badge = Node(b, "Badge", {1.0f, 1.0f}, {70, 70}, {-10, -10});
+        RectTransform* badge = Node(b, "Badge", {1.0f, 1.0f}, {70, 70}, {-26, -26});
         Picture(badge, "circle", pal::Hex(0xE0524F));
         Label(badge, "0", 40, {70, 70});
         auto* counter = badge->gameObject().AddComponent<BoxCounter>();
@@ -242,8 +256,8 @@ BoxView* BuildChestWidget(RectTransform* parent, Transform* canvas, Button*& sim
         return b;
     };
     view->simpleButton =
-        &makeButton("SimpleBox", 130, Vector4(1.0f), "OPEN", BoxType::Simple, simpleButton)->transform();
-    view->adButton = &makeButton("AdBox", -130, pal::Hex(0xFFD36B), "AD", BoxType::Ad, adButton)->transform();
+        &makeButton("SimpleBox", 127, Vector4(1.0f), "OPEN", BoxType::Simple, simpleButton)->transform();
+    view->adButton = &makeButton("AdBox", -127, pal::Hex(0xFFD36B), "AD", BoxType::Ad, adButton)->transform();
     view->simpleBoxViewTarget = view->simpleButton;
     view->adBoxViewTarget = view->adButton;
     view->boxSpawnPoint = &parent->transform();
@@ -255,7 +269,7 @@ LootView* BuildLootView(RectTransform* screen, Button*& tapButton)
     RectTransform* back = Node(screen, "LootBack", {0.5f, 0.5f}, {0, 0}, {0, 0});
     back->SetAnchors({0, 0}, {1, 1});
     back->SetSizeDelta({0, 0});
-    Picture(back, "white", pal::Hex(0x10161F, 0.9f));
+    PanelImage(back, kSheet);
     tapButton = back->gameObject().AddComponent<Button>();
     tapButton->pressedScale = 1.0f;
     Label(back, "TAP TO CONTINUE", 44, {900, 80}, {0, -760});
@@ -263,8 +277,9 @@ LootView* BuildLootView(RectTransform* screen, Button*& tapButton)
     view->mainCard = BuildCard(back, "MainCard", {0, 80});
     RectTransform* grid = Node(back, "Grid", {0.5f, 0.5f}, {1000, 700}, {0, 60});
     for (int i = 0; i < LootView::kGridCards; ++i) {
-        const float x = -320.0f + 320.0f * static_cast<float>(i % 3);
-        const float y = i < 3 ? 160.0f : -160.0f;
+        // Two rows of three cards at the grid's 0.7 scale (266 x 343), a little apart.
+        const float x = -330.0f + 330.0f * static_cast<float>(i % 3);
+        const float y = i < 3 ? 185.0f : -185.0f;
         view->gridCards.push_back(BuildCard(grid, "GridCard", {x, y}));
     }
     view->grid = &grid->transform();
@@ -278,9 +293,9 @@ InventoryView* BuildInventoryView(RectTransform* screen, Button*& backButton)
     RectTransform* back = Node(screen, "InventoryBack", {0.5f, 0.5f}, {0, 0}, {0, 0});
     back->SetAnchors({0, 0}, {1, 1});
     back->SetSizeDelta({0, 0});
-    Picture(back, "white", pal::Hex(0x10161F, 0.92f));
-    Label(back, "WEAPONS", 80, {900, 120}, {0, 800});
-    RectTransform* gridRt = Node(back, "SlotGrid", {0.5f, 0.5f}, {1000, 1300}, {0, 60});
+    PanelImage(back, kSheet);
+    Label(back, "WEAPONS", 80, {900, 120}, {0, 765});
+    RectTransform* gridRt = Node(back, "SlotGrid", {0.5f, 0.5f}, {1000, 1300}, {0, 20});
     auto* grid = gridRt->gameObject().AddComponent<GridLayout>();
     grid->cellSize = {300, 300};
     grid->spacing = {30, 30};
@@ -291,14 +306,15 @@ InventoryView* BuildInventoryView(RectTransform* screen, Button*& backButton)
         RectTransform* rt = CreateUiObject("Slot", parent.gameObject().GetComponent<RectTransform>());
         rt->SetSizeDelta({300, 300});
         auto* slot = rt->gameObject().AddComponent<InventoryViewSlot>();
-        RectTransform* shine = Node(rt, "Shine", {0.5f, 0.5f}, {316, 316}, {0, 0});
+        RectTransform* shine = Node(rt, "Shine", {0.5f, 0.5f}, {324, 324}, {0, 0});
         slot->selectShine = PanelImage(shine, pal::Hex(0xFFF3B0));
         slot->back = PanelImage(Node(rt, "Back", {0.5f, 0.5f}, {300, 300}, {0, 0}), Vector4(1.0f));
         PanelImage(Node(rt, "Inner", {0.5f, 0.5f}, {276, 276}, {0, 0}), pal::Hex(0x1E2A3A, 0.55f));
+        slot->rarityText = NameLabel(rt, 30, 28, {260, 40}, {0, 110});
         slot->iconImage =
-            Picture(Node(rt, "Icon", {0.5f, 0.5f}, {170, 170}, {0, 40}), "machine_gun", Vector4(1.0f));
-        slot->titleText = Label(rt, "", 36, {280, 50}, {0, -70});
-        RectTransform* barRt = Node(rt, "Progress", {0.5f, 0.5f}, {240, 34}, {0, -115});
+            Picture(Node(rt, "Icon", {0.5f, 0.5f}, {140, 140}, {0, 22}), "machine_gun", Vector4(1.0f));
+        slot->titleText = NameLabel(rt, 36, 30, {270, 46}, {0, -70});
+        RectTransform* barRt = Node(rt, "Progress", {0.5f, 0.5f}, {240, 34}, {0, -116});
         Picture(barRt, "white", pal::Hex(0x0E141C));
         slot->progressFill = FilledBar(barRt, "Fill", {240, 34}, kBought);
         slot->progressText = Label(barRt, "", 30, {240, 40});

@@ -155,13 +155,13 @@ void BuildCamera(Transform& target)
     GameObject* cam = GameObject::Create("Main Camera", &rigObj->transform());
     cam->SetTag("MainCamera");
     // Menu pose: low and close, in front of the character and to its left, looking back at it.
-    // About 5 m from the knees at 55 degrees of vertical view the 1.8 m figure spans the upper-middle of
-    // a portrait screen: its head under the title, its feet well above the start button.
+    // About 5.4 m from the knees at 55 degrees of vertical view the 1.8 m figure stands between the menu's
+    // side columns: its head under the level label, its feet well above the start button.
     // The rig stands 3.5 m ahead of the character, so the pose is given relative to the character.
     const Vector3 character{0, 0, -3.5f};
-    Vector3 pos = character + Vector3(-1.8f, 1.25f, 4.45f);
+    Vector3 pos = character + Vector3(-1.9f, 1.2f, 5.0f);
     cam->transform().SetLocalPosition(pos);
-    cam->transform().SetLocalRotation(LookRotation(character + Vector3(0.15f, 0.55f, 0.0f) - pos));
+    cam->transform().SetLocalRotation(LookRotation(character + Vector3(0.15f, 0.62f, 0.0f) - pos));
     auto* camera = cam->AddComponent<Camera>();
     camera->fieldOfView = 55.0f;
     camera->backgroundColor = pal::kSky;

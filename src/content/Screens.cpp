@@ -42,6 +42,7 @@ constexpr float kGap = 24.0f; ///< between neighbouring widgets
 constexpr float kContentWidth = 1080.0f - 2.0f * kMargin;
 
 constexpr Vector4 kPanel = pal::Hex(0x1E2A3A, 0.85f);
+constexpr Vector4 kDim = pal::Hex(0x0B1118, 0.55f); ///< over the world behind a full-screen view
 constexpr Vector4 kPrimary = pal::Hex(0xFFB020);
 constexpr Vector4 kSecondary = pal::Hex(0x3D8BFF);
 
@@ -266,11 +267,17 @@ CanvasController* BuildScreens(GameSceneHandles& handles, const LayoutsData& dat
 
     const float columnTop = -470.0f;
     RectTransform* left = PanelNode(menu, "MenuLeft", panels);
-    handles.questListSlot = Slot(left, "QuestListSlot", {0.0f, 1.0f}, {300.0f, 560.0f}, {kMargin, columnTop});
+    handles.questListSlot = Slot(left, "QuestListSlot", {0.0f, 1.0f}, {340.0f, 560.0f}, {kMargin, columnTop});
     RectTransform* right = PanelNode(menu, "MenuRight", panels);
-    handles.chestSlot = Slot(right, "ChestSlot", {1.0f, 1.0f}, {260.0f, 300.0f}, {-kMargin, columnTop});
-    handles.inventoryButtonSlot = Slot(right, "InventoryButtonSlot", {1.0f, 1.0f}, {200.0f, 200.0f},
-                                       {-kMargin, columnTop - 300.0f - kGap});
+    // The chest widget stacks its two chest buttons (simple above, advertisement below); the inventory
+    // button sits under them, centred in the column.
+    constexpr float kRightColumnWidth = 240.0f;
+    constexpr float kChestHeight = 2.0f * 230.0f + kGap;
+    handles.chestSlot =
+        Slot(right, "ChestSlot", {1.0f, 1.0f}, {kRightColumnWidth, kChestHeight}, {-kMargin, columnTop});
+    handles.inventoryButtonSlot =
+        Slot(right, "InventoryButtonSlot", {1.0f, 1.0f}, {200.0f, 200.0f},
+             {-kMargin - 0.5f * (kRightColumnWidth - 200.0f), columnTop - kChestHeight - kGap});
 
     RectTransform* bottom = PanelNode(menu, "MenuBottom", panels);
     handles.upgradePanelSlot =
@@ -287,7 +294,7 @@ CanvasController* BuildScreens(GameSceneHandles& handles, const LayoutsData& dat
     // ---- Chest opening and inventory: full screens under the top bar, filled by the economy.
     auto contentScreen = [&](std::string_view name, std::string_view slot) {
         RectTransform* screen = PanelNode(root, name, panels);
-        Fill(screen, "white", kPanel, ImageType::Simple); // takes the taps meant for the menu below
+        Fill(screen, "white", kDim, ImageType::Simple); // takes the taps meant for the menu below
         RectTransform* area = CreateUiObject(slot, screen);
         area->Stretch(kMargin, kMargin, kMargin, kTopMargin + kTopBarHeight + kGap);
         return area;
@@ -298,20 +305,24 @@ CanvasController* BuildScreens(GameSceneHandles& handles, const LayoutsData& dat
     // ---- The top bar: on every screen, above them all.
     RectTransform* topBar = Screen(root, "TopBar");
     handles.currencySlot =
-        Slot(topBar, "CurrencySlot", {0.0f, 1.0f}, {600.0f, kTopBarHeight}, {kMargin, -kTopMargin});
+        Slot(topBar, "CurrencySlot", {0.0f, 1.0f}, {340.0f, kTopBarHeight}, {kMargin, -kTopMargin});
 
     // ---- The lose panel, over everything but the messages; hidden until the character dies.
+    // The world dims behind a rounded card with the title, the line under it and the restart button.
     RectTransform* lose = Screen(root, "LosePanel");
-    Fill(lose, "white", kPanel, ImageType::Simple);
+    Fill(lose, "white", kDim, ImageType::Simple);
     CanvasGroup* loseGroup = lose->gameObject().AddComponent<CanvasGroup>();
+    RectTransform* card = Box(lose, "Card", {0.5f, 0.5f}, {kContentWidth, 680.0f}, {0.0f, 60.0f});
+    card->SetPivot({0.5f, 0.5f});
+    Fill(card, "panel", pal::Hex(0x1E2A3A, 0.95f));
     RectTransform* title = Box(lose, "Title", {0.5f, 0.5f}, {900.0f, 160.0f}, {0.0f, 260.0f});
     title->SetPivot({0.5f, 0.5f});
-    Label(title, "DEFEATED", 96, 0.0f);
+    Label(title, "DEFEATED", 96, 0.0f)->color = pal::Hex(0xFF6B5E);
     RectTransform* hintRt = Box(lose, "Subtitle", {0.5f, 0.5f}, {900.0f, 80.0f}, {0.0f, 140.0f});
     hintRt->SetPivot({0.5f, 0.5f});
     Label(hintRt, "The level starts again", 40, 0.0f);
     Button* restart = TextButton(lose, "RestartButton", "RESTART", {0.5f, 0.5f}, {520.0f, 150.0f},
-                                 {0.0f, -200.0f}, kSecondary);
+                                 {0.0f, -150.0f}, kPrimary);
     auto* pulse = restart->gameObject().AddComponent<UIButtonAnimation>();
     pulse->startDelay = 1.0f;
     pulse->delay = 1.5f;

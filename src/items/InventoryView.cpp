@@ -40,6 +40,8 @@ void InventoryViewSlot::UpdateData()
     const ItemSaveData data = _item->GetItemSaveData();
     if (back)
         back->color = _item->RarityColor();
+    if (rarityText)
+        rarityText->SetText(RarityName(_item->ItemRarity()));
     if (titleText)
         titleText->SetText(_item->ItemName());
     if (iconImage) {

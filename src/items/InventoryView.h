@@ -22,6 +22,7 @@ class InventoryViewSlot final : public platform::Component {
 public:
     platform::Image* selectShine = nullptr; ///< highlight of the weapon in hand
     platform::Image* back = nullptr;        ///< rarity colour
+    platform::Text* rarityText = nullptr;   ///< the rarity's name, so it is never told by colour alone
     platform::Image* iconImage = nullptr;   ///< white when unlocked, black when locked
     platform::Text* titleText = nullptr;
     platform::Image* progressFill = nullptr; ///< cards / cost

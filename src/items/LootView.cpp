@@ -19,6 +19,8 @@ void CardUI::Fill(const Card& card) const
         return;
     if (cardBack)
         cardBack->color = card.Item->RarityColor();
+    if (rarityText)
+        rarityText->SetText(RarityName(card.Item->ItemRarity()));
     if (itemNameText)
         itemNameText->SetText(card.Item->ItemName());
     if (itemIcon)

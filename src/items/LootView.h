@@ -20,7 +20,8 @@ namespace game {
 /// The UI pieces of one card.
 struct CardUI {
     platform::Transform* cardTransform = nullptr;
-    platform::Image* cardBack = nullptr; ///< tinted with the rarity colour
+    platform::Image* cardBack = nullptr;  ///< tinted with the rarity colour
+    platform::Text* rarityText = nullptr; ///< the rarity's name, so it is never told by colour alone
     platform::Text* itemNameText = nullptr;
     platform::Image* itemIcon = nullptr;
     platform::Text* cardCountText = nullptr; ///< "x{0}"

@@ -1,9 +1,12 @@
 #include "content/Screens.h"
 
+#include "content/EconomyUi.h"
 #include "content/GameData.h"
 #include "content/GameScene.h"
 #include "content/LayoutData.h"
+#include "content/ScreenPreview.h"
 #include "flow/GameController.h"
+#include "items/BoxView.h"
 #include "platform/app/EngineServices.h"
 #include "platform/core/GameObject.h"
 #include "platform/data/DataReader.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -130,6 +134,28 @@ protected:
         engine.BuildScene(0);
         Step(40); // the menu has slid in
     }
+    /// Every label on the canvas fits its rect and reads at 28 or more canvas units.
+    void ExpectLabelsFitAndRead()
+    {
+        std::vector<Text*> texts;
+        platform::GameObject* canvas = engine.scene.Find("Canvas");
+        canvas->GetComponentsInChildren<Text>(texts, false);
+        const float canvasScale = canvas->transform().lossyScale().x;
+        ASSERT_FALSE(texts.empty());
+        for (Text* t : texts) {
+            SCOPED_TRACE(t->text());
+            if (!t->Layout())
+                GTEST_SKIP() << "no font on this machine";
+            auto* rt = t->GetComponent<RectTransform>();
+            EXPECT_LE(t->layoutSize().x, rt->size().x + 0.5f);
+            EXPECT_LE(t->layoutSize().y, rt->size().y + 0.5f);
+            // Read at its size on the canvas: a panel laid out in its own units may be scaled up.
+            const float scale = t->transform().lossyScale().x / canvasScale;
+            if (scale < 0.01f)
+                continue; // popped out (a chest button waiting for its chest): not on screen
+            EXPECT_GE(t->appliedFontSize() * scale, 27.5f);
+        }
+    }
     /// The menu's widgets and slots with their rects in canvas units.
     std::vector<std::pair<const char*, RectTransform*>> MenuRects()
     {
@@ -153,7 +179,7 @@ TEST_P(ScreensScene, MenuSlotsSitInsideTheSafeMarginsApartAndClearOfTheCharacter
         Build();
         const std::vector<std::pair<const char*, RectTransform*>> rects = MenuRects();
         // Where the menu camera frames the character (canvas units from the lower left).
-        const Rect character{400.0f, 740.0f, 300.0f, 760.0f};
+        const Rect character{400.0f, 760.0f, 300.0f, 680.0f};
         for (size_t i = 0; i < rects.size(); ++i) {
             SCOPED_TRACE(rects[i].first);
             ASSERT_NE(rects[i].second, nullptr);
@@ -187,24 +213,42 @@ TEST_P(ScreensScene, EveryLabelFitsItsRectAtPhoneSizes)
         Build();
         game::GameController::instance->canvasController->ShowLose();
         Step(30);
-        std::vector<Text*> texts;
-        platform::GameObject* canvas = engine.scene.Find("Canvas");
-        canvas->GetComponentsInChildren<Text>(texts, false);
-        const float canvasScale = canvas->transform().lossyScale().x;
-        ASSERT_FALSE(texts.empty());
-        for (Text* t : texts) {
-            SCOPED_TRACE(t->text());
-            if (!t->Layout())
-                GTEST_SKIP() << "no font on this machine";
-            auto* rt = t->GetComponent<RectTransform>();
-            EXPECT_LE(t->layoutSize().x, rt->size().x + 0.5f);
-            EXPECT_LE(t->layoutSize().y, rt->size().y + 0.5f);
-            // Read at its size on the canvas: a panel laid out in its own units may be scaled up.
-            const float scale = t->transform().lossyScale().x / canvasScale;
-            if (scale < 0.01f)
-                continue; // popped out (a chest button waiting for its chest): not on screen
-            EXPECT_GE(t->appliedFontSize() * scale, 27.5f);
+        ExpectLabelsFitAndRead();
+    }
+}
+
+// The economy's screens, opened as the screenshots open them: the loot view's first card and its grid (laid
+// out in card units and shown at 0.7 and 1.5 of their size), the inventory, the chest widget filled.
+TEST_P(ScreensScene, TheEconomyScreensLabelsFitAndReadOnTheCanvas)
+{
+    for (const char* screen : {"loot", "loot-grid", "inventory", "chests"}) {
+        SCOPED_TRACE(screen);
+        Build();
+        auto* preview = engine.scene.Find("Canvas")->AddComponent<game::ScreenPreview>();
+        preview->screen = screen;
+        preview->delayFrames = 1;
+        Step(90); // the cards have popped and the grid has dealt
+        ExpectLabelsFitAndRead();
+    }
+}
+
+TEST_P(ScreensScene, TheChestStackFitsItsColumnAboveTheInventoryButton)
+{
+    {
+        Build();
+        game::GameSceneHandles& h = game::SceneHandles();
+        RectTransform* chests = h.economy.boxView->GetComponent<RectTransform>();
+        const Rect slot = h.chestSlot->CanvasRect();
+        EXPECT_LE(chests->size().x, slot.width + 0.5f);
+        EXPECT_LE(chests->size().y, slot.height + 0.5f);
+        for (Button* b : {h.economy.simpleBoxButton, h.economy.adBoxButton}) {
+            ASSERT_NE(b, nullptr);
+            RectTransform* rt = b->GetComponent<RectTransform>();
+            const Vector2 at = rt->anchoredPosition();
+            EXPECT_LE(std::abs(at.x) + 0.5f * rt->size().x, 0.5f * chests->size().x + 0.5f);
+            EXPECT_LE(std::abs(at.y) + 0.5f * rt->size().y, 0.5f * chests->size().y + 0.5f);
         }
+        EXPECT_LE(h.inventoryButtonSlot->CanvasRect().max().y, slot.min().y);
     }
 }
 

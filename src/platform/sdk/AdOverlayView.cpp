@@ -100,24 +100,25 @@ void AdOverlayView::Build()
     Label(creative, "Clears any clog in one push.<br>Now with a golden grip!", 48, {860, 150}, {0, -480},
           ColorFromHex(0xE6F0FF));
 
-    // The top bar: what the ad is, how long is left, and the way out.
-    RectTransform* badge = Box(root, "AdBadge", {0.0f, 1.0f}, {120, 70}, {110, -90}, ColorFromHex(0xFFD23F));
+    // The top bar, clear of the status bar and the screen's corners: what the ad is, how long is left,
+    // and the way out.
+    RectTransform* badge = Box(root, "AdBadge", {0.0f, 1.0f}, {120, 70}, {110, -130}, ColorFromHex(0xFFD23F));
     Label(badge, "AD", 44, {110, 64}, {0, 0}, ColorFromHex(0x10161F))->outlineWidth = 0.0f;
     _countdown = Label(root, "", 54, {700, 90}, {0, 0});
     RectTransform* countdownRt = _countdown->GetComponent<RectTransform>();
     countdownRt->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
-    countdownRt->SetAnchoredPosition({0, -90});
+    countdownRt->SetAnchoredPosition({0, -130});
     RectTransform* barBack =
-        Box(root, "ProgressBack", {0.5f, 1.0f}, {1000, 22}, {0, -170}, ColorFromHex(0x2A3444));
+        Box(root, "ProgressBack", {0.5f, 1.0f}, {984, 22}, {0, -215}, ColorFromHex(0x2A3444));
     RectTransform* bar =
-        Box(barBack, "Progress", {0.5f, 0.5f}, {1000, 22}, {0, 0}, ColorFromHex(0xFFD23F), "white");
+        Box(barBack, "Progress", {0.5f, 0.5f}, {984, 22}, {0, 0}, ColorFromHex(0xFFD23F), "white");
     _progress = bar->gameObject().GetComponent<Image>();
     _progress->type = ImageType::Filled;
     _progress->fillMethod = FillMethod::Horizontal;
     _progress->SetFillAmount(0.0f);
 
-    _closeRect = Box(root, "CloseButton", {1.0f, 1.0f}, {130, 130}, {-95, -90}, ColorFromHex(0xFFFFFF, 0.9f),
-                     "circle");
+    _closeRect = Box(root, "CloseButton", {1.0f, 1.0f}, {130, 130}, {-113, -130},
+                     ColorFromHex(0xFFFFFF, 0.9f), "circle");
     Label(_closeRect, "X", 64, {120, 120}, {0, 0}, ColorFromHex(0x10161F))->outlineWidth = 0.0f;
     _close = _closeRect->gameObject().AddComponent<Button>();
     _close->onClick.Add([this] {
