@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
@@ -46,6 +47,31 @@ void WriteAll(int fd, const std::string& text)
 }
 
 } // namespace
+
+const char* FaultName(Fault fault)
+{
+    switch (fault) {
+    case Fault::Crash:
+        return "crash";
+    case Fault::Hang:
+        return "hang";
+    case Fault::Report:
+        return "report";
+    case Fault::None:
+        break;
+    }
+    return "";
+}
+
+bool ParseFault(std::string_view name, Fault& fault)
+{
+    for (Fault f : {Fault::Crash, Fault::Hang, Fault::Report})
+        if (name == FaultName(f)) {
+            fault = f;
+            return true;
+        }
+    return false;
+}
 
 int NextUpgradePrice()
 {
@@ -146,6 +172,12 @@ void LevelRowWriter::Begin()
     if (++_levelsStarted == 2 && fault != Fault::None) {
         if (fault == Fault::Crash)
             std::abort();
+        if (fault == Fault::Report) {
+            std::fprintf(stderr, "==%d==ERROR: LeakSanitizer: detected memory leaks (an injected report)\n",
+                         static_cast<int>(getpid()));
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
         for (;;) // a hang: the simulator's time limit has to end it
             std::this_thread::sleep_for(std::chrono::seconds(1));
     }

@@ -8,6 +8,7 @@
 #include "economy/PlayerManager.h"
 #include "platform/core/Component.h"
 
+#include <string_view>
 #include <vector>
 
 namespace game {
@@ -18,8 +19,14 @@ class Bot;
 
 namespace game::sim {
 
-/// A test-only fault a child game injects on purpose, to prove the simulator survives it.
-enum class Fault { None, Crash, Hang };
+/// A test-only fault a child game injects on purpose, to prove the simulator survives it. Report writes
+/// a sanitizer's report line to standard error and exits with 1, the status of a lost run.
+enum class Fault { None, Crash, Hang, Report };
+
+/// "crash", "hang" or "report" (empty for None).
+const char* FaultName(Fault fault);
+/// The fault of that name; false for any other text.
+bool ParseFault(std::string_view name, Fault& fault);
 
 /// What is known when a level starts and what accumulates during it.
 struct LevelTally {

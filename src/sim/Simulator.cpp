@@ -71,6 +71,21 @@ std::string Tail(const fs::path& file, int lines)
     return out;
 }
 
+/// The first line of a sanitizer's report in `file` (AddressSanitizer, LeakSanitizer, undefined behaviour),
+/// empty when there is none. A report makes a run failed whatever its exit status: by default the
+/// sanitizers exit with 1, the status of a run that simply lost.
+std::string SanitizerReport(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find("ERROR: AddressSanitizer") != std::string::npos ||
+            line.find("ERROR: LeakSanitizer") != std::string::npos ||
+            line.find("runtime error:") != std::string::npos)
+            return line;
+    return {};
+}
+
 struct Child {
     int run = 0;
     unsigned seed = 0;
@@ -117,7 +132,7 @@ bool Spawn(const SimOptions& o, Child& c, std::string& error)
     }
     if (auto f = o.faults.find(c.seed); f != o.faults.end()) {
         args.push_back("--sim-fault");
-        args.push_back(f->second == Fault::Crash ? "crash" : "hang");
+        args.push_back(FaultName(f->second));
     }
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -184,7 +199,10 @@ void Judge(Child& c, int status)
     RunOutcome& o = c.outcome;
     const int next = static_cast<int>(o.rows.size()) + 1;
     std::ostringstream why;
-    if (c.killedForHang) {
+    if (std::string report = SanitizerReport(c.dir / "stderr.txt"); !report.empty()) {
+        o.failed = true;
+        why << "a sanitizer reported during level " << next << ": " << report;
+    } else if (c.killedForHang) {
         o.failed = true;
         why << "hung: no level end for the time limit during level " << next << ", killed";
     } else if (WIFSIGNALED(status)) {
@@ -380,7 +398,7 @@ int RunSimulateCommand(int argc, char** argv)
                    "wall-clock seconds a level may take before its run "
                    "is killed")
         ->check(CLI::Range(0.5, 86400.0));
-    app.add_option("--fault", faults, "")->group(""); // test only: SEED:crash or SEED:hang
+    app.add_option("--fault", faults, "")->group(""); // test only: SEED:crash, SEED:hang or SEED:report
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -392,13 +410,15 @@ int RunSimulateCommand(int argc, char** argv)
     for (const std::string& f : faults) {
         unsigned seed = 0;
         char kind[16] = {};
-        if (std::sscanf(f.c_str(), "%u:%15s", &seed, kind) != 2 ||
-            (std::strcmp(kind, "crash") != 0 && std::strcmp(kind, "hang") != 0)) {
-            std::fprintf(stderr, "flushpoint simulate: --fault: expected SEED:crash or SEED:hang, got '%s'\n",
-                         f.c_str());
+        Fault fault = Fault::None;
+        if (std::sscanf(f.c_str(), "%u:%15s", &seed, kind) != 2 || !ParseFault(kind, fault)) {
+            std::fprintf(
+                stderr,
+                "flushpoint simulate: --fault: expected SEED:crash, SEED:hang or SEED:report, got '%s'\n",
+                f.c_str());
             return 2;
         }
-        o.faults[seed] = std::strcmp(kind, "crash") == 0 ? Fault::Crash : Fault::Hang;
+        o.faults[seed] = fault;
     }
     if (!compare.empty())
         return CompareResults(compare[0], compare[1]) ? 0 : 2;

@@ -359,13 +359,17 @@ TEST(SimulateEndToEnd, ACrashingAndAHangingRunAreReportedAndTheOthersFinish)
 {
     TempDir t;
     const std::string out = (t.path / "out").string();
-    Result r = RunGame("simulate --runs 4 --levels 2 --seed 1 --jobs 2 --level-timeout 4 --fault 2:crash "
-                       "--fault 3:hang --out " +
+    // Seed 5 ends the way a sanitizer does: its report on standard error and exit status 1, which alone
+    // would pass for a lost run.
+    Result r = RunGame("simulate --runs 5 --levels 2 --seed 1 --jobs 2 --level-timeout 4 --fault 2:crash "
+                       "--fault 3:hang --fault 5:report --out " +
                        out);
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("run 1 (seed 2) crashed (signal 6"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("run 2 (seed 3) hung"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("100 %  4/4 runs"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("run 4 (seed 5) a sanitizer reported during level 2: =="), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("100 %  5/5 runs"), std::string::npos) << r.output;
 
     std::vector<LevelRow> rows;
     std::string error;
@@ -380,6 +384,7 @@ TEST(SimulateEndToEnd, ACrashingAndAHangingRunAreReportedAndTheOthersFinish)
     const std::string summary = ReadText(fs::path(out) / "summary.md");
     EXPECT_NE(summary.find("run 1 (seed 2): crashed"), std::string::npos) << summary;
     EXPECT_NE(summary.find("run 2 (seed 3): hung"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("run 4 (seed 5): a sanitizer reported"), std::string::npos) << summary;
 }
 
 TEST(SimulateEndToEnd, TheEconomyColumnsComeFromTheGame)
