@@ -79,6 +79,7 @@ bool FromCsv(std::string_view line, LevelRow& r)
     r.result = std::string(f[11]);
     r.weapon = std::string(f[20]);
     r.unlocked = f.size() > 21 ? std::string(f[21]) : std::string();
+
     return ok && !r.result.empty();
 }
 

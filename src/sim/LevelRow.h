@@ -32,6 +32,8 @@ struct LevelRow {
     int chestsOpened = 0;     ///< chests opened since the previous level ended (in the menu visit)
     std::string weapon;       ///< the item name of the weapon in hand
     std::string unlocked;     ///< weapons whose cards reached their cost by the level's end, ';'-separated
+    long rssKib = 0; ///< [Units: KiB] the game's resident memory at the level's end (memory.csv only:
+                     ///< it differs from one run to the next, levels.csv does not)
 
     int MoneyEarned() const { return moneyAfter - moneyBefore; }
 };
@@ -40,8 +42,8 @@ struct LevelRow {
 std::string CsvHeader();
 /// One CSV line (no newline). Numbers use the C locale; text never holds commas or quotes.
 std::string ToCsv(const LevelRow& row);
-/// Parses a line written by ToCsv (or one of the 21 columns written before `unlocked`); false when the
-/// field count or a number is wrong.
+/// Parses a line written by ToCsv (or one of the 21 columns written before `unlocked`); false
+/// when the field count or a number is wrong.
 bool FromCsv(std::string_view line, LevelRow& row);
 /// Reads levels.csv; false with `error` set when the file is missing or a line is malformed.
 bool ReadCsvFile(const std::string& path, std::vector<LevelRow>& rows, std::string& error);

@@ -35,6 +35,21 @@ int Money()
     return gc->currencyManager->GetCurrency(CurrencyType::Money).currValue;
 }
 
+/// VmRSS of /proc/self/status; 0 where there is none.
+long ResidentKib()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+            break;
+    std::fclose(f);
+    return kib;
+}
+
 void WriteAll(int fd, const std::string& text)
 {
     size_t done = 0;
@@ -144,6 +159,7 @@ LevelRow CollectLevelRow(const LevelTally& tally, const char* result)
     row.chestsOpened = tally.chestsOpened;
     row.chestsEarned = std::max(0, ChestCount() - tally.chestsBefore + tally.chestsOpened);
     row.unlocked = UnlockedWeapons();
+    row.rssKib = ResidentKib();
     GameController* gc = GameController::instance;
     if (gc && gc->playerController)
         if (Weapon* w = gc->playerController->EquipedWeapon(); w && w->Item())
@@ -250,8 +266,9 @@ void LevelRowWriter::OnLevelEnd(const char* result)
     _chestsOpened = 0;
     if (row.result != "win")
         _ended = true;
+    // The row, then the resident memory (which is not part of levels.csv: it is not repeatable).
     if (fd >= 0)
-        WriteAll(fd, ToCsv(row) + "\n");
+        WriteAll(fd, ToCsv(row) + "," + std::to_string(row.rssKib) + "\n");
 }
 
 LevelRowWriter* AttachLevelRows(Bot& bot, int fd, Fault fault)

@@ -356,6 +356,19 @@ bool WriteResults(const std::vector<RunOutcome>& outcomes, const ReportInfo& inf
             return false;
         }
     }
+    {
+        // The games' resident memory after every level played, in play order: for long runs (the soak).
+        std::ofstream mem(out + "/memory.csv");
+        mem << "run,seed,played,level,result,rss_kib\n";
+        std::map<int, int> played;
+        for (const LevelRow& r : rows)
+            mem << r.run << "," << r.seed << "," << ++played[r.run] << "," << r.level << "," << r.result
+                << "," << r.rssKib << "\n";
+        if (!mem) {
+            error = out + "/memory.csv: cannot be written";
+            return false;
+        }
+    }
     std::vector<LevelStats> stats = ComputeLevelStats(rows);
     return WriteSummary(outcomes, rows, stats, info, out + "/summary.md", error) &&
            WriteCharts(stats, out, error);

@@ -125,6 +125,8 @@ bool Spawn(const SimOptions& o, Child& c, std::string& error)
         args.push_back("--data");
         args.push_back(o.data);
     }
+    if (o.keepGoing)
+        args.push_back("--keep-going");
     if (o.record) {
         args.push_back("--record");
         args.push_back(
@@ -183,8 +185,15 @@ void ReadRows(Child& c)
         while ((nl = c.partial.find('\n')) != std::string::npos) {
             std::string line = c.partial.substr(0, nl);
             c.partial.erase(0, nl + 1);
+            // The child's row ends with its resident memory.
+            long rss = 0;
+            if (size_t comma = line.rfind(','); comma != std::string::npos) {
+                rss = std::strtol(line.c_str() + comma + 1, nullptr, 10);
+                line.erase(comma);
+            }
             LevelRow row;
             if (FromCsv(line, row)) {
+                row.rssKib = rss;
                 row.run = c.run;
                 row.seed = c.seed;
                 c.outcome.rows.push_back(std::move(row));
@@ -391,6 +400,8 @@ int RunSimulateCommand(int argc, char** argv)
     app.add_option("--data", o.data, "another copy of assets/data to play with")
         ->check(CLI::ExistingDirectory);
     app.add_flag("--quiet", o.quiet, "no progress bar");
+    app.add_flag("--keep-going", o.keepGoing,
+                 "a lost level starts the scene again and the run plays on (long runs: memory, sanitizers)");
     app.add_flag("--record", o.record,
                  "keep each run's input recording in OUT/replays/seed-S.fpr (for --replay)");
     app.add_option("--compare", compare, "print the differences of two result folders A B")->expected(2);
@@ -453,7 +464,8 @@ int RunSimulateCommand(int argc, char** argv)
     ReportInfo info;
     info.options = o;
     info.wallSeconds = wall;
-    info.jobs = o.jobs > 0 ? o.jobs : CoresAvailable();
+    info.jobs =
+        std::min(o.jobs > 0 ? o.jobs : CoresAvailable(), std::max(1, o.runs)); // as many as ran at once
     info.dataHash = platform::HashDataDirectory(platform::AssetPath("data"));
     info.dataDir = o.data.empty() ? std::string("assets/data") : o.data;
     int failed = 0;
