@@ -1,7 +1,8 @@
 #pragma once
 // The child side of a simulated run: a component beside the bot that keeps a tally of each level (damage
-// taken, enemies, the economy when it started) and, when the bot reports the level's end, writes one
-// LevelRow line to the row stream (a file descriptor the simulator handed down).
+// taken, enemies, the economy when it started, chests opened) and, when the bot reports the level's end,
+// writes one LevelRow line followed by ",<resident KiB>" to the row stream (a file descriptor the
+// simulator handed down).
 
 #include "sim/LevelRow.h"
 
