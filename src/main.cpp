@@ -34,7 +34,7 @@ struct BotOptions {
     int startLevel = 0;       ///< 0: where the save left off
     std::string screenshotAt; ///< "", "play" or "lose"
     int simRows = -1;         ///< a simulated run's row stream (the simulator's child games only)
-    std::string simFault;     ///< test only: "crash" or "hang" when the second level starts
+    std::string simFault;     ///< test only: "crash", "hang" or "report" when the second level starts
     std::string data;         ///< another copy of assets/data
     bool keepGoing = false;
     bool reportRss = false;
@@ -62,7 +62,9 @@ void AddOptions(CLI::App& app)
         ->check(CLI::ExistingDirectory)
         ->each([](const std::string& dir) { platform::SetDataDirOverride(dir); });
     app.add_option("--sim-rows", gBot.simRows, "")->group(""); // the simulator's child games
-    app.add_option("--sim-fault", gBot.simFault, "")->group("")->check(CLI::IsMember({"crash", "hang"}));
+    app.add_option("--sim-fault", gBot.simFault, "")
+        ->group("")
+        ->check(CLI::IsMember({"crash", "hang", "report"}));
     app.add_flag("--keep-going", gBot.keepGoing,
                  "with --bot: restart after a death; --levels counts levels played, won or lost");
     app.add_flag("--report-rss", gBot.reportRss,
@@ -132,11 +134,11 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
                 bot->reportRss = gBot.reportRss;
                 if (gBot.lose)
                     bot->PlayToLose();
-                if (gBot.simRows >= 0)
-                    game::sim::AttachLevelRows(*bot, gBot.simRows,
-                                               gBot.simFault == "crash"  ? game::sim::Fault::Crash
-                                               : gBot.simFault == "hang" ? game::sim::Fault::Hang
-                                                                         : game::sim::Fault::None);
+                if (gBot.simRows >= 0) {
+                    game::sim::Fault fault = game::sim::Fault::None;
+                    game::sim::ParseFault(gBot.simFault, fault);
+                    game::sim::AttachLevelRows(*bot, gBot.simRows, fault);
+                }
             }
         });
     }

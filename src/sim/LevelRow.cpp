@@ -8,7 +8,8 @@ namespace game::sim {
 
 namespace {
 
-constexpr int kColumns = 21;
+constexpr int kColumns = 22;
+constexpr int kColumnsBeforeUnlocks = 21; ///< folders written before the unlocked column
 
 std::string Clean(std::string text)
 {
@@ -39,17 +40,17 @@ std::string CsvHeader()
 {
     return "run,seed,level,counter,part,boss,seconds,enemies,killed,damage_taken,health_left,result,"
            "money_before,money_after,upgrades_bought,upgrade_levels,next_upgrade_price,player_level,"
-           "chests_earned,chests_opened,weapon";
+           "chests_earned,chests_opened,weapon,weapons_unlocked";
 }
 
 std::string ToCsv(const LevelRow& r)
 {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%d,%u,%d,%d,%d,%d,%.3f,%d,%d,%.1f,%.1f,%s,%d,%d,%d,%d,%d,%d,%d,%d,%s",
+    char buf[1024];
+    std::snprintf(buf, sizeof buf, "%d,%u,%d,%d,%d,%d,%.3f,%d,%d,%.1f,%.1f,%s,%d,%d,%d,%d,%d,%d,%d,%d,%s,%s",
                   r.run, r.seed, r.level, r.counter, r.part, r.boss ? 1 : 0, r.seconds, r.enemies, r.killed,
                   r.damageTaken, r.healthLeft, Clean(r.result).c_str(), r.moneyBefore, r.moneyAfter,
                   r.upgradesBought, r.upgradeLevels, r.nextUpgradePrice, r.playerLevel, r.chestsEarned,
-                  r.chestsOpened, Clean(r.weapon).c_str());
+                  r.chestsOpened, Clean(r.weapon).c_str(), Clean(r.unlocked).c_str());
     return buf;
 }
 
@@ -64,7 +65,7 @@ bool FromCsv(std::string_view line, LevelRow& r)
             f.push_back(line.substr(start, i - start));
             start = i + 1;
         }
-    if (static_cast<int>(f.size()) != kColumns)
+    if (static_cast<int>(f.size()) != kColumns && static_cast<int>(f.size()) != kColumnsBeforeUnlocks)
         return false;
     int boss = 0;
     bool ok = Parse(f[0], r.run) && Parse(f[1], r.seed) && Parse(f[2], r.level) && Parse(f[3], r.counter) &&
@@ -77,6 +78,8 @@ bool FromCsv(std::string_view line, LevelRow& r)
     r.boss = boss != 0;
     r.result = std::string(f[11]);
     r.weapon = std::string(f[20]);
+    r.unlocked = f.size() > 21 ? std::string(f[21]) : std::string();
+
     return ok && !r.result.empty();
 }
 

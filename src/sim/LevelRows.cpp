@@ -8,6 +8,7 @@
 #include "flow/EnemyManager.h"
 #include "flow/GameController.h"
 #include "flow/LevelGenerator.h"
+#include "items/ItemDatabase.h"
 #include "items/ItemWeapon.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
@@ -33,18 +35,19 @@ int Money()
     return gc->currencyManager->GetCurrency(CurrencyType::Money).currValue;
 }
 
-int NextUpgradePrice()
+/// VmRSS of /proc/self/status; 0 where there is none.
+long ResidentKib()
 {
-    PlayerManager* pm = PlayerManager::instance;
-    if (!pm)
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
         return 0;
-    int best = 0;
-    for (const Upgrade& u : pm->UpgradeConfig.upgrades) {
-        int level = u.CurrLevel();
-        if (level >= 0 && level < static_cast<int>(u.Costs.size()) && (best == 0 || u.Costs[level] < best))
-            best = u.Costs[level];
-    }
-    return best;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+            break;
+    std::fclose(f);
+    return kib;
 }
 
 void WriteAll(int fd, const std::string& text)
@@ -59,6 +62,60 @@ void WriteAll(int fd, const std::string& text)
 }
 
 } // namespace
+
+const char* FaultName(Fault fault)
+{
+    switch (fault) {
+    case Fault::Crash:
+        return "crash";
+    case Fault::Hang:
+        return "hang";
+    case Fault::Report:
+        return "report";
+    case Fault::None:
+        break;
+    }
+    return "";
+}
+
+bool ParseFault(std::string_view name, Fault& fault)
+{
+    for (Fault f : {Fault::Crash, Fault::Hang, Fault::Report})
+        if (name == FaultName(f)) {
+            fault = f;
+            return true;
+        }
+    return false;
+}
+
+int NextUpgradePrice()
+{
+    PlayerManager* pm = PlayerManager::instance;
+    if (!pm)
+        return 0;
+    int best = 0;
+    for (const Upgrade& u : pm->UpgradeConfig.upgrades) {
+        // The upgrade panel's rule: the table's last level is the maximum and has no price.
+        const int level = u.CurrLevel();
+        if (level < 0 || level + 1 >= static_cast<int>(u.Costs.size()))
+            continue;
+        const int price = u.Costs[static_cast<size_t>(level)];
+        if (best == 0 || price < best)
+            best = price;
+    }
+    return best;
+}
+
+std::string UnlockedWeapons()
+{
+    GameController* gc = GameController::instance;
+    std::string names;
+    if (gc && gc->ItemDatabase)
+        for (const Item* item : gc->ItemDatabase->Items())
+            if (item->ItemType() == ItemType::Weapon && item->GetItemSaveData().IsAvailable)
+                names += (names.empty() ? "" : ";") + item->ItemName();
+    return names;
+}
 
 int OwnedUpgradeLevels()
 {
@@ -98,9 +155,11 @@ LevelRow CollectLevelRow(const LevelTally& tally, const char* result)
     row.nextUpgradePrice = NextUpgradePrice();
     PlayerManager* pm = PlayerManager::instance;
     row.playerLevel = pm ? pm->CurrLevel() : 0;
-    // Every level gained earns one chest.
-    row.chestsEarned = std::max(0, row.playerLevel - tally.playerLevelBefore);
+    // Chests change only by earning and opening: what waits now, less what waited, plus what was opened.
     row.chestsOpened = tally.chestsOpened;
+    row.chestsEarned = std::max(0, ChestCount() - tally.chestsBefore + tally.chestsOpened);
+    row.unlocked = UnlockedWeapons();
+    row.rssKib = ResidentKib();
     GameController* gc = GameController::instance;
     if (gc && gc->playerController)
         if (Weapon* w = gc->playerController->EquipedWeapon(); w && w->Item())
@@ -120,10 +179,8 @@ void LevelRowWriter::Begin()
     _tally.upgradeLevelsBefore = OwnedUpgradeLevels();
     PlayerManager* pm = PlayerManager::instance;
     _tally.playerLevelBefore = pm ? pm->CurrLevel() : 0;
-    if (_upgradeLevelsAtEnd >= 0)
-        _tally.upgradesBought = std::max(0, _tally.upgradeLevelsBefore - _upgradeLevelsAtEnd);
-    if (_chestsAtEnd >= 0)
-        _tally.chestsOpened = std::max(0, _chestsAtEnd - ChestCount());
+    _tally.upgradesBought = std::max(0, _tally.upgradeLevelsBefore - _upgradeLevelsAtEnd);
+    _tally.chestsBefore = _chestsAtEnd;
     _tally.lastHp = player ? player->CurrHp() : 0.0f;
     _tally.healthLeft = _tally.lastHp;
     _inLevel = true;
@@ -131,9 +188,35 @@ void LevelRowWriter::Begin()
     if (++_levelsStarted == 2 && fault != Fault::None) {
         if (fault == Fault::Crash)
             std::abort();
+        if (fault == Fault::Report) {
+            std::fprintf(stderr, "==%d==ERROR: LeakSanitizer: detected memory leaks (an injected report)\n",
+                         static_cast<int>(getpid()));
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
         for (;;) // a hang: the simulator's time limit has to end it
             std::this_thread::sleep_for(std::chrono::seconds(1));
     }
+}
+
+void LevelRowWriter::TakeBaseline()
+{
+    _baseline = true;
+    _upgradeLevelsAtEnd = OwnedUpgradeLevels();
+    _chestsAtEnd = ChestCount();
+    _chestsOpened = 0;
+}
+
+void LevelRowWriter::OnOpenBox(BoxType, int)
+{
+    ++_chestsOpened;
+}
+
+void LevelRowWriter::OnDestroy()
+{
+    if (_progress && PlayerManager::instance == _progress)
+        _progress->OnOpenBoxEvent.Remove(this, &LevelRowWriter::OnOpenBox);
+    _progress = nullptr;
 }
 
 void LevelRowWriter::Update()
@@ -141,6 +224,12 @@ void LevelRowWriter::Update()
     GameController* gc = GameController::instance;
     if (_ended || !gc || !gc->playerController)
         return;
+    if (!_baseline)
+        TakeBaseline();
+    if (!_progress && PlayerManager::instance) {
+        _progress = PlayerManager::instance;
+        _progress->OnOpenBoxEvent.Add(this, &LevelRowWriter::OnOpenBox);
+    }
     bool inGame = gc->CurrentGameState() == GameState::Game;
     if (inGame && !_inLevel)
         Begin();
@@ -169,14 +258,17 @@ void LevelRowWriter::OnLevelEnd(const char* result)
     GameController* gc = GameController::instance;
     if (gc && gc->playerController && gc->CurrentGameState() == GameState::Game)
         Sample(*gc);
+    _tally.chestsOpened = _chestsOpened;
     LevelRow row = CollectLevelRow(_tally, result);
     _inLevel = false;
     _upgradeLevelsAtEnd = OwnedUpgradeLevels();
     _chestsAtEnd = ChestCount();
+    _chestsOpened = 0;
     if (row.result != "win")
         _ended = true;
+    // The row, then the resident memory (which is not part of levels.csv: it is not repeatable).
     if (fd >= 0)
-        WriteAll(fd, ToCsv(row) + "\n");
+        WriteAll(fd, ToCsv(row) + "," + std::to_string(row.rssKib) + "\n");
 }
 
 LevelRowWriter* AttachLevelRows(Bot& bot, int fd, Fault fault)

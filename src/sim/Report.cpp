@@ -84,14 +84,17 @@ bool WriteCharts(const std::vector<LevelStats>& stats, const std::string& out, s
     if (!money.Write(out + "/money.png", error))
         return false;
 
-    Chart prog(960, 720, "Player level and chests by level");
+    Chart prog(960, 960, "Player level, chests and weapons by level");
     Panel& pl = prog.AddPanel("player level");
     pl.AddBand(lv, col(&LevelStats::playerLevelP10), col(&LevelStats::playerLevelP90), kPurple,
                "10th-90th percentile");
     pl.AddLine(lv, col(&LevelStats::playerLevelMedian), kPurple, "median");
     Panel& pc = prog.AddPanel("chests per run");
     pc.AddLine(lv, col(&LevelStats::chestsTotalMean), kOrange, "earned so far (mean)");
-    pc.AddLine(lv, col(&LevelStats::chestsEarnedMean), kBlue, "earned in the level (mean)", true);
+    pc.AddLine(lv, col(&LevelStats::chestsOpenedTotalMean), kGreen, "opened so far (mean)");
+    pc.AddLine(lv, col(&LevelStats::chestsEarnedMean), kBlue, "earned per level (mean)", true);
+    Panel& pu = prog.AddPanel("weapons unlocked per run (cards reached the cost)");
+    pu.AddSteps(lv, col(&LevelStats::weaponsUnlockedMean), kRed, "mean");
     return prog.Write(out + "/progression.png", error);
 }
 
@@ -138,26 +141,51 @@ bool WriteSummary(const std::vector<RunOutcome>& outcomes, const std::vector<Lev
            << "/replays/seed-S.fpr` plays it again exactly, in a window or with `--headless`.\n\n";
     md << "## Per level\n\n";
     md << "Clear times are of won plays; damage is of every play. Money earned is the balance at the level's "
-          "end minus the balance at its start; the price is the cheapest next upgrade level at the end.\n\n";
+          "end minus the balance at its start; the price is the cheapest next upgrade level at the end (none "
+          "once "
+          "every track is at its maximum), and levels of earnings per upgrade is that price over the median "
+          "money earned. Upgrades bought and chests opened are of the menu visit before the level; chests "
+          "earned are since the previous level's end.\n\n";
     md << "| level | runs | win rate | time median (s) | time p90 (s) | damage median | damage p90 | money "
-          "earned median | balance median | next upgrade price | upgrades bought (mean) | player level "
+          "earned median | balance median | next upgrade price | levels of earnings per upgrade | upgrades "
+          "bought "
+          "(mean) | player level "
           "median | "
           "chests earned (mean) | chests opened (mean) |\n";
-    md << "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+    md << "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const LevelStats& s : stats)
         md << "| " << s.level << (s.level % 5 == 0 ? " (boss)" : "") << " | " << s.runs << " | "
            << Percent(s.winRate) << " | " << (s.wins ? Fixed(s.secondsMedian) : "-") << " | "
            << (s.wins ? Fixed(s.secondsP90) : "-") << " | " << Fixed(s.damageMedian, 0) << " | "
            << Fixed(s.damageP90, 0) << " | " << Fixed(s.moneyEarnedMedian, 0) << " | "
            << Fixed(s.moneyAfterMedian, 0) << " | " << Fixed(s.nextUpgradePriceMedian, 0) << " | "
-           << Fixed(s.upgradesBoughtMean, 2) << " | " << Fixed(s.playerLevelMedian, 0) << " | "
+           << (s.moneyEarnedMedian > 0 && s.nextUpgradePriceMedian > 0
+                   ? Fixed(s.nextUpgradePriceMedian / s.moneyEarnedMedian, 1)
+                   : std::string("-"))
+           << " | " << Fixed(s.upgradesBoughtMean, 2) << " | " << Fixed(s.playerLevelMedian, 0) << " | "
            << Fixed(s.chestsEarnedMean, 2) << " | " << Fixed(s.chestsOpenedMean, 2) << " |\n";
     md << "\n## Weapons\n\n";
-    auto weapons = WeaponFirstLevels(rows);
-    if (weapons.empty())
-        md << "No weapon was recorded in hand.\n";
-    for (const auto& [name, level] : weapons)
-        md << "- `" << name << "`: first in hand at level " << level << "\n";
+    md << "A weapon unlocks when its cards reach its cost; the level given is the first a run played with it "
+          "unlocked (the cards come from chests opened in the menu before it). Level 1 for the weapon every "
+          "install starts with.\n\n";
+    std::vector<WeaponUnlock> unlocks = WeaponUnlocks(rows);
+    std::map<int, int> reached; // run -> its last level
+    for (const LevelRow& r : rows)
+        reached[r.run] = std::max(reached[r.run], r.level);
+    if (unlocks.empty())
+        md << "No weapon was recorded unlocked.\n";
+    else {
+        md << "| weapon | unlocked in runs | unlock level median | earliest | latest | first in hand "
+              "(median) |\n";
+        md << "|---|---:|---:|---:|---:|---:|\n";
+        for (const WeaponUnlock& w : unlocks)
+            md << "| `" << w.name << "` | " << w.runs << " of " << reached.size() << " | "
+               << Fixed(w.levelMedian, 0) << " | " << w.earliest << " | " << w.latest << " | "
+               << (w.inHandRuns ? Fixed(w.inHandMedian, 0) + " (" + std::to_string(w.inHandRuns) +
+                                      (w.inHandRuns == 1 ? " run)" : " runs)")
+                                : std::string("never"))
+               << " |\n";
+    }
     md << "\n## Charts\n\n![clear time and damage](clear-time.png)\n\n![money](money.png)\n\n"
           "![player level and chests](progression.png)\n";
     return static_cast<bool>(md);
@@ -182,13 +210,13 @@ std::vector<LevelStats> ComputeLevelStats(const std::vector<LevelRow>& rows)
     int maxLevel = 0;
     for (const LevelRow& r : rows)
         maxLevel = std::max(maxLevel, r.level);
-    std::map<int, double> chestsSoFar; // run -> chests earned up to the level being summed
+    std::map<int, double> chestsSoFar, openedSoFar; // run -> chests earned (opened) up to the level summed
     std::vector<LevelStats> out;
     for (int level = 1; level <= maxLevel; ++level) {
         LevelStats s;
         s.level = level;
         std::vector<double> secs, dmg, earned, after, price, plevel, chests;
-        double chestTotal = 0;
+        double chestTotal = 0, openedTotal = 0, unlockedSum = 0;
         for (const LevelRow& r : rows) {
             if (r.level != level)
                 continue;
@@ -205,6 +233,10 @@ std::vector<LevelStats> ComputeLevelStats(const std::vector<LevelRow>& rows)
             chests.push_back(r.chestsEarned);
             chestsSoFar[r.run] += r.chestsEarned;
             chestTotal += chestsSoFar[r.run];
+            openedSoFar[r.run] += r.chestsOpened;
+            openedTotal += openedSoFar[r.run];
+            if (!r.unlocked.empty())
+                unlockedSum += 1 + static_cast<double>(std::count(r.unlocked.begin(), r.unlocked.end(), ';'));
         }
         if (s.runs == 0)
             continue;
@@ -233,8 +265,56 @@ std::vector<LevelStats> ComputeLevelStats(const std::vector<LevelRow>& rows)
                 s.upgradesBoughtMean += static_cast<double>(r.upgradesBought) / s.runs;
             }
         s.chestsTotalMean = chestTotal / s.runs;
+        s.chestsOpenedTotalMean = openedTotal / s.runs;
+        s.weaponsUnlockedMean = unlockedSum / s.runs;
         out.push_back(s);
     }
+    return out;
+}
+
+std::vector<WeaponUnlock> WeaponUnlocks(const std::vector<LevelRow>& rows)
+{
+    // weapon -> run -> first level: unlocked, and in hand.
+    std::map<std::string, std::map<int, int>> unlocked, inHand;
+    auto first = [](std::map<int, int>& perRun, int run, int level) {
+        auto [it, added] = perRun.emplace(run, level);
+        if (!added)
+            it->second = std::min(it->second, level);
+    };
+    for (const LevelRow& r : rows) {
+        for (size_t at = 0; at < r.unlocked.size();) {
+            size_t end = r.unlocked.find(';', at);
+            if (end == std::string::npos)
+                end = r.unlocked.size();
+            if (end > at)
+                first(unlocked[r.unlocked.substr(at, end - at)], r.run, r.level);
+            at = end + 1;
+        }
+        if (!r.weapon.empty())
+            first(inHand[r.weapon], r.run, r.level);
+    }
+    std::vector<WeaponUnlock> out;
+    for (const auto& [name, perRun] : unlocked) {
+        WeaponUnlock w;
+        w.name = name;
+        std::vector<double> levels;
+        for (const auto& [run, level] : perRun)
+            levels.push_back(level);
+        w.runs = static_cast<int>(levels.size());
+        w.levelMedian = Quantile(levels, 0.5);
+        w.earliest = static_cast<int>(*std::min_element(levels.begin(), levels.end()));
+        w.latest = static_cast<int>(*std::max_element(levels.begin(), levels.end()));
+        std::vector<double> held;
+        if (auto it = inHand.find(name); it != inHand.end())
+            for (const auto& [run, level] : it->second)
+                held.push_back(level);
+        w.inHandRuns = static_cast<int>(held.size());
+        w.inHandMedian = Quantile(held, 0.5);
+        out.push_back(w);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const WeaponUnlock& a, const WeaponUnlock& b) {
+        return a.levelMedian != b.levelMedian ? a.levelMedian < b.levelMedian : a.runs > b.runs;
+    });
     return out;
 }
 
@@ -273,6 +353,19 @@ bool WriteResults(const std::vector<RunOutcome>& outcomes, const ReportInfo& inf
             csv << ToCsv(r) << "\n";
         if (!csv) {
             error = out + "/levels.csv: cannot be written";
+            return false;
+        }
+    }
+    {
+        // The games' resident memory after every level played, in play order: for long runs (the soak).
+        std::ofstream mem(out + "/memory.csv");
+        mem << "run,seed,played,level,result,rss_kib\n";
+        std::map<int, int> played;
+        for (const LevelRow& r : rows)
+            mem << r.run << "," << r.seed << "," << ++played[r.run] << "," << r.level << "," << r.result
+                << "," << r.rssKib << "\n";
+        if (!mem) {
+            error = out + "/memory.csv: cannot be written";
             return false;
         }
     }

@@ -30,9 +30,21 @@ struct LevelStats {
     double nextUpgradePriceMedian = 0;
     double playerLevelMedian = 0, playerLevelP10 = 0, playerLevelP90 = 0;
     double chestsEarnedMean = 0;
-    double chestsOpenedMean = 0;   ///< opened before the level (since the previous one)
-    double upgradesBoughtMean = 0; ///< bought before the level (since the previous one)
-    double chestsTotalMean = 0;    ///< earned up to and including this level, per run
+    double chestsOpenedMean = 0;      ///< opened before the level (since the previous one)
+    double upgradesBoughtMean = 0;    ///< bought before the level (since the previous one)
+    double chestsTotalMean = 0;       ///< earned up to and including this level, per run
+    double chestsOpenedTotalMean = 0; ///< opened up to and including this level, per run
+    double weaponsUnlockedMean = 0;   ///< weapons unlocked by the level's end, per run
+};
+
+/// When one weapon's cards reached its cost, over the runs.
+struct WeaponUnlock {
+    std::string name;
+    int runs = 0;           ///< runs in which it unlocked
+    double levelMedian = 0; ///< the first level each such run played with it unlocked
+    int earliest = 0, latest = 0;
+    int inHandRuns = 0;      ///< runs that took it in hand
+    double inHandMedian = 0; ///< the first level it was in hand, over those runs
 };
 
 /// The q-quantile (0..1) by linear interpolation; 0 for no values.
@@ -41,6 +53,8 @@ double Quantile(std::vector<double> values, double q);
 std::vector<LevelStats> ComputeLevelStats(const std::vector<LevelRow>& rows);
 /// The first level at which each weapon was seen in hand, in order of that level.
 std::vector<std::pair<std::string, int>> WeaponFirstLevels(const std::vector<LevelRow>& rows);
+/// Every weapon seen unlocked, ordered by its median unlock level (then by name).
+std::vector<WeaponUnlock> WeaponUnlocks(const std::vector<LevelRow>& rows);
 
 /// Writes levels.csv, summary.md and the charts into info.options.out.
 bool WriteResults(const std::vector<RunOutcome>& outcomes, const ReportInfo& info, std::string& error);

@@ -71,6 +71,21 @@ std::string Tail(const fs::path& file, int lines)
     return out;
 }
 
+/// The first line of a sanitizer's report in `file` (AddressSanitizer, LeakSanitizer, undefined behaviour),
+/// empty when there is none. A report makes a run failed whatever its exit status: by default the
+/// sanitizers exit with 1, the status of a run that simply lost.
+std::string SanitizerReport(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find("ERROR: AddressSanitizer") != std::string::npos ||
+            line.find("ERROR: LeakSanitizer") != std::string::npos ||
+            line.find("runtime error:") != std::string::npos)
+            return line;
+    return {};
+}
+
 struct Child {
     int run = 0;
     unsigned seed = 0;
@@ -110,6 +125,8 @@ bool Spawn(const SimOptions& o, Child& c, std::string& error)
         args.push_back("--data");
         args.push_back(o.data);
     }
+    if (o.keepGoing)
+        args.push_back("--keep-going");
     if (o.record) {
         args.push_back("--record");
         args.push_back(
@@ -117,7 +134,7 @@ bool Spawn(const SimOptions& o, Child& c, std::string& error)
     }
     if (auto f = o.faults.find(c.seed); f != o.faults.end()) {
         args.push_back("--sim-fault");
-        args.push_back(f->second == Fault::Crash ? "crash" : "hang");
+        args.push_back(FaultName(f->second));
     }
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -168,8 +185,15 @@ void ReadRows(Child& c)
         while ((nl = c.partial.find('\n')) != std::string::npos) {
             std::string line = c.partial.substr(0, nl);
             c.partial.erase(0, nl + 1);
+            // The child's row ends with its resident memory.
+            long rss = 0;
+            if (size_t comma = line.rfind(','); comma != std::string::npos) {
+                rss = std::strtol(line.c_str() + comma + 1, nullptr, 10);
+                line.erase(comma);
+            }
             LevelRow row;
             if (FromCsv(line, row)) {
+                row.rssKib = rss;
                 row.run = c.run;
                 row.seed = c.seed;
                 c.outcome.rows.push_back(std::move(row));
@@ -184,7 +208,10 @@ void Judge(Child& c, int status)
     RunOutcome& o = c.outcome;
     const int next = static_cast<int>(o.rows.size()) + 1;
     std::ostringstream why;
-    if (c.killedForHang) {
+    if (std::string report = SanitizerReport(c.dir / "stderr.txt"); !report.empty()) {
+        o.failed = true;
+        why << "a sanitizer reported during level " << next << ": " << report;
+    } else if (c.killedForHang) {
         o.failed = true;
         why << "hung: no level end for the time limit during level " << next << ", killed";
     } else if (WIFSIGNALED(status)) {
@@ -373,6 +400,8 @@ int RunSimulateCommand(int argc, char** argv)
     app.add_option("--data", o.data, "another copy of assets/data to play with")
         ->check(CLI::ExistingDirectory);
     app.add_flag("--quiet", o.quiet, "no progress bar");
+    app.add_flag("--keep-going", o.keepGoing,
+                 "a lost level starts the scene again and the run plays on (long runs: memory, sanitizers)");
     app.add_flag("--record", o.record,
                  "keep each run's input recording in OUT/replays/seed-S.fpr (for --replay)");
     app.add_option("--compare", compare, "print the differences of two result folders A B")->expected(2);
@@ -380,7 +409,7 @@ int RunSimulateCommand(int argc, char** argv)
                    "wall-clock seconds a level may take before its run "
                    "is killed")
         ->check(CLI::Range(0.5, 86400.0));
-    app.add_option("--fault", faults, "")->group(""); // test only: SEED:crash or SEED:hang
+    app.add_option("--fault", faults, "")->group(""); // test only: SEED:crash, SEED:hang or SEED:report
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -392,13 +421,15 @@ int RunSimulateCommand(int argc, char** argv)
     for (const std::string& f : faults) {
         unsigned seed = 0;
         char kind[16] = {};
-        if (std::sscanf(f.c_str(), "%u:%15s", &seed, kind) != 2 ||
-            (std::strcmp(kind, "crash") != 0 && std::strcmp(kind, "hang") != 0)) {
-            std::fprintf(stderr, "flushpoint simulate: --fault: expected SEED:crash or SEED:hang, got '%s'\n",
-                         f.c_str());
+        Fault fault = Fault::None;
+        if (std::sscanf(f.c_str(), "%u:%15s", &seed, kind) != 2 || !ParseFault(kind, fault)) {
+            std::fprintf(
+                stderr,
+                "flushpoint simulate: --fault: expected SEED:crash, SEED:hang or SEED:report, got '%s'\n",
+                f.c_str());
             return 2;
         }
-        o.faults[seed] = std::strcmp(kind, "crash") == 0 ? Fault::Crash : Fault::Hang;
+        o.faults[seed] = fault;
     }
     if (!compare.empty())
         return CompareResults(compare[0], compare[1]) ? 0 : 2;
@@ -433,7 +464,8 @@ int RunSimulateCommand(int argc, char** argv)
     ReportInfo info;
     info.options = o;
     info.wallSeconds = wall;
-    info.jobs = o.jobs > 0 ? o.jobs : CoresAvailable();
+    info.jobs =
+        std::min(o.jobs > 0 ? o.jobs : CoresAvailable(), std::max(1, o.runs)); // as many as ran at once
     info.dataHash = platform::HashDataDirectory(platform::AssetPath("data"));
     info.dataDir = o.data.empty() ? std::string("assets/data") : o.data;
     int failed = 0;

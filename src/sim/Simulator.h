@@ -23,6 +23,7 @@ struct SimOptions {
     std::string data; ///< another copy of assets/data; empty: the shipped data
     bool quiet = false;
     bool record = false;        ///< each run's input recording into out/replays/seed-S.fpr
+    bool keepGoing = false;     ///< a run plays on after a loss (the scene starts again) up to `levels`
     double levelTimeout = 60.0; ///< [Units: s, wall clock] a run with no level end for this long is killed
     std::map<unsigned, Fault> faults; ///< test only: seeds whose game crashes or hangs on purpose
 };

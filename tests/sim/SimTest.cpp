@@ -61,6 +61,7 @@ TEST(LevelRowCsv, RoundTripsAndRejectsMalformedLines)
     r.playerLevel = 3;
     r.chestsEarned = 1;
     r.chestsOpened = 2;
+    r.unlocked = "Rifle;Flush Cannon";
     LevelRow back;
     ASSERT_TRUE(FromCsv(ToCsv(r), back));
     EXPECT_EQ(ToCsv(back), ToCsv(r));
@@ -73,8 +74,14 @@ TEST(LevelRowCsv, RoundTripsAndRejectsMalformedLines)
     ASSERT_TRUE(FromCsv(ToCsv(r), back));
     EXPECT_EQ(back.weapon, "Big_ bad");
 
+    // A folder written before the unlocked column still reads, with no unlocks.
+    std::string old = ToCsv(r).substr(0, ToCsv(r).rfind(','));
+    ASSERT_TRUE(FromCsv(old, back));
+    EXPECT_EQ(back.weapon, "Big_ bad");
+    EXPECT_EQ(back.unlocked, "");
+
     std::string good = ToCsv(r);
-    for (const std::string& bad : {std::string(""), good + ",extra", good.substr(0, good.rfind(',')),
+    for (const std::string& bad : {std::string(""), good + ",extra", old.substr(0, old.rfind(',')),
                                    std::regex_replace(good, std::regex("^3,"), "x,")})
         EXPECT_FALSE(FromCsv(bad, back)) << bad;
 }
@@ -109,6 +116,38 @@ TEST(LevelStatsTest, QuantilesWinRatesAndFirstWeapons)
     ASSERT_EQ(weapons.size(), 2u);
     EXPECT_EQ(weapons[0], std::make_pair(std::string("Rifle"), 1));
     EXPECT_EQ(weapons[1], std::make_pair(std::string("Shotgun"), 3));
+}
+
+TEST(LevelStatsTest, AWeaponUnlocksAtTheFirstLevelItsCardsReachedTheCostInEachRun)
+{
+    std::vector<LevelRow> rows = {Row(0, 1, "win", 10, 0, 0, 20),  Row(0, 2, "win", 10, 0, 20, 40),
+                                  Row(0, 3, "win", 10, 0, 40, 60), Row(1, 1, "win", 10, 0, 0, 20),
+                                  Row(1, 2, "win", 10, 0, 20, 40), Row(2, 1, "lose", 10, 100, 0, 5)};
+    for (LevelRow& r : rows) {
+        r.weapon = "Rifle";
+        r.unlocked = "Rifle";
+    }
+    rows[1].unlocked = "Rifle;Pistol"; // run 0: the pistol at level 2, the shotgun at level 3
+    rows[2].unlocked = "Rifle;Pistol;Flush Cannon";
+    rows[2].weapon = "Flush Cannon";
+    rows[4].unlocked = "Rifle;Pistol"; // run 1: the pistol at level 2 too
+    std::vector<WeaponUnlock> w = WeaponUnlocks(rows);
+    ASSERT_EQ(w.size(), 3u);
+    EXPECT_EQ(w[0].name, "Rifle");
+    EXPECT_EQ(w[0].runs, 3);
+    EXPECT_DOUBLE_EQ(w[0].levelMedian, 1.0);
+    EXPECT_EQ(w[1].name, "Pistol");
+    EXPECT_EQ(w[1].runs, 2);
+    EXPECT_EQ(w[1].earliest, 2);
+    EXPECT_EQ(w[1].inHandRuns, 0);
+    EXPECT_EQ(w[2].name, "Flush Cannon");
+    EXPECT_EQ(w[2].latest, 3);
+    EXPECT_EQ(w[2].inHandRuns, 1);
+    EXPECT_DOUBLE_EQ(w[2].inHandMedian, 3.0);
+
+    std::vector<LevelStats> s = ComputeLevelStats(rows);
+    EXPECT_DOUBLE_EQ(s[1].weaponsUnlockedMean, 2.0);
+    EXPECT_DOUBLE_EQ(s[2].weaponsUnlockedMean, 3.0);
 }
 
 TEST(ProgressLine, FillsTheBarAndEstimatesTheRest)
@@ -320,13 +359,17 @@ TEST(SimulateEndToEnd, ACrashingAndAHangingRunAreReportedAndTheOthersFinish)
 {
     TempDir t;
     const std::string out = (t.path / "out").string();
-    Result r = RunGame("simulate --runs 4 --levels 2 --seed 1 --jobs 2 --level-timeout 4 --fault 2:crash "
-                       "--fault 3:hang --out " +
+    // Seed 5 ends the way a sanitizer does: its report on standard error and exit status 1, which alone
+    // would pass for a lost run.
+    Result r = RunGame("simulate --runs 5 --levels 2 --seed 1 --jobs 2 --level-timeout 4 --fault 2:crash "
+                       "--fault 3:hang --fault 5:report --out " +
                        out);
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("run 1 (seed 2) crashed (signal 6"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("run 2 (seed 3) hung"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("100 %  4/4 runs"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("run 4 (seed 5) a sanitizer reported during level 2: =="), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("100 %  5/5 runs"), std::string::npos) << r.output;
 
     std::vector<LevelRow> rows;
     std::string error;
@@ -341,6 +384,49 @@ TEST(SimulateEndToEnd, ACrashingAndAHangingRunAreReportedAndTheOthersFinish)
     const std::string summary = ReadText(fs::path(out) / "summary.md");
     EXPECT_NE(summary.find("run 1 (seed 2): crashed"), std::string::npos) << summary;
     EXPECT_NE(summary.find("run 2 (seed 3): hung"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("run 4 (seed 5): a sanitizer reported"), std::string::npos) << summary;
+}
+
+TEST(SimulateEndToEnd, TheEconomyColumnsComeFromTheGame)
+{
+    TempDir t;
+    const std::string out = (t.path / "out").string();
+    Result r = RunGame("simulate --runs 2 --levels 4 --seed 1 --quiet --out " + out);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<LevelRow> rows;
+    std::string error;
+    ASSERT_TRUE(ReadCsvFile(out + "/levels.csv", rows, error)) << error;
+    ASSERT_EQ(rows.size(), 8u);
+    int bought = 0, opened = 0;
+    std::map<int, const LevelRow*> previous; // run -> its previous row
+    std::map<int, int> waiting;              // run -> chests earned less opened so far
+    for (const LevelRow& row : rows) {
+        SCOPED_TRACE(ToCsv(row));
+        ASSERT_EQ(row.result, "win");
+        EXPECT_GT(row.moneyAfter, row.moneyBefore); // a won level pays
+        EXPECT_GT(row.nextUpgradePrice, 0);
+        EXPECT_GE(row.playerLevel, 1);
+        EXPECT_FALSE(row.weapon.empty());
+        EXPECT_NE(row.unlocked.find(row.weapon), std::string::npos); // only an unlocked weapon is in hand
+        EXPECT_NE(row.unlocked.find("Rifle"), std::string::npos);    // the weapon every install starts with
+        waiting[row.run] += row.chestsEarned - row.chestsOpened;
+        EXPECT_GE(waiting[row.run], 0); // never more opened than earned
+        if (const LevelRow* p = previous[row.run]) {
+            EXPECT_EQ(row.upgradeLevels, p->upgradeLevels + row.upgradesBought);
+            EXPECT_LE(row.moneyBefore, p->moneyAfter); // the menu only spends
+            EXPECT_GE(row.playerLevel, p->playerLevel);
+        } else {
+            EXPECT_EQ(row.moneyBefore, 0); // a fresh install
+            EXPECT_EQ(row.upgradeLevels, row.upgradesBought);
+        }
+        bought += row.upgradesBought;
+        opened += row.chestsOpened;
+        previous[row.run] = &row;
+    }
+    EXPECT_GT(bought, 0); // the bot's menu visits spend the money and open the chests
+    EXPECT_GT(opened, 0);
+    const std::string summary = ReadText(fs::path(out) / "summary.md");
+    EXPECT_NE(summary.find("| `Rifle` | 2 of 2 | 1 | 1 | 1 |"), std::string::npos) << summary;
 }
 
 TEST(SimulateEndToEnd, BadArgumentsAndBadDataStopWithTheReason)
