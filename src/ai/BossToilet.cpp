@@ -73,8 +73,12 @@ void BossToilet::Death()
     if (explosionTemplate) {
         platform::Transform* parent =
             GameController::instance ? GameController::instance->garbageContainer : nullptr;
-        platform::Pool::Spawn(*explosionTemplate, transform().position(),
-                              platform::Quaternion(1.0f, 0.0f, 0.0f, 0.0f), parent);
+        platform::GameObject* explosion = platform::Pool::Spawn(
+            *explosionTemplate, transform().position(), platform::Quaternion(1.0f, 0.0f, 0.0f, 0.0f), parent);
+        // Back to the pool once it has played out (about a second): every boss left its blast behind,
+        // forty-odd objects each, for as long as the scene lived.
+        if (explosion)
+            platform::Pool::Despawn(explosion, kExplosionSeconds);
     }
     if (auto* audio = platform::AudioManager::Get())
         audio->PlaySound("Explosion", {}, 1.0f, 0.65f);

@@ -1,5 +1,6 @@
 #include "flow/LevelGenerator.h"
 
+#include "economy/Pickup.h"
 #include "flow/GameController.h"
 #include "flow/LevelPart.h"
 #include "platform/core/Assert.h"
@@ -11,6 +12,7 @@
 #include "platform/pool/ObjectPool.h"
 #include "platform/save/SaveStore.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -104,7 +106,9 @@ int LevelGenerator::FindLastIndex() const
 {
     if (_indexInCurrPart < 0 || _indexInCurrPart >= static_cast<int>(_levelParts.size()))
         return -1;
-    const int wanted = _levelParts[static_cast<size_t>(_indexInCurrPart)]->Index();
+    if (_indexInCurrPart >= static_cast<int>(_trackIndex.size()))
+        return -1;
+    const int wanted = _trackIndex[static_cast<size_t>(_indexInCurrPart)];
     // A template's index is known once it has been built; the entry's own template always has been.
     for (size_t i = 0; i < _templateIndexValues.size(); ++i)
         if (_templateIndexValues[i] && *_templateIndexValues[i] == wanted)
@@ -132,6 +136,48 @@ void LevelGenerator::GoNextPart()
     IsRandom = _currLevel >= p ? 1 : 0;
     if (p > 2 && _currLevel % (p - 2) == 0)
         Generate();
+    ReleasePartsBehind();
+}
+
+void LevelGenerator::ReleasePartsBehind()
+{
+    // The parts two and more behind the player are out of sight for good (the back wall and the closed
+    // door of the part just finished stand between): a track that only grew would hold every part and
+    // building ever played, and each level would cost a little more memory and time than the last.
+    const int keepFrom = _currPartId - 1;
+    if (keepFrom <= 0 || keepFrom > static_cast<int>(_levelParts.size()))
+        return;
+    float releasedTo = -1e30f; // [Units: m] world z up to which the track is gone
+    for (int i = 0; i < keepFrom; ++i) {
+        LevelPart*& part = _levelParts[static_cast<size_t>(i)];
+        if (!part)
+            continue;
+        releasedTo = std::max(releasedTo, part->transform().position().z + part->Length());
+        platform::GameObject::Destroy(&part->gameObject());
+        part = nullptr;
+    }
+    if (releasedTo <= -1e29f)
+        return;
+    // Buildings stand every 10 m from their part's start; those wholly inside the released stretch go back
+    // to the pool.
+    std::erase_if(_spawnedBuildings, [releasedTo](platform::GameObject* b) {
+        if (b->transform().position().z + 10.0f > releasedTo + 0.01f)
+            return false;
+        platform::Pool::Despawn(b);
+        return true;
+    });
+    // Coins and orbs nobody walked over stay where they landed; back there they are out of reach.
+    platform::Transform* garbage =
+        GameController::instance ? GameController::instance->garbageContainer : nullptr;
+    if (!garbage)
+        return;
+    _releasedPickups.clear();
+    for (platform::Transform* child : garbage->children())
+        if (child->gameObject().activeSelf() && child->position().z < releasedTo &&
+            child->gameObject().GetComponent<Pickup>())
+            _releasedPickups.push_back(&child->gameObject());
+    for (platform::GameObject* pickup : _releasedPickups)
+        platform::Pool::Despawn(pickup);
 }
 
 void LevelGenerator::Generate()
@@ -172,6 +218,7 @@ void LevelGenerator::Generate()
         LevelPart* part = obj->GetComponent<LevelPart>();
         FP_ASSERT(part, "a level part template must carry a LevelPart on its root");
         _levelParts.push_back(part);
+        _trackIndex.push_back(part->Index());
         _templateIndexValues.resize(levelParts.size());
         _templateIndexValues[static_cast<size_t>(templateIndex)] = part->Index();
         _currPartLength += part->Length();

@@ -56,7 +56,8 @@ public:
 
     /// The current part (entry `CurrPartId` of the track), or null before Initialize.
     LevelPart* CurrentPart() const;
-    const std::vector<LevelPart*>& Parts() const { return _levelParts; } ///< the track, in order
+    /// The track, in order; entries far behind the player have been released (null).
+    const std::vector<LevelPart*>& Parts() const { return _levelParts; }
     int CurrPartId() const { return _currPartId; }
     int LastIndexLocation() const { return _lastIndexLocation; }
     const std::vector<platform::GameObject*>& SpawnedBuildings() const { return _spawnedBuildings; }
@@ -71,8 +72,10 @@ private:
     int FindLastIndex() const;
     void Generate();
     void GenerateBuildings(float start, float length);
+    void ReleasePartsBehind();
 
     std::vector<LevelPart*> _levelParts;
+    std::vector<int> _trackIndex; ///< the `Index` of each track entry, kept when the entry is released
     int _currPartId = 0;
     int _currLevel = 0;
     int _indexInCurrPart = 0;
@@ -80,6 +83,7 @@ private:
     float _currPartLength = 5.1f; ///< [Units: m] z of the next part
     std::vector<int> _rndIndexs;
     std::vector<platform::GameObject*> _spawnedBuildings;
+    std::vector<platform::GameObject*> _releasedPickups;  ///< scratch list of ReleasePartsBehind
     std::vector<std::optional<int>> _templateIndexValues; ///< per template: its parts' index, once built
     bool _subscribed = false;
 };

@@ -37,7 +37,7 @@ protected:
     {
         std::vector<int> out;
         for (const LevelPart* p : generator->Parts())
-            out.push_back(p->Index() - 10);
+            out.push_back(p ? p->Index() - 10 : -1); // -1: released behind the player
         return out;
     }
     /// Finishes the current level as the carry-through does.
@@ -186,6 +186,36 @@ TEST_F(LevelGeneratorTest, BuildingPairsFollowThePartLengthRoundedHalfToEven)
     ASSERT_EQ(generator->SpawnedBuildings().size(), 18u);
     EXPECT_FLOAT_EQ(generator->SpawnedBuildings()[2]->transform().position().z, 5.1f + 10.0f);
     EXPECT_FLOAT_EQ(generator->SpawnedBuildings()[4]->transform().position().z, 5.1f + 25.0f);
+}
+
+TEST_F(LevelGeneratorTest, PartsTwoBehindThePlayerAreReleasedWithTheirBuildings)
+{
+    // Templates of 30 m: three pairs of buildings each, at 0, 10 and 20 m from the part's start.
+    for (int i = 0; i < 4; ++i)
+        templates.push_back(gametest::MakePartTemplate(i, 30.0f));
+    platform::Template building{"Building", [](platform::GameObject&) {}};
+    controller = platform::GameObject::Create("Game")->AddComponent<GameController>();
+    generator = platform::GameObject::Create("Track")->AddComponent<LevelGenerator>();
+    for (const platform::Template& t : templates)
+        generator->levelParts.push_back(&t);
+    generator->leftBuildingParts = {&building};
+    generator->rightBuildingParts = {&building};
+    controller->levelGenerator = generator;
+    Step();
+    ASSERT_EQ(generator->SpawnedBuildings().size(), 24u);
+    Finish(); // on part 1: part 0 is the one just behind, kept
+    Step();
+    EXPECT_NE(generator->Parts()[0], nullptr);
+    Finish(); // on part 2: part 0 goes, part 1 stays
+    Step();
+    ASSERT_EQ(generator->Parts().size(), 8u); // counter 2 appended a batch; entries keep their places
+    EXPECT_EQ(generator->Parts()[0], nullptr);
+    EXPECT_NE(generator->Parts()[1], nullptr);
+    EXPECT_EQ(generator->CurrentPart(), generator->Parts()[2]);
+    // Part 0 spans z 5.1 to 35.1: its three pairs went back to the pool, all later ones stand.
+    EXPECT_EQ(generator->SpawnedBuildings().size(), 24u + 24u - 6u);
+    for (const platform::GameObject* b : generator->SpawnedBuildings())
+        EXPECT_GE(b->transform().position().z, 35.0f);
 }
 
 } // namespace
