@@ -137,6 +137,7 @@ void LevelGenerator::GoNextPart()
     if (p > 2 && _currLevel % (p - 2) == 0)
         Generate();
     ReleasePartsBehind();
+    BuildPartsAhead();
 }
 
 void LevelGenerator::ReleasePartsBehind()
@@ -155,6 +156,7 @@ void LevelGenerator::ReleasePartsBehind()
         releasedTo = std::max(releasedTo, part->transform().position().z + part->Length());
         platform::GameObject::Destroy(&part->gameObject());
         part = nullptr;
+        std::vector<const platform::Template*>().swap(_planned[static_cast<size_t>(i)].buildings);
     }
     if (releasedTo <= -1e29f)
         return;
@@ -212,34 +214,77 @@ void LevelGenerator::Generate()
             _rndIndexs.erase(_rndIndexs.begin() + k);
         }
         const platform::Template* tmpl = levelParts[static_cast<size_t>(templateIndex)];
-        platform::GameObject* obj =
-            platform::Instantiate(*tmpl, platform::Vector3(0.0f, 0.0f, _currPartLength),
-                                  platform::Quaternion(1.0f, 0.0f, 0.0f, 0.0f), &transform());
-        LevelPart* part = obj->GetComponent<LevelPart>();
-        FP_ASSERT(part, "a level part template must carry a LevelPart on its root");
-        _levelParts.push_back(part);
-        _trackIndex.push_back(part->Index());
         _templateIndexValues.resize(levelParts.size());
-        _templateIndexValues[static_cast<size_t>(templateIndex)] = part->Index();
-        _currPartLength += part->Length();
-        GenerateBuildings(part->transform().position().z, part->Length());
+        _templateLengths.resize(levelParts.size());
+        PlannedPart plan;
+        plan.part = tmpl;
+        plan.z = _currPartLength;
+        _planned.push_back(std::move(plan));
+        _levelParts.push_back(nullptr);
+        const size_t entry = _planned.size() - 1;
+        // A template seen before needs no instance to be planned: far-ahead parts wait to be built until the
+        // player comes near (a track that only grew ahead would cost memory and time for ever).
+        const std::optional<float> known = _templateLengths[static_cast<size_t>(templateIndex)];
+        if (!known || static_cast<int>(entry) <= _currPartId + kPartsAhead) {
+            BuildEntry(entry);
+            _templateIndexValues[static_cast<size_t>(templateIndex)] = _levelParts[entry]->Index();
+            _templateLengths[static_cast<size_t>(templateIndex)] = _levelParts[entry]->Length();
+        }
+        _trackIndex.push_back(*_templateIndexValues[static_cast<size_t>(templateIndex)]);
+        const float length = *_templateLengths[static_cast<size_t>(templateIndex)];
+        _currPartLength += length;
+        GenerateBuildings(_planned[entry].z, length, _planned[entry].buildings);
+        if (_planned[entry].built)
+            SpawnBuildings(_planned[entry].z, _planned[entry].buildings);
     }
 }
 
-void LevelGenerator::GenerateBuildings(float start, float length)
+void LevelGenerator::BuildEntry(size_t entry)
 {
+    PlannedPart& plan = _planned[entry];
+    if (plan.built)
+        return;
+    platform::GameObject* obj =
+        platform::Instantiate(*plan.part, platform::Vector3(0.0f, 0.0f, plan.z),
+                              platform::Quaternion(1.0f, 0.0f, 0.0f, 0.0f), &transform());
+    LevelPart* part = obj->GetComponent<LevelPart>();
+    FP_ASSERT(part, "a level part template must carry a LevelPart on its root");
+    _levelParts[entry] = part;
+    plan.built = true;
+}
+
+void LevelGenerator::BuildPartsAhead()
+{
+    const size_t last =
+        std::min(_planned.size(), static_cast<size_t>(std::max(0, _currPartId + kPartsAhead + 1)));
+    for (size_t entry = static_cast<size_t>(std::max(0, _currPartId)); entry < last; ++entry) {
+        if (_planned[entry].built)
+            continue;
+        BuildEntry(entry);
+        SpawnBuildings(_planned[entry].z, _planned[entry].buildings);
+    }
+}
+
+void LevelGenerator::GenerateBuildings(float start, float length, std::vector<const platform::Template*>& out)
+{
+    (void)start;
     if (leftBuildingParts.empty() || rightBuildingParts.empty())
         return;
     const int count = static_cast<int>(std::nearbyint(length / 10.0f)); // halves to even
     for (int i = 0; i < count; ++i) {
-        const platform::Vector3 pos(0.0f, 0.0f, start + 10.0f * static_cast<float>(i));
-        const platform::Quaternion identity(1.0f, 0.0f, 0.0f, 0.0f);
         const int left = platform::Random::Range(0, static_cast<int>(leftBuildingParts.size()));
-        _spawnedBuildings.push_back(platform::Pool::Spawn(*leftBuildingParts[static_cast<size_t>(left)], pos,
-                                                          identity, buildingsHolder));
+        out.push_back(leftBuildingParts[static_cast<size_t>(left)]);
         const int right = platform::Random::Range(0, static_cast<int>(rightBuildingParts.size()));
-        _spawnedBuildings.push_back(platform::Pool::Spawn(*rightBuildingParts[static_cast<size_t>(right)],
-                                                          pos, identity, buildingsHolder));
+        out.push_back(rightBuildingParts[static_cast<size_t>(right)]);
+    }
+}
+
+void LevelGenerator::SpawnBuildings(float start, const std::vector<const platform::Template*>& buildings)
+{
+    const platform::Quaternion identity(1.0f, 0.0f, 0.0f, 0.0f);
+    for (size_t i = 0; i < buildings.size(); ++i) {
+        const platform::Vector3 pos(0.0f, 0.0f, start + 10.0f * static_cast<float>(i / 2));
+        _spawnedBuildings.push_back(platform::Pool::Spawn(*buildings[i], pos, identity, buildingsHolder));
     }
 }
 

@@ -56,8 +56,13 @@ public:
 
     /// The current part (entry `CurrPartId` of the track), or null before Initialize.
     LevelPart* CurrentPart() const;
-    /// The track, in order; entries far behind the player have been released (null).
+    /// The track, in order; entries far behind the player have been released and those far ahead are
+    /// not built yet (null).
     const std::vector<LevelPart*>& Parts() const { return _levelParts; }
+    /// The `Index` of every track entry, built or not.
+    const std::vector<int>& TrackIndices() const { return _trackIndex; }
+    /// Parts built ahead of the current one: enough to fill the view down the road.
+    static constexpr int kPartsAhead = 4;
     int CurrPartId() const { return _currPartId; }
     int LastIndexLocation() const { return _lastIndexLocation; }
     const std::vector<platform::GameObject*>& SpawnedBuildings() const { return _spawnedBuildings; }
@@ -71,11 +76,26 @@ private:
     void GameStateChanged(GameState state);
     int FindLastIndex() const;
     void Generate();
-    void GenerateBuildings(float start, float length);
+    /// Draws the building pairs of a part starting at `start`; appends their templates to `out`.
+    void GenerateBuildings(float start, float length, std::vector<const platform::Template*>& out);
+    void SpawnBuildings(float start, const std::vector<const platform::Template*>& buildings);
     void ReleasePartsBehind();
+    /// Builds the planned entries up to kPartsAhead past the current part.
+    void BuildPartsAhead();
+    void BuildEntry(size_t entry);
 
     std::vector<LevelPart*> _levelParts;
     std::vector<int> _trackIndex; ///< the `Index` of each track entry, kept when the entry is released
+    /// What an entry not built yet will be: its template, its z, and its buildings' templates (left, right
+    /// per 10 m), all drawn when its batch was planned so the random sequence is the same either way.
+    struct PlannedPart {
+        const platform::Template* part = nullptr;
+        float z = 0.0f;
+        std::vector<const platform::Template*> buildings;
+        bool built = false;
+    };
+    std::vector<PlannedPart> _planned;
+    std::vector<std::optional<float>> _templateLengths; ///< per template: its parts' length, once built
     int _currPartId = 0;
     int _currLevel = 0;
     int _indexInCurrPart = 0;

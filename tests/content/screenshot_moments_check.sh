@@ -3,17 +3,18 @@
 #   1. --screenshot-at play with the bot writes a PNG once the first level runs;
 #   2. --screenshot-at lose with the bot playing to lose writes a PNG of the lose panel;
 #   3. an unknown moment is a usage error (exit 2) and writes nothing.
-# Usage: tests/content/screenshot_moments_check.sh path/to/flushpoint   (exit 0 when all hold)
+# Small windows keep the software renderer quick. Usage: tests/content/screenshot_moments_check.sh
+# path/to/flushpoint   (exit 0 when all hold)
 set -eu
 bin=${1:?usage: $0 path/to/flushpoint}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$bin" --screenshot "$work/play.png" --bot --screenshot-at play --frames 30 --data-dir "$work/a" \
+"$bin" --screenshot "$work/play.png" --window 270x480 --bot --screenshot-at play --frames 30 --data-dir "$work/a" \
     --log-level warning >/dev/null
 test -s "$work/play.png" || { echo "no play screenshot"; exit 1; }
 
-"$bin" --screenshot "$work/lose.png" --bot --bot-lose --start-level 17 --screenshot-at lose --frames 5 \
+"$bin" --screenshot "$work/lose.png" --window 270x480 --bot --bot-lose --start-level 17 --screenshot-at lose --frames 5 \
     --data-dir "$work/b" --log-level warning >/dev/null
 test -s "$work/lose.png" || { echo "no lose screenshot"; exit 1; }
 

@@ -36,8 +36,8 @@ protected:
     std::vector<int> Track() const
     {
         std::vector<int> out;
-        for (const LevelPart* p : generator->Parts())
-            out.push_back(p ? p->Index() - 10 : -1); // -1: released behind the player
+        for (int index : generator->TrackIndices())
+            out.push_back(index - 10);
         return out;
     }
     /// Finishes the current level as the carry-through does.
@@ -188,7 +188,7 @@ TEST_F(LevelGeneratorTest, BuildingPairsFollowThePartLengthRoundedHalfToEven)
     EXPECT_FLOAT_EQ(generator->SpawnedBuildings()[4]->transform().position().z, 5.1f + 25.0f);
 }
 
-TEST_F(LevelGeneratorTest, PartsTwoBehindThePlayerAreReleasedWithTheirBuildings)
+TEST_F(LevelGeneratorTest, OnlyTheStretchAroundThePlayerIsBuilt)
 {
     // Templates of 30 m: three pairs of buildings each, at 0, 10 and 20 m from the part's start.
     for (int i = 0; i < 4; ++i)
@@ -212,10 +212,19 @@ TEST_F(LevelGeneratorTest, PartsTwoBehindThePlayerAreReleasedWithTheirBuildings)
     EXPECT_EQ(generator->Parts()[0], nullptr);
     EXPECT_NE(generator->Parts()[1], nullptr);
     EXPECT_EQ(generator->CurrentPart(), generator->Parts()[2]);
-    // Part 0 spans z 5.1 to 35.1: its three pairs went back to the pool, all later ones stand.
-    EXPECT_EQ(generator->SpawnedBuildings().size(), 24u + 24u - 6u);
+    // The appended batch is planned whole but built only to four parts past the current one (entry 6);
+    // part 0 spans z 5.1 to 35.1: its three pairs went back to the pool.
+    EXPECT_NE(generator->Parts()[6], nullptr);
+    EXPECT_EQ(generator->Parts()[7], nullptr);
+    EXPECT_EQ(generator->TrackIndices().size(), 8u);
+    EXPECT_EQ(generator->SpawnedBuildings().size(), 24u + 18u - 6u);
     for (const platform::GameObject* b : generator->SpawnedBuildings())
         EXPECT_GE(b->transform().position().z, 35.0f);
+    Finish(); // on part 3: entry 7 is built where it was planned, with its buildings
+    Step();
+    ASSERT_NE(generator->Parts()[7], nullptr);
+    EXPECT_FLOAT_EQ(generator->Parts()[7]->transform().position().z, 5.1f + 7.0f * 30.0f);
+    EXPECT_EQ(generator->SpawnedBuildings().size(), 24u + 24u - 12u);
 }
 
 } // namespace
