@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -52,26 +53,33 @@ private:
 struct Log {
     static Logger& Current();
     static bool Enabled(LogLevel level) { return level >= Current().Level(); }
+    /// Formats into a buffer on the stack (the heap only for a line past 500 characters) and writes it.
+    template <class... A> static void Format(LogLevel level, fmt::format_string<A...> f, A&&... a)
+    {
+        fmt::basic_memory_buffer<char, 512> line;
+        fmt::format_to(std::back_inserter(line), f, std::forward<A>(a)...);
+        Current().Write(level, std::string_view(line.data(), line.size()));
+    }
 
     template <class... A> static void Debug(fmt::format_string<A...> f, A&&... a)
     {
         if (Enabled(LogLevel::Debug))
-            Current().Write(LogLevel::Debug, fmt::format(f, std::forward<A>(a)...));
+            Format(LogLevel::Debug, f, std::forward<A>(a)...);
     }
     template <class... A> static void Info(fmt::format_string<A...> f, A&&... a)
     {
         if (Enabled(LogLevel::Info))
-            Current().Write(LogLevel::Info, fmt::format(f, std::forward<A>(a)...));
+            Format(LogLevel::Info, f, std::forward<A>(a)...);
     }
     template <class... A> static void Warning(fmt::format_string<A...> f, A&&... a)
     {
         if (Enabled(LogLevel::Warning))
-            Current().Write(LogLevel::Warning, fmt::format(f, std::forward<A>(a)...));
+            Format(LogLevel::Warning, f, std::forward<A>(a)...);
     }
     template <class... A> static void Error(fmt::format_string<A...> f, A&&... a)
     {
         if (Enabled(LogLevel::Error))
-            Current().Write(LogLevel::Error, fmt::format(f, std::forward<A>(a)...));
+            Format(LogLevel::Error, f, std::forward<A>(a)...);
     }
 };
 

@@ -35,7 +35,7 @@ const char* AdErrorCodeName(AdErrorCode code);
 /// A failed load or show.
 struct AdError {
     AdErrorCode code = AdErrorCode::NoFill;
-    std::string message; ///< a sentence for the log
+    const char* message = ""; ///< a sentence for the log (a literal: reporting a failure allocates nothing)
 };
 
 /// The ad a callback is about.
