@@ -70,8 +70,8 @@ std::shared_ptr<Mesh> GunMesh(GunLook look)
     MeshCombiner c;
     c.Add(MeshBuilder::Box({0.07f, 0.1f, s.length}), TRS({0, 0.02f, front - s.length * 0.5f}, QuatIdentity()),
           s.body);
-    c.Add(MeshBuilder::Cylinder(s.bore, s.barrel, 8), TRS({0, 0.035f, front + s.barrel * 0.5f}, Euler(90, 0, 0)),
-          s.trim);
+    c.Add(MeshBuilder::Cylinder(s.bore, s.barrel, 8),
+          TRS({0, 0.035f, front + s.barrel * 0.5f}, Euler(90, 0, 0)), s.trim);
     c.Add(MeshBuilder::Box({0.05f, 0.12f, 0.06f}), TRS({0, -0.06f, 0.0f}, Euler(-15, 0, 0)), s.body);
     if (s.stock)
         c.Add(MeshBuilder::Box({0.06f, 0.09f, 0.22f}), TRS({0, 0.0f, -0.17f}, QuatIdentity()), s.trim);

@@ -59,10 +59,10 @@ public:
     static constexpr std::string_view KEY_SAVE_SIMPLE_BOX = "CountSimpleBox";
     static constexpr std::string_view KEY_SAVE_ADE_BOX = "CountADBox";
 
-    game::UpgradeConfig UpgradeConfig; ///< the upgrade table (filled from data by the scene builder)
-    ExperienceCurves curves;           ///< the experience-curve table (curve "ExpBar")
-    LootView* lootView = nullptr;      ///< where dealt cards are shown (may be null)
-    BoxView* boxView = nullptr;        ///< queues and animates earned boxes (may be null)
+    game::UpgradeConfig UpgradeConfig;        ///< the upgrade table (filled from data by the scene builder)
+    ExperienceCurves curves;                  ///< the experience-curve table (curve "ExpBar")
+    LootView* lootView = nullptr;             ///< where dealt cards are shown (may be null)
+    BoxView* boxView = nullptr;               ///< queues and animates earned boxes (may be null)
     static constexpr int kSimpleBoxDraws = 3; ///< card draws of a simple box; an ad box deals twice as many
 
     int CurrLevel() const { return _currLevel; }

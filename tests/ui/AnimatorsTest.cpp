@@ -34,7 +34,8 @@ protected:
 TEST_F(AnimatorsTest, TheButtonPulseWaitsThenSqueezesHoldsBouncesAndRestsForever)
 {
     RectTransform* button = Node("Button", {0, 0});
-    button->gameObject().AddComponent<game::UIButtonAnimation>(); // defaults: 2 s wait, 4 s rest, 20 % squeeze
+    button->gameObject()
+        .AddComponent<game::UIButtonAnimation>(); // defaults: 2 s wait, 4 s rest, 20 % squeeze
     struct Sample {
         float at;    ///< [Units: s] game time
         float scale; ///< expected uniform scale
