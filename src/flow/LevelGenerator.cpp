@@ -233,7 +233,7 @@ void LevelGenerator::Generate()
         _trackIndex.push_back(*_templateIndexValues[static_cast<size_t>(templateIndex)]);
         const float length = *_templateLengths[static_cast<size_t>(templateIndex)];
         _currPartLength += length;
-        GenerateBuildings(_planned[entry].z, length, _planned[entry].buildings);
+        GenerateBuildings(length, _planned[entry].buildings);
         if (_planned[entry].built)
             SpawnBuildings(_planned[entry].z, _planned[entry].buildings);
     }
@@ -265,9 +265,8 @@ void LevelGenerator::BuildPartsAhead()
     }
 }
 
-void LevelGenerator::GenerateBuildings(float start, float length, std::vector<const platform::Template*>& out)
+void LevelGenerator::GenerateBuildings(float length, std::vector<const platform::Template*>& out)
 {
-    (void)start;
     if (leftBuildingParts.empty() || rightBuildingParts.empty())
         return;
     const int count = static_cast<int>(std::nearbyint(length / 10.0f)); // halves to even

@@ -76,8 +76,8 @@ private:
     void GameStateChanged(GameState state);
     int FindLastIndex() const;
     void Generate();
-    /// Draws the building pairs of a part starting at `start`; appends their templates to `out`.
-    void GenerateBuildings(float start, float length, std::vector<const platform::Template*>& out);
+    /// Draws the building pairs (left, right per 10 m) of a part this long; appends their templates to `out`.
+    void GenerateBuildings(float length, std::vector<const platform::Template*>& out);
     void SpawnBuildings(float start, const std::vector<const platform::Template*>& buildings);
     void ReleasePartsBehind();
     /// Builds the planned entries up to kPartsAhead past the current part.
