@@ -49,7 +49,8 @@ void AddOptions(CLI::App& app)
         ->check(CLI::PositiveNumber);
     app.add_flag(
         "--bot-lose", gBot.lose,
-        "with --bot: play to lose (walk into the enemies and stay among them), to reach the lose panel");
+        "with --bot: play to lose (walk into the enemies and stay among them), to reach the lose panel; the "
+        "character still shoots, so a fight may be won: give a --seed that loses");
     app.add_option("--start-level", gBot.startLevel,
                    "start at level N (1-based): stores the level counter in the data directory's save first")
         ->check(CLI::PositiveNumber);

@@ -54,9 +54,9 @@ ItemSaveData ItemWeapon::GetItemSaveData() const
     ItemSaveData data;
     data.CurrCards = std::clamp(stored, 0, cost);
     data.IsAvailable = data.CurrCards >= itemCost;
-    // A negative count or one past the cost (an edited or damaged save; quest rewards may also add to an
-    // unlocked weapon) shows as a full or empty bar, never as "12/10" or a negative draw; warned once per
-    // stored value, as this is read at every frame the inventory or the bot looks.
+    // A negative count or one past the cost (an edited or damaged save) shows as a full or empty bar, never
+    // as "12/10" or a negative draw; warned once per stored value, as this is read at every frame the
+    // inventory or the bot looks.
     if (data.CurrCards != stored && _reportedCards != stored) {
         _reportedCards = stored;
         platform::Log::Warning("save: '{}' = {} lies outside 0..{} (the cards that unlock it); using {}", key,

@@ -109,8 +109,7 @@ void QuestManager::QuestCompleted(Quest* quest)
         if (!slot.item)
             continue;
         const int n = RewardCount(quest->Info.Name, i, slot.countMin, slot.countMax);
-        AddQuestCards(*slot.item, n);
-        cards += n;
+        cards += AddQuestCards(*slot.item, n);
     }
     if (PlayerManager* pm = PlayerManager::instance)
         platform::Log::Info("Quest completed: \"{}\" reward {} xp, {} cards (player level {}, {}/{} xp)",

@@ -10,7 +10,8 @@ class Item;
 
 /// "Card_W:" + the item's name: where a weapon's collected cards are stored.
 std::string CardSaveKey(std::string_view itemName);
-/// Adds `count` cards of `item` to the player's collection (what a chest's draw of that item adds).
-void AddQuestCards(const Item& item, int count);
+/// Adds `count` cards of `item` to the player's collection, at most what it still lacks (as a chest's draw);
+/// returns the cards added.
+int AddQuestCards(const Item& item, int count);
 
 } // namespace game

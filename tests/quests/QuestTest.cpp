@@ -166,19 +166,26 @@ TEST_F(QuestTest, AChainStartsItsNextQuestAndARestartKeepsProgressWithoutPayingT
     EXPECT_EQ(player->CurrExperience(), 70);
 }
 
-TEST_F(QuestTest, ItemRewardsArePaidAsCards)
+TEST_F(QuestTest, ItemRewardsArePaidAsCardsUpToTheCost)
 {
     ItemWeapon pistol;
     pistol.itemName = "Pistol";
+    pistol.itemCost = 10;
+    ItemWeapon rifle; // nearly unlocked: the reward tops it up and no further
+    rifle.itemName = "Rifle";
+    rifle.itemCost = 5;
     QuestChain chain;
     chain.quests.push_back(MakeQuest("Armed", 0, {{"LevelWon"}}));
     chain.quests[0]->reward.Items.push_back({&pistol, 2, 3});
+    chain.quests[0]->reward.Items.push_back({&rifle, 2, 3});
     platform::Saves::SaveInt("Card_W:Pistol", 4);
+    platform::Saves::SaveInt("Card_W:Rifle", 4);
     MakeManager()->AddQuestChain(chain);
     Raise("LevelWon");
     const int cards = platform::Saves::LoadInt("Card_W:Pistol", 0);
     EXPECT_GE(cards, 6);
     EXPECT_LE(cards, 7);
+    EXPECT_EQ(platform::Saves::LoadInt("Card_W:Rifle", 0), 5);
     EXPECT_EQ(player->CurrExperience(), 0);
 }
 
