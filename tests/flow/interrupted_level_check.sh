@@ -13,10 +13,17 @@ trap 'rm -rf "$work"' EXIT
 
 last_finish() { grep '"event":"level_finish"' "$1" | tail -n 1; }
 
-# 1. Kill in the middle of the first level (the start gate opens 2 s after launch).
+# 1. Kill in the middle of the first level: 2 s after its "level_start" reached the file (the start gate
+# opens 2 s after launch; a slow or busy machine may take longer to get there, so wait for it).
 "$bin" --headless --bot --levels 3 --data-dir "$work/kill" --log-level warning >/dev/null &
 pid=$!
-sleep 5
+waited=0
+until grep -q '"event":"level_start"' "$work/kill/analytics.jsonl" 2>/dev/null; do
+    waited=$((waited + 1))
+    [ "$waited" -le 600 ] || { kill -KILL "$pid"; echo "FAIL: no level started within 60 s"; exit 1; }
+    sleep 0.1
+done
+sleep 2
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null || true
 if grep -q '"event":"level_finish"' "$work/kill/analytics.jsonl"; then
