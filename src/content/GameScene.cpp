@@ -161,7 +161,9 @@ void BuildCamera(Transform& target)
     const Vector3 character{0, 0, -3.5f};
     Vector3 pos = character + Vector3(-1.9f, 1.2f, 5.0f);
     cam->transform().SetLocalPosition(pos);
-    cam->transform().SetLocalRotation(LookRotation(character + Vector3(0.15f, 0.62f, 0.0f) - pos));
+    const Vector3 chest = character + Vector3(0.15f, 0.62f, 0.0f);
+    cam->transform().SetLocalRotation(LookRotation(chest - pos));
+    follow->swingFocus = chest; // the swing to play circles the character, keeping it in view
     auto* camera = cam->AddComponent<Camera>();
     camera->fieldOfView = 55.0f;
     camera->backgroundColor = pal::kSky;

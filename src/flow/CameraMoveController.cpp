@@ -4,9 +4,11 @@
 #include "flow/LevelGenerator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/math/Rotation.h"
 #include "platform/tween/Tween.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace game {
 
@@ -32,10 +34,72 @@ void CameraMoveController::GameStateChanged(GameState state)
     if (state != GameState::Game || transform().childCount() == 0)
         return;
     platform::Transform& camera = *transform().GetChild(0);
+    if (swingFocus) {
+        // Round the character rather than straight through it: a plain move and turn from a pose in front of
+        // the character to one behind it looks sideways into the buildings halfway.
+        _swingFrom = camera.localPosition();
+        _swingProgress = 0.0f;
+        platform::Tweens::To(
+            platform::TweenTarget(camera), [this] { return _swingProgress; },
+            [this](float p) { ApplySwing(p); }, 1.0f, kSwingSeconds);
+        return;
+    }
     platform::Tweens::CreateSequence()
         .Append(platform::Tweens::LocalMove(camera, PlayPosition(), kSwingSeconds))
         .Join(platform::Tweens::LocalRotate(camera, PlayEuler(), kSwingSeconds))
         .SetTarget(platform::TweenTarget(camera));
+}
+
+void CameraMoveController::ApplySwing(float progress)
+{
+    _swingProgress = progress;
+    if (transform().childCount() == 0)
+        return;
+    platform::Transform& camera = *transform().GetChild(0);
+    platform::Vector3 position;
+    platform::Quaternion rotation;
+    SwingPose(_swingFrom, *swingFocus, swingMaxSide, progress, position, rotation);
+    camera.SetLocalPosition(position);
+    camera.SetLocalRotation(rotation);
+}
+
+void CameraMoveController::SwingPose(platform::Vector3 from, platform::Vector3 focus, float maxSide,
+                                     float progress, platform::Vector3& position,
+                                     platform::Quaternion& rotation)
+{
+    const platform::Vector3 to = PlayPosition();
+    const platform::Quaternion toRotation = platform::Euler(PlayEuler());
+    if (progress >= 1.0f) {
+        position = to;
+        rotation = toRotation;
+        return;
+    }
+    const float e = progress;
+    const platform::Vector3 a = from - focus;
+    const platform::Vector3 b = to - focus;
+    // Angles about the focus, seen from above (0 along +z); the way round passes the side the camera
+    // starts on.
+    const float a0 = std::atan2(a.x, a.z) * platform::Rad2Deg;
+    const float a1 = std::atan2(b.x, b.z) * platform::Rad2Deg;
+    float turn = std::fmod(a1 - a0, 360.0f);
+    if (a.x < 0.0f && turn > 0.0f)
+        turn -= 360.0f;
+    else if (a.x >= 0.0f && turn < 0.0f)
+        turn += 360.0f;
+    const float angle = (a0 + turn * e) * platform::Deg2Rad;
+    const float radius = platform::Lerp(std::hypot(a.x, a.z), std::hypot(b.x, b.z), e);
+    // Halfway round, the circle would reach into the buildings beside the road: keep to the road (both ends
+    // lie inside the limit, so the path stays continuous).
+    const float limit = std::max(maxSide, std::abs(from.x));
+    const float side = std::clamp(focus.x + radius * std::sin(angle), -limit, limit);
+    position = platform::Vector3(side, platform::Lerp(from.y, to.y, e), focus.z + radius * std::cos(angle));
+    // The eye stays on the focus for the first part of the way, then moves over to where the play pose
+    // looks (its view's meeting with the ground).
+    const platform::Vector3 forward = toRotation * platform::Vector3(0.0f, 0.0f, 1.0f);
+    const platform::Vector3 playLook =
+        forward.y < -1e-3f ? to + forward * (to.y / -forward.y) : to + forward * 10.0f;
+    const platform::Vector3 look = platform::Lerp(focus, playLook, e * e);
+    rotation = platform::LookRotation(look - position, platform::Vector3(0.0f, 1.0f, 0.0f));
 }
 
 void CameraMoveController::LateUpdate()

@@ -6,6 +6,8 @@
 #include "platform/core/Component.h"
 #include "platform/math/Math.h"
 
+#include <optional>
+
 namespace platform {
 class Transform;
 }
@@ -18,6 +20,12 @@ public:
     platform::Transform* target = nullptr; ///< what to follow (the player)
     float lerpSpeed = 4.0f;                ///< [Units: 1/s] interpolation factor per second
     platform::Vector2 clampOffset{0.0f};   ///< [Units: m] added to the part's start (x) and end (y) z
+    /// [Units: m] A point in the rig's space that the camera keeps in view while it swings (the character's
+    /// chest on its start point; the menu pose should look at it). Set, the camera circles it on its way
+    /// to the play pose, never farther out to the side than `swingMaxSide`; unset, the swing is a straight
+    /// move and a plain turn.
+    std::optional<platform::Vector3> swingFocus;
+    float swingMaxSide = 3.2f; ///< [Units: m] how far from the road's middle the circling camera may go
 
     static constexpr float kSwingSeconds = 1.5f; ///< [Units: s] menu pose to play pose
     /// The camera child's play pose: local position and Euler angles [degrees].
@@ -26,6 +34,12 @@ public:
 
     platform::Vector3 TargetPosition() const { return _targetPosition; }
 
+    /// The camera child's pose `progress` (0..1, eased) of the way from `from` round `focus` to the play
+    /// pose: on a circle about the focus whose radius and height blend from the start's to the play pose's,
+    /// kept within `maxSide` of the road's middle, looking from the focus over to the play pose's view.
+    static void SwingPose(platform::Vector3 from, platform::Vector3 focus, float maxSide, float progress,
+                          platform::Vector3& position, platform::Quaternion& rotation);
+
 protected:
     void Start() override;
     void LateUpdate() override;
@@ -33,9 +47,12 @@ protected:
 
 private:
     void GameStateChanged(GameState state);
+    void ApplySwing(float progress);
 
     platform::Vector3 _targetPosition{0.0f};
     platform::Vector3 _lastPosition{0.0f};
+    platform::Vector3 _swingFrom{0.0f};
+    float _swingProgress = 0.0f;
     bool _subscribed = false;
 };
 

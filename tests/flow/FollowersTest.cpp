@@ -70,6 +70,43 @@ TEST_F(FollowersTest, CameraSwingsToThePlayPoseOnTheFirstPlayAndStays)
     EXPECT_NEAR(glm::distance(camera.localPosition(), Vector3(0.0f, 13.0f, -11.0f)), 0.0f, 1e-3f);
 }
 
+TEST_F(FollowersTest, CameraSwingCirclesItsFocusAndKeepsItInView)
+{
+    // The game's menu pose: in front of the character and to its left, looking back at its chest; a plain
+    // move and turn from there looks sideways into the buildings halfway.
+    platform::GameObject* rig = platform::GameObject::Create("CameraRig");
+    auto* follower = rig->AddComponent<CameraMoveController>();
+    const Vector3 chest(0.15f, 0.62f, -3.5f);
+    follower->swingFocus = chest;
+    platform::Transform& camera = platform::GameObject::Create("Camera", &rig->transform())->transform();
+    const Vector3 menu(-1.9f, 1.2f, 1.5f);
+    camera.SetLocalPosition(menu);
+    camera.SetLocalRotation(platform::LookRotation(chest - menu));
+    Step();
+    controller->ButtonStartGame();
+    float worstAngle = 0.0f, widest = 0.0f, biggestJump = 0.0f;
+    Vector3 last = camera.localPosition();
+    for (int frame = 0; frame < 91; ++frame) {
+        Step();
+        const Vector3 at = camera.localPosition();
+        const Vector3 forward = camera.localRotation() * Vector3(0.0f, 0.0f, 1.0f);
+        const float cosine = glm::dot(forward, glm::normalize(chest - at));
+        worstAngle = std::max(worstAngle, glm::degrees(std::acos(std::clamp(cosine, -1.0f, 1.0f))));
+        widest = std::max(widest, std::abs(at.x));
+        biggestJump = std::max(biggestJump, glm::distance(at, last));
+        last = at;
+    }
+    // The narrow side of the portrait view is ~33 degrees wide: the chest stays well inside it.
+    EXPECT_LT(worstAngle, 14.0f);
+    EXPECT_LE(widest, 3.2f + 1e-3f); // never out over the side walls into the buildings
+    EXPECT_LT(biggestJump, 0.6f);    // a smooth path, no snap at either end
+    EXPECT_NEAR(glm::distance(camera.localPosition(), CameraMoveController::PlayPosition()), 0.0f, 1e-4f);
+    EXPECT_NEAR(platform::EulerAngles(camera.localRotation()).x, 45.0f, 1e-2f);
+    EXPECT_NEAR(
+        std::abs(glm::dot(camera.localRotation(), platform::Euler(CameraMoveController::PlayEuler()))), 1.0f,
+        1e-5f);
+}
+
 TEST_F(FollowersTest, BackWallFollowsForwardOnly)
 {
     platform::GameObject* wall = platform::GameObject::Create("BackWall");
