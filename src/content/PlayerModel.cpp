@@ -10,6 +10,7 @@
 #include "platform/anim/RigBuilder.h"
 #include "platform/anim/RigLayer.h"
 #include "platform/anim/TwoBoneIKConstraint.h"
+#include "platform/physics/CharacterJoint.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/BlobShadow.h"
@@ -243,6 +244,14 @@ PlayerModel BuildPlayerModel(GameObject& root, std::span<const GunLook> guns)
     skull->SetCenter({0, 0.12f, 0});
     OffCollider(*skull, ragdollLayer);
     out.ragdollBodies = {RagdollBody(*leftLeg), RagdollBody(*hips), RagdollBody(*rightLeg)};
+    // The legs hang on the hips at the hip joints (their tops): free, each would fall on its own.
+    for (GameObject* leg : {leftLeg, rightLeg}) {
+        auto* hip = leg->AddComponent<CharacterJoint>();
+        hip->connectedBody = out.ragdollBodies[1];
+        hip->axis = {0, -1, 0};
+        hip->swingLimit = 75.0f;
+        hip->twistLimit = 15.0f;
+    }
 
     // The weapon rides on a holder that the rig moves to the chest anchor and turns toward the aim target.
     const Vector3 anchor{0.03f, 0.22f, 0.26f};

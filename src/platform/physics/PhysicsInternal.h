@@ -3,6 +3,7 @@
 // components, and the step's pair bookkeeping. Only this folder's .cpp files include it.
 
 #include "platform/physics/CharacterController.h"
+#include "platform/physics/CharacterJoint.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -114,6 +115,15 @@ struct BodyState : ObjectInfo {
     bool warnedSweep = false;
 };
 
+/// A joint's Bullet constraint, made when both its bodies are dynamic and in the world.
+struct JointState {
+    CharacterJoint* owner = nullptr;
+    class WorldImpl* world = nullptr;
+    std::unique_ptr<btConeTwistConstraint> constraint;
+    const btRigidBody* a = nullptr; ///< the bodies the constraint was made for
+    const btRigidBody* b = nullptr;
+};
+
 /// One pair of colliders touching or overlapping after a step.
 struct PairRecord {
     uint64_t key = 0;      ///< (smaller id << 32) | larger id
@@ -161,6 +171,10 @@ public:
     void Unregister(ColliderState& c);
     void Register(BodyState& b);
     void Unregister(BodyState& b);
+    void Register(JointState& j);
+    void Unregister(JointState& j);
+    /// Takes a joint's constraint out of the world; remade at the next step if it still should hold.
+    void DropJoint(JointState& j);
     void MarkDirty(ColliderState& c);
     void MarkDirty(BodyState& b);
     /// Applies pending enables, disables, mode and shape changes.
@@ -244,6 +258,9 @@ private:
     void Forget(const Collider* c);
 
     void SyncAll();
+    /// Makes the constraints of joints whose bodies are both simulated, drops the others'.
+    void SyncJoints();
+    void DropJointsOf(const BodyState& b);
     void IntegrateSwept(BodyState& b, float dt);
     void WriteBack();
     void ClampFastMotion(BodyState& b, btTransform& pose);
@@ -266,6 +283,7 @@ private:
 
     std::vector<ColliderState*> _colliders;
     std::vector<BodyState*> _bodies;
+    std::vector<JointState*> _joints;
     std::vector<ColliderState*> _dirtyColliders;
     std::vector<BodyState*> _dirtyBodies;
     std::vector<BodyState*> _rebuild;

@@ -167,7 +167,12 @@ WorldImpl::WorldImpl(Engine& engine, const PhysicsConfig& config) : _engine(engi
 
 WorldImpl::~WorldImpl()
 {
-    // Components normally die before the service; any left behind forget the world.
+    // Components normally die before the service; any left behind forget the world (joints first: their
+    // constraints point at the bodies).
+    for (JointState* j : _joints) {
+        DropJoint(*j);
+        j->world = nullptr;
+    }
     for (ColliderState* c : _colliders) {
         if (c->proxyInWorld)
             _world->removeRigidBody(c->proxy.get());
@@ -257,8 +262,77 @@ void WorldImpl::Unregister(ColliderState& c)
     _dirty = true;
 }
 
+void WorldImpl::Register(JointState& j)
+{
+    j.world = this;
+    _joints.push_back(&j);
+}
+
+void WorldImpl::Unregister(JointState& j)
+{
+    DropJoint(j);
+    EraseValue(_joints, &j);
+    j.world = nullptr;
+}
+
+void WorldImpl::DropJoint(JointState& j)
+{
+    if (!j.constraint)
+        return;
+    _world->removeConstraint(j.constraint.get());
+    j.constraint.reset();
+    j.a = j.b = nullptr;
+}
+
+void WorldImpl::DropJointsOf(const BodyState& b)
+{
+    for (JointState* j : _joints)
+        if (j->constraint && b.rb && (j->a == b.rb.get() || j->b == b.rb.get()))
+            DropJoint(*j);
+}
+
+void WorldImpl::SyncJoints()
+{
+    for (JointState* j : _joints) {
+        CharacterJoint& joint = *j->owner;
+        Rigidbody* own = joint.gameObject().GetComponent<Rigidbody>();
+        BodyState* a = own ? own->_state.get() : nullptr;
+        BodyState* b = joint.connectedBody ? joint.connectedBody->_state.get() : nullptr;
+        auto simulated = [this](const BodyState* s) {
+            return s && s->world == this && s->mode == BodyMode::Dynamic && s->rbInWorld;
+        };
+        const bool hold = joint.isActiveAndEnabled() && a != b && simulated(a) && simulated(b);
+        if (j->constraint && (!hold || j->a != a->rb.get() || j->b != b->rb.get()))
+            DropJoint(*j);
+        if (!hold || j->constraint)
+            continue;
+        // Both frames meet at the pivot as the bodies stand now; the frames' x axis is the twist axis.
+        const btTransform poseA = a->rb->getWorldTransform();
+        const btTransform poseB = b->rb->getWorldTransform();
+        btVector3 axis = poseA.getBasis() * ToBt(joint.axis);
+        if (axis.length2() < 1e-12f)
+            axis = poseA.getBasis() * btVector3(0, 1, 0);
+        const btTransform frame(shortestArcQuat(btVector3(1, 0, 0), axis.normalized()),
+                                poseA * ToBt(joint.anchor));
+        j->constraint = std::make_unique<btConeTwistConstraint>(*a->rb, *b->rb, poseA.inverse() * frame,
+                                                                poseB.inverse() * frame);
+        const float swing = std::clamp(joint.swingLimit, 0.0f, 180.0f) * Deg2Rad;
+        const float twist = std::clamp(joint.twistLimit, 0.0f, 180.0f) * Deg2Rad;
+        j->constraint->setLimit(swing, swing, twist);
+        _world->addConstraint(j->constraint.get(), true); // the two bodies no longer collide with each other
+        j->a = a->rb.get();
+        j->b = b->rb.get();
+        a->rb->activate(true);
+        b->rb->activate(true);
+    }
+}
+
 void WorldImpl::Unregister(BodyState& b)
 {
+    DropJointsOf(b);
+    for (JointState* j : _joints)
+        if (j->owner->connectedBody == b.owner)
+            j->owner->connectedBody = nullptr;
     if (b.mode == BodyMode::Dynamic && b.rbInWorld)
         _world->removeRigidBody(b.rb.get());
     b.rbInWorld = false;
@@ -345,6 +419,7 @@ void WorldImpl::UpdateBodyMode(BodyState& b)
         Transform& t = rb.transform();
         bool hadTruePose = old == BodyMode::Dynamic || old == BodyMode::Swept;
         if (old == BodyMode::Dynamic && b.rb) {
+            DropJointsOf(b);
             b.velocity = ToVec(b.rb->getLinearVelocity());
             b.angularVelocity = ToVec(b.rb->getAngularVelocity());
             b.pose = b.rb->getWorldTransform();
@@ -869,6 +944,8 @@ void WorldImpl::Step(float dt)
     if (dt <= 0.0f)
         return;
     Flush();
+    if (!_joints.empty())
+        SyncJoints();
     _inStep = true;
     ++_stepIndex;
     ++_stats.steps;
