@@ -360,8 +360,9 @@ TEST(SimulateEndToEnd, ACrashingAndAHangingRunAreReportedAndTheOthersFinish)
     TempDir t;
     const std::string out = (t.path / "out").string();
     // Seed 5 ends the way a sanitizer does: its report on standard error and exit status 1, which alone
-    // would pass for a lost run.
-    Result r = RunGame("simulate --runs 5 --levels 2 --seed 1 --jobs 2 --level-timeout 4 --fault 2:crash "
+    // would pass for a lost run. The level time limit is generous: a healthy level takes well under a
+    // second, but this also runs under the sanitizers beside other tests on a busy machine.
+    Result r = RunGame("simulate --runs 5 --levels 2 --seed 1 --jobs 2 --level-timeout 10 --fault 2:crash "
                        "--fault 3:hang --fault 5:report --out " +
                        out);
     EXPECT_EQ(r.status, 1) << r.output;
