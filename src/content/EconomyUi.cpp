@@ -229,16 +229,16 @@ BoxView* BuildChestWidget(RectTransform* parent, Transform* canvas, Button*& sim
     rt->gameObject().AddComponent<CanvasGroup>();
     auto* view = rt->gameObject().AddComponent<BoxView>();
     view->simpleBoxSprite = UiSystem::Get().GetSprite("chest");
-    view->adBoxSprite = UiSystem::Get().GetSprite("chest");
+    view->adBoxSprite = UiSystem::Get().GetSprite("chest_ad");
     view->boxTemplate = &FlyingBoxTemplate();
     view->canvas = canvas;
     view->shownX = -120.0f;
     view->hiddenX = 240.0f;
-    auto makeButton = [&](const char* name, float y, const Vector4& tint, const char* caption, BoxType type,
+    auto makeButton = [&](const char* name, float y, const char* sprite, const char* caption, BoxType type,
                           Button*& out) {
         RectTransform* b = Node(rt, name, {0.5f, 0.5f}, {220, 230}, {0, y});
         PanelImage(b, pal::Hex(0x1E2A3A, 0.75f));
-        Picture(Node(b, "Box", {0.5f, 0.5f}, {170, 170}, {0, 20}), "chest", tint);
+        Picture(Node(b, "Box", {0.5f, 0.5f}, {170, 170}, {0, 20}), sprite, Vector4(1.0f));
         Label(b, caption, 34, {210, 50}, {0, -88});
         RectTransform* badge = Node(b, "Badge", {1.0f, 1.0f}, {70, 70}, {-26, -26});
         Picture(badge, "circle", pal::Hex(0xE0524F));
@@ -256,8 +256,8 @@ BoxView* BuildChestWidget(RectTransform* parent, Transform* canvas, Button*& sim
         return b;
     };
     view->simpleButton =
-        &makeButton("SimpleBox", 127, Vector4(1.0f), "OPEN", BoxType::Simple, simpleButton)->transform();
-    view->adButton = &makeButton("AdBox", -127, pal::Hex(0xFFD36B), "AD", BoxType::Ad, adButton)->transform();
+        &makeButton("SimpleBox", 127, "chest", "OPEN", BoxType::Simple, simpleButton)->transform();
+    view->adButton = &makeButton("AdBox", -127, "chest_ad", "AD", BoxType::Ad, adButton)->transform();
     view->simpleBoxViewTarget = view->simpleButton;
     view->adBoxViewTarget = view->adButton;
     view->boxSpawnPoint = &parent->transform();

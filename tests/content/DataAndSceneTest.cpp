@@ -22,6 +22,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Sprite.h"
 #include "player/PlayerController.h"
 #include "support/EngineFixture.h"
 #include "ui/CanvasController.h"
@@ -67,21 +68,28 @@ TEST(ContentData, TheItemDatabaseCoversEveryRarityAndWeaponType)
     const game::GameData& d = game::Data();
     EXPECT_GE(d.weapons.size(), 8u);
     EXPECT_EQ(d.weapons.front().item->itemCost, 0); // the default rifle is free
+    platform::SpriteAtlas sprites;
+    platform::BuildDefaultSprites(sprites);
     std::set<int> rarities, types, looks;
+    std::set<std::string> icons;
     for (const game::WeaponData& w : d.weapons) {
         rarities.insert(static_cast<int>(w.item->itemRarity));
         types.insert(static_cast<int>(w.item->weaponType));
         looks.insert(static_cast<int>(w.model));
-        EXPECT_FALSE(w.item->itemIcon.empty()) << w.item->itemName;
+        icons.insert(w.item->itemIcon);
+        EXPECT_NE(sprites.Find(w.item->itemIcon), nullptr) << w.item->itemName << ": " << w.item->itemIcon;
     }
     EXPECT_EQ(rarities.size(), 4u);
     EXPECT_EQ(types.size(), 3u);
     EXPECT_EQ(looks.size(), d.weapons.size()) << "each weapon is its own gun";
+    EXPECT_EQ(icons.size(), d.weapons.size()) << "each weapon has its own icon";
     ASSERT_FALSE(d.resources.empty());
     EXPECT_EQ(d.items.rarityColors.size(), 4u);
     ASSERT_EQ(d.items.database.size(), d.weapons.size() + d.resources.size());
-    for (size_t i = 0; i < d.items.database.size(); ++i)
+    for (size_t i = 0; i < d.items.database.size(); ++i) {
         EXPECT_EQ(d.items.database[i]->ItemId, static_cast<int>(i));
+        EXPECT_NE(sprites.Find(d.items.database[i]->itemIcon), nullptr) << d.items.database[i]->itemName;
+    }
     EXPECT_GE(d.pickups.coinValue, 1);
     EXPECT_GE(d.toiletLoot.coinsMax, d.toiletLoot.coinsMin);
 }

@@ -230,6 +230,65 @@ constexpr uint32_t kGoldMid = 0xE0A526;
 constexpr uint32_t kTrim = 0xF2B544;
 constexpr uint32_t kInk = 0x1E2A3A;
 
+/// The colours of a chest: its dark outline, the body, the lid and the metal of bands and lock plate.
+struct ChestColors {
+    uint32_t edge, body, lid, trim;
+};
+
+/// A chest seen from the front: a lid over a body, two bands, a rim and a lock plate. The advertisement
+/// chest's plate carries a white "play" triangle on a dark badge instead of a keyhole.
+std::vector<Layer> ChestLayers(const ChestColors& k, bool playSign)
+{
+    std::vector<Layer> layers = {
+        Fill(
+            [](Vector2 p) {
+                return Box(p, {50, 64}, {45, 28}, 6.0f);
+            },
+            k.edge),
+        Fill(
+            [](Vector2 p) {
+                return Box(p, {50, 64}, {41, 24}, 4.0f);
+            },
+            k.body),
+        Fill(
+            [](Vector2 p) {
+                return Box(p, {50, 30}, {45, 17}, 10.0f);
+            },
+            k.edge),
+        Fill(
+            [](Vector2 p) {
+                return Box(p, {50, 31}, {41, 13}, 8.0f);
+            },
+            k.lid),
+        Fill(
+            [](Vector2 p) {
+                return Union(Box(p, {24, 52}, {5, 38}), Box(p, {76, 52}, {5, 38}));
+            },
+            k.trim),
+        Fill(
+            [](Vector2 p) {
+                return Box(p, {50, 46}, {45, 3.5f});
+            },
+            k.trim),
+    };
+    if (!playSign) {
+        layers.push_back(Fill([](Vector2 p) { return Box(p, {50, 50}, {10, 12}, 3.0f); }, k.trim));
+        layers.push_back(Fill(
+            [](Vector2 p) {
+                return Union(Circle(p, {50, 47}, 3.5f), Box(p, {50, 53}, {1.5f, 5}));
+            },
+            k.edge));
+        return layers;
+    }
+    // A bigger plate, so the sign reads on the small chest buttons.
+    static const std::vector<Vector2> play = {{45.5f, 42.0f}, {45.5f, 60.0f}, {60.5f, 51.0f}};
+    layers.push_back(Outline([](Vector2 p) { return Box(p, {50, 51}, {14, 14}, 4.0f); }, 1.5f, k.edge));
+    layers.push_back(Fill([](Vector2 p) { return Box(p, {50, 51}, {14, 14}, 4.0f); }, k.trim));
+    layers.push_back(Fill([](Vector2 p) { return Circle(p, {50, 51}, 11.0f); }, k.edge));
+    layers.push_back(Fill([](Vector2 p) { return Polygon(p, play) + 0.5f; }, kWhite));
+    return layers;
+}
+
 } // namespace
 
 namespace {
@@ -310,47 +369,8 @@ void PaintDefaultSprites(SpriteAtlas& atlas)
                               },
                               0xE6FCFF)}});
     }
-    icons.push_back({"chest",
-                     {Fill(
-                          [](Vector2 p) {
-                              return Box(p, {50, 64}, {45, 28}, 6.0f);
-                          },
-                          0x5A3314),
-                      Fill(
-                          [](Vector2 p) {
-                              return Box(p, {50, 64}, {41, 24}, 4.0f);
-                          },
-                          0xA0622D),
-                      Fill(
-                          [](Vector2 p) {
-                              return Box(p, {50, 30}, {45, 17}, 10.0f);
-                          },
-                          0x5A3314),
-                      Fill(
-                          [](Vector2 p) {
-                              return Box(p, {50, 31}, {41, 13}, 8.0f);
-                          },
-                          0xB8743A),
-                      Fill(
-                          [](Vector2 p) {
-                              return Union(Box(p, {24, 52}, {5, 38}), Box(p, {76, 52}, {5, 38}));
-                          },
-                          kTrim),
-                      Fill(
-                          [](Vector2 p) {
-                              return Box(p, {50, 46}, {45, 3.5f});
-                          },
-                          kTrim),
-                      Fill(
-                          [](Vector2 p) {
-                              return Box(p, {50, 50}, {10, 12}, 3.0f);
-                          },
-                          kTrim),
-                      Fill(
-                          [](Vector2 p) {
-                              return Union(Circle(p, {50, 47}, 3.5f), Box(p, {50, 53}, {1.5f, 5}));
-                          },
-                          0x5A3314)}});
+    icons.push_back({"chest", ChestLayers({0x5A3314, 0xA0622D, 0xB8743A, kTrim}, false)});
+    icons.push_back({"chest_ad", ChestLayers({0x22124A, 0x4B37C8, 0x6A4FE6, kGold}, true)});
     icons.push_back({"pistol",
                      {Fill(
                          [](Vector2 p) {
@@ -373,6 +393,60 @@ void PaintDefaultSprites(SpriteAtlas& atlas)
                              return Union(Union(Union(body, barrel), Union(stock, mag)), Union(grip, sight));
                          },
                          kWhite)}});
+    icons.push_back(
+        {"rifle",
+         {Fill(
+             [](Vector2 p) {
+                 // An assault rifle: long barrel, carry handle over the receiver, a banana
+                 // magazine curving forward, a full stock.
+                 float receiver = Box(p, {44, 44}, {20, 7}, 2.0f);
+                 float guard = Box(p, {73, 43}, {11, 5}, 2.0f);
+                 float barrel = Box(p, {90, 42}, {8, 2.0f});
+                 float post = Box(p, {83, 36}, {1.5f, 5});
+                 float handle = Union(Box(p, {42, 28}, {15, 2.5f}),
+                                      Union(Box(p, {29.5f, 33}, {2.5f, 5}), Box(p, {54.5f, 33}, {2.5f, 5})));
+                 float arc = Ring(Circle(p, {88, 47}, 31.0f), 5.5f);
+                 float mag = Intersect(arc, std::max(std::max(50.0f - p.y, p.y - 80.0f), p.x - 80.0f));
+                 static const std::vector<Vector2> shape = {{25, 38}, {3, 44}, {3, 62}, {8, 62}, {25, 50}};
+                 float stock = Polygon(p, shape);
+                 float grip = Box(p, {34, 59}, {4.5f, 9}, 2.0f, -15.0f);
+                 return Union(Union(Union(receiver, guard), Union(barrel, post)),
+                              Union(Union(handle, mag), Union(stock, grip)));
+             },
+             kWhite)}});
+    icons.push_back(
+        {"smg",
+         {Fill(
+             [](Vector2 p) {
+                 // A compact gun: short barrel, a long straight magazine ahead of the grip, a
+                 // fore grip and a wire stock.
+                 float body = Box(p, {56, 40}, {20, 8}, 2.0f);
+                 float barrel = Box(p, {83, 39}, {8, 3.0f});
+                 float sight = Union(Box(p, {44, 30.5f}, {4, 2.5f}), Box(p, {72, 30.5f}, {2, 2.5f}));
+                 float mag = Box(p, {57, 66}, {4.5f, 20}, 1.0f);
+                 float grip = Box(p, {41, 58}, {4.5f, 10}, 2.0f, -12.0f);
+                 float fore = Box(p, {75, 56}, {3.5f, 9}, 2.0f);
+                 float wire = Ring(Box(p, {21, 45}, {14, 7}, 3.0f), 2.2f);
+                 return Union(Union(Union(body, barrel), Union(sight, mag)), Union(Union(grip, fore), wire));
+             },
+             kWhite)}});
+    icons.push_back(
+        {"minigun",
+         {Fill(
+             [](Vector2 p) {
+                 // Three long barrels held by clamps, a wide drum body behind them with a flat
+                 // carry handle over it, and a spade grip at the back.
+                 float barrels = Union(Box(p, {73, 37}, {23, 2.7f}),
+                                       Union(Box(p, {73, 46}, {23, 2.7f}), Box(p, {73, 55}, {23, 2.7f})));
+                 float clamps = Union(Box(p, {89, 46}, {3, 13}, 1.5f), Box(p, {70, 46}, {2.5f, 12}, 1.0f));
+                 float drum = Union(Box(p, {33, 47}, {17, 13}, 5.0f), Box(p, {52, 46}, {4, 11}, 1.5f));
+                 float handle = Union(Box(p, {36, 26}, {16, 2.5f}, 1.0f),
+                                      Union(Box(p, {22.5f, 30}, {2.5f, 5}), Box(p, {49.5f, 30}, {2.5f, 5})));
+                 float grip = Box(p, {11, 58}, {4.5f, 11}, 2.0f, -12.0f);
+                 float yoke = Box(p, {14, 46}, {3, 3});
+                 return Union(Union(Union(barrels, clamps), Union(drum, handle)), Union(grip, yoke));
+             },
+             kWhite)}});
     icons.push_back({"sniper",
                      {Fill(
                          [](Vector2 p) {

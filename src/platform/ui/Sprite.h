@@ -2,8 +2,9 @@
 // Sprites: named rectangles of a CPU texture, with the border that sliced drawing keeps unscaled. The UI's
 // built-in sprites (rounded panels, circles, rings, icons) are painted in code into one atlas at start-up.
 //
-//   Built-in names: white, panel, bar, circle, soft_circle, ring, coin, gem, chest, pistol, machine_gun,
-//   sniper, revolver, shotgun, cannon, heart, sword, coin_stack, lock, sound_on, sound_off, hand, star.
+//   Built-in names: white, panel, bar, circle, soft_circle, ring, coin, gem, chest, chest_ad (the
+//   advertisement chest), pistol, machine_gun, rifle, smg, minigun, sniper, revolver, shotgun, cannon, heart,
+//   sword, coin_stack, lock, sound_on, sound_off, music_on, music_off, hand, star.
 
 #include "platform/math/Math.h"
 #include "platform/render/DrawList2D.h"

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
+#include <string_view>
 
 using namespace platform;
 
@@ -139,10 +141,11 @@ TEST(Sprites, EveryBuiltInNameIsPainted)
 {
     SpriteAtlas atlas;
     BuildDefaultSprites(atlas);
-    for (const char* name :
-         {"white",      "panel", "bar",      "circle",      "soft_circle", "ring",  "coin",
-          "gem",        "chest", "pistol",   "machine_gun", "sniper",      "heart", "sword",
-          "coin_stack", "lock",  "sound_on", "sound_off",   "hand",        "star"}) {
+    for (const char* name : {"white",     "panel",    "bar",       "circle",     "soft_circle", "ring",
+                             "coin",      "gem",      "chest",     "chest_ad",   "pistol",      "machine_gun",
+                             "rifle",     "smg",      "minigun",   "sniper",     "revolver",    "shotgun",
+                             "cannon",    "heart",    "sword",     "coin_stack", "lock",        "sound_on",
+                             "sound_off", "music_on", "music_off", "hand",       "star"}) {
         SCOPED_TRACE(name);
         const Sprite* s = atlas.Find(name);
         ASSERT_NE(s, nullptr);
@@ -160,6 +163,66 @@ TEST(Sprites, EveryBuiltInNameIsPainted)
         }
     }
     EXPECT_EQ(atlas.Find("panel")->border, Vector4(48.0f));
+}
+
+// Each gun has its own silhouette, so the inventory and the loot cards never show two alike; and the
+// advertisement chest is the simple chest's shape in its own colours.
+TEST(Sprites, GunIconsAndTheTwoChestsTellApart)
+{
+    SpriteAtlas atlas;
+    BuildDefaultSprites(atlas);
+    const CpuTexture& tex = atlas.texture;
+    auto pixel = [&](const Sprite& s, int x, int y) {
+        return &tex.rgba[(static_cast<size_t>(s.y + y) * tex.width + s.x + x) * 4];
+    };
+    // The share of the pixels either sprite paints (alpha at least half) that only one of them paints.
+    auto maskDifference = [&](const Sprite& a, const Sprite& b) {
+        int either = 0, one = 0;
+        for (int y = 0; y < std::min(a.height, b.height); ++y) {
+            for (int x = 0; x < std::min(a.width, b.width); ++x) {
+                bool pa = pixel(a, x, y)[3] >= 128, pb = pixel(b, x, y)[3] >= 128;
+                either += pa || pb;
+                one += pa != pb;
+            }
+        }
+        return either > 0 ? static_cast<float>(one) / static_cast<float>(either) : 0.0f;
+    };
+
+    const char* guns[] = {"machine_gun", "rifle",    "smg",     "minigun", "pistol",
+                          "sniper",      "revolver", "shotgun", "cannon"};
+    for (const char* a : guns) {
+        for (const char* b : guns) {
+            if (std::string_view(a) >= std::string_view(b))
+                continue;
+            SCOPED_TRACE(std::string(a) + " / " + b);
+            ASSERT_NE(atlas.Find(a), nullptr);
+            ASSERT_NE(atlas.Find(b), nullptr);
+            EXPECT_GT(maskDifference(*atlas.Find(a), *atlas.Find(b)), 0.35f);
+        }
+    }
+
+    const Sprite* chest = atlas.Find("chest");
+    const Sprite* ad = atlas.Find("chest_ad");
+    ASSERT_NE(chest, nullptr);
+    ASSERT_NE(ad, nullptr);
+    EXPECT_LT(maskDifference(*chest, *ad), 0.02f) << "the same chest shape";
+    // Wood is red over blue; the advertisement chest is blue over red, with the same gold bands.
+    double red[2] = {0, 0}, blue[2] = {0, 0};
+    int recoloured = 0, painted = 0;
+    for (int y = 0; y < chest->height; ++y) {
+        for (int x = 0; x < chest->width; ++x) {
+            const uint8_t* c = pixel(*chest, x, y);
+            const uint8_t* d = pixel(*ad, x, y);
+            if (c[3] < 128 || d[3] < 128)
+                continue;
+            ++painted;
+            red[0] += c[0], blue[0] += c[2], red[1] += d[0], blue[1] += d[2];
+            recoloured += std::abs(c[0] - d[0]) + std::abs(c[1] - d[1]) + std::abs(c[2] - d[2]) > 90;
+        }
+    }
+    EXPECT_GT(red[0], blue[0]);
+    EXPECT_GT(blue[1], red[1]);
+    EXPECT_GT(recoloured, painted / 2);
 }
 
 } // namespace
