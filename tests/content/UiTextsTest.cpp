@@ -141,8 +141,9 @@ protected:
         for (const std::string& shown : texts) {
             for (std::string_view term : terms::kAll) {
                 const std::string& text = english[std::string(term)];
-                if (text.find("{0}") == std::string::npos)
+                if (text.find("{0}") == std::string::npos) {
                     EXPECT_NE(shown, text) << "shown without the table: " << term;
+                }
                 EXPECT_EQ(shown.find(term), std::string::npos) << "shows the term itself: " << term;
             }
         }
