@@ -7,6 +7,7 @@
 #include "items/LootView.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/data/Localization.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "ui/EconomyHud.h"
+#include "ui/UiTerms.h"
 #include "ui/UpgradePanel.h"
 
 #include <string>
@@ -154,7 +156,8 @@ ExperienceBar* BuildExperienceBar(RectTransform* parent, RectTransform*& rewardI
 {
     RectTransform* rt = Node(parent, "ExperienceBar", {0.5f, 0.5f}, {640, 90}, {0, 0});
     PanelImage(rt, kInk);
-    Text* level = Label(rt, "Lvl 0.", 40, {150, 80}, {-230, 0});
+    Text* level = Label(rt, Localization::Format(Localization::Translate(terms::kXpLevel), 0), 40, {150, 80},
+                        {-230, 0});
     RectTransform* track = Node(rt, "Track", {0.5f, 0.5f}, {340, 36}, {10, 0});
     Picture(track, "white", pal::Hex(0x0E141C));
     auto* bar = track->gameObject().AddComponent<Bar>();
@@ -182,18 +185,20 @@ UpgradePanel* BuildUpgradePanel(RectTransform* parent, std::array<Button*, 3>& b
     struct Track {
         UpgradeType type;
         const char* title;
+        std::string_view term;
         const char* icon;
         Vector4 color;
     };
-    const Track tracks[] = {{UpgradeType::Health, "HEALTH", "heart", pal::Hex(0xE0524F)},
-                            {UpgradeType::Damage, "DAMAGE", "sword", pal::Hex(0x3D8BFF)},
-                            {UpgradeType::Income, "INCOME", "coin_stack", pal::Hex(0x2FB36B)}};
+    const Track tracks[] = {
+        {UpgradeType::Health, "HEALTH", terms::kUpgradeHealth, "heart", pal::Hex(0xE0524F)},
+        {UpgradeType::Damage, "DAMAGE", terms::kUpgradeDamage, "sword", pal::Hex(0x3D8BFF)},
+        {UpgradeType::Income, "INCOME", terms::kUpgradeIncome, "coin_stack", pal::Hex(0x2FB36B)}};
     for (int i = 0; i < 3; ++i) {
         const Track& track = tracks[i];
         RectTransform* b = Node(rt, track.title, {0.5f, 0.5f}, {310, 230}, {-330.0f + 330.0f * i, 0});
         PanelImage(b, track.color);
         Picture(Node(b, "Icon", {0.5f, 0.5f}, {80, 80}, {-90, 55}), track.icon, Vector4(1.0f));
-        Label(b, track.title, 36, {200, 50}, {40, 60});
+        Label(b, Localization::Translate(track.term), 36, {200, 50}, {40, 60});
         UpgradePanelUI ui;
         ui.type = track.type;
         // Five indicators: one per level the track can be bought up.
@@ -256,8 +261,12 @@ BoxView* BuildChestWidget(RectTransform* parent, Transform* canvas, Button*& sim
         return b;
     };
     view->simpleButton =
-        &makeButton("SimpleBox", 127, "chest", "OPEN", BoxType::Simple, simpleButton)->transform();
-    view->adButton = &makeButton("AdBox", -127, "chest_ad", "AD", BoxType::Ad, adButton)->transform();
+        &makeButton("SimpleBox", 127, "chest", Localization::Translate(terms::kChestOpen).c_str(),
+                    BoxType::Simple, simpleButton)
+             ->transform();
+    view->adButton = &makeButton("AdBox", -127, "chest_ad", Localization::Translate(terms::kChestAd).c_str(),
+                                 BoxType::Ad, adButton)
+                          ->transform();
     view->simpleBoxViewTarget = view->simpleButton;
     view->adBoxViewTarget = view->adButton;
     view->boxSpawnPoint = &parent->transform();
@@ -272,7 +281,7 @@ LootView* BuildLootView(RectTransform* screen, Button*& tapButton)
     PanelImage(back, kSheet);
     tapButton = back->gameObject().AddComponent<Button>();
     tapButton->pressedScale = 1.0f;
-    Label(back, "TAP TO CONTINUE", 44, {900, 80}, {0, -760});
+    Label(back, Localization::Translate(terms::kLootTapToContinue), 44, {900, 80}, {0, -760});
     auto* view = back->gameObject().AddComponent<LootView>();
     view->mainCard = BuildCard(back, "MainCard", {0, 80});
     RectTransform* grid = Node(back, "Grid", {0.5f, 0.5f}, {1000, 700}, {0, 60});
@@ -294,7 +303,7 @@ InventoryView* BuildInventoryView(RectTransform* screen, Button*& backButton)
     back->SetAnchors({0, 0}, {1, 1});
     back->SetSizeDelta({0, 0});
     PanelImage(back, kSheet);
-    Label(back, "WEAPONS", 80, {900, 120}, {0, 765});
+    Label(back, Localization::Translate(terms::kInventoryTitle), 80, {900, 120}, {0, 765});
     RectTransform* gridRt = Node(back, "SlotGrid", {0.5f, 0.5f}, {1000, 1300}, {0, 20});
     auto* grid = gridRt->gameObject().AddComponent<GridLayout>();
     grid->cellSize = {300, 300};
@@ -324,7 +333,7 @@ InventoryView* BuildInventoryView(RectTransform* screen, Button*& backButton)
     };
     RectTransform* backRt = Node(back, "BackButton", {0.5f, 0.0f}, {520, 150}, {0, 170});
     PanelImage(backRt, pal::Hex(0x3D8BFF));
-    Label(backRt, "BACK", 56, {500, 120});
+    Label(backRt, Localization::Translate(terms::kInventoryBack), 56, {500, 120});
     backButton = backRt->gameObject().AddComponent<Button>();
     backButton->onClick.Add([view] { view->ButtonSetActive(); });
     return view;
@@ -335,7 +344,7 @@ Button* BuildInventoryButton(RectTransform* parent, InventoryView* view)
     RectTransform* rt = Node(parent, "InventoryButton", {0.5f, 0.5f}, {200, 200}, {0, 0});
     PanelImage(rt, pal::Hex(0x7E57C2));
     Picture(Node(rt, "Icon", {0.5f, 0.5f}, {120, 120}, {0, 18}), "machine_gun", Vector4(1.0f));
-    Label(rt, "GUNS", 34, {190, 50}, {0, -70});
+    Label(rt, Localization::Translate(terms::kGuns), 34, {190, 50}, {0, -70});
     auto* button = rt->gameObject().AddComponent<Button>();
     button->onClick.Add([view] {
         if (view)

@@ -8,6 +8,7 @@
 #include "content/Palette.h"
 #include "flow/GameController.h"
 #include "platform/core/GameObject.h"
+#include "platform/data/Localization.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -23,6 +24,7 @@
 #include "ui/LevelLabel.h"
 #include "ui/UIButtonAnimation.h"
 #include "ui/UISpline.h"
+#include "ui/UiTerms.h"
 
 #include <utility>
 #include <vector>
@@ -263,7 +265,8 @@ CanvasController* BuildScreens(GameSceneHandles& handles, const LayoutsData& dat
     RectTransform* level =
         Box(top, "LevelLabel", {0.5f, 1.0f}, {700.0f, 110.0f}, {0.0f, row2 - 100.0f - 8.0f});
     auto* levelLabel = level->gameObject().AddComponent<LevelLabel>();
-    levelLabel->text = Label(level, "LEVEL 1", 80, 0.0f);
+    levelLabel->text =
+        Label(level, Localization::Format(Localization::Translate(terms::kLevel), 1), 80, 0.0f);
 
     const float columnTop = -470.0f;
     RectTransform* left = PanelNode(menu, "MenuLeft", panels);
@@ -282,8 +285,8 @@ CanvasController* BuildScreens(GameSceneHandles& handles, const LayoutsData& dat
     RectTransform* bottom = PanelNode(menu, "MenuBottom", panels);
     handles.upgradePanelSlot =
         Slot(bottom, "UpgradePanelSlot", {0.5f, 0.0f}, {kContentWidth, 340.0f}, {0.0f, kMargin});
-    Button* start = TextButton(bottom, "StartButton", "PLAY", {0.5f, 0.0f}, {520.0f, 150.0f},
-                               {0.0f, kMargin + 340.0f + 40.0f}, kPrimary);
+    Button* start = TextButton(bottom, "StartButton", Localization::Translate(terms::kPlay), {0.5f, 0.0f},
+                               {520.0f, 150.0f}, {0.0f, kMargin + 340.0f + 40.0f}, kPrimary);
     start->onClick.Add([] {
         if (GameController::instance)
             GameController::instance->ButtonStartGame();
@@ -317,12 +320,12 @@ CanvasController* BuildScreens(GameSceneHandles& handles, const LayoutsData& dat
     Fill(card, "panel", pal::Hex(0x1E2A3A, 0.95f));
     RectTransform* title = Box(lose, "Title", {0.5f, 0.5f}, {900.0f, 160.0f}, {0.0f, 260.0f});
     title->SetPivot({0.5f, 0.5f});
-    Label(title, "DEFEATED", 96, 0.0f)->color = pal::Hex(0xFF6B5E);
+    Label(title, Localization::Translate(terms::kLoseTitle), 96, 0.0f)->color = pal::Hex(0xFF6B5E);
     RectTransform* hintRt = Box(lose, "Subtitle", {0.5f, 0.5f}, {900.0f, 80.0f}, {0.0f, 140.0f});
     hintRt->SetPivot({0.5f, 0.5f});
-    Label(hintRt, "The level starts again", 40, 0.0f);
-    Button* restart = TextButton(lose, "RestartButton", "RESTART", {0.5f, 0.5f}, {520.0f, 150.0f},
-                                 {0.0f, -150.0f}, kPrimary);
+    Label(hintRt, Localization::Translate(terms::kLoseHint), 40, 0.0f);
+    Button* restart = TextButton(lose, "RestartButton", Localization::Translate(terms::kRestart),
+                                 {0.5f, 0.5f}, {520.0f, 150.0f}, {0.0f, -150.0f}, kPrimary);
     auto* pulse = restart->gameObject().AddComponent<UIButtonAnimation>();
     pulse->startDelay = 1.0f;
     pulse->delay = 1.5f;

@@ -1,8 +1,10 @@
 #include "economy/CurrencyManager.h"
 
 #include "flow/GameController.h"
+#include "platform/data/Localization.h"
 #include "platform/save/SaveStore.h"
 #include "ui/CanvasController.h"
+#include "ui/UiTerms.h"
 
 #include <fmt/format.h>
 
@@ -55,7 +57,8 @@ bool Currency::IsEnoughCurrency(int amount)
     if (currValue >= amount)
         return true;
     if (GameController::instance && GameController::instance->canvasController)
-        GameController::instance->canvasController->ShowMessage("not enough money.", "");
+        GameController::instance->canvasController->ShowMessage(
+            platform::Localization::Translate(terms::kNotEnoughMoney), "");
     return false;
 }
 

@@ -9,9 +9,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/data/DataReader.h"
+#include "platform/data/Localization.h"
 #include "platform/save/SaveStore.h"
 #include "quests/EventManager.h"
 #include "ui/CanvasController.h"
+#include "ui/UiTerms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -208,7 +210,8 @@ std::vector<Card> PlayerManager::GetReward(int lootCount)
         if (lootView)
             lootView->OpenBox(shown);
     } else if (GameController::instance && GameController::instance->canvasController) {
-        GameController::instance->canvasController->ShowMessage("Nothing here...", "");
+        GameController::instance->canvasController->ShowMessage(
+            platform::Localization::Translate(terms::kLootNothingHere), "");
     }
     return cards;
 }

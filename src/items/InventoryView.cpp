@@ -7,12 +7,12 @@
 #include "items/ItemWeapon.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/data/Localization.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "player/PlayerController.h"
 #include "ui/CanvasController.h"
-
-#include <fmt/format.h>
+#include "ui/UiTerms.h"
 
 #include <algorithm>
 
@@ -52,7 +52,10 @@ void InventoryViewSlot::UpdateData()
     if (progressFill)
         progressFill->SetFillAmount(cost == 0 ? 1.0f : static_cast<float>(data.CurrCards) / cost);
     if (progressText)
-        progressText->SetText(cost == 0 ? std::string() : fmt::format("{}/{}", data.CurrCards, cost));
+        progressText->SetText(cost == 0 ? std::string()
+                                        : platform::Localization::Format(
+                                              platform::Localization::Translate(terms::kInventoryProgress),
+                                              data.CurrCards, cost));
     if (selectShine) {
         // The weapon in hand wears the highlight.
         PlayerController* player =
@@ -73,7 +76,7 @@ void InventoryViewSlot::ButtonSelect()
         if (_view)
             _view->UpdateView(); // the highlight moves to the weapon now in hand
     } else if (CanvasController* canvas = Canvas()) {
-        canvas->ShowMessage("The weapon is not open yet", "");
+        canvas->ShowMessage(platform::Localization::Translate(terms::kInventoryLocked), "");
     }
 }
 

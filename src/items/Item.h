@@ -6,6 +6,7 @@
 #include "platform/math/Math.h"
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 struct Sprite;
@@ -33,8 +34,10 @@ inline const char* WeaponTypeName(WeaponType type)
     return "None";
 }
 
-/// "Common", "Rare", "Mythical" or "Legendary".
-const char* RarityName(Rarity rarity);
+/// The localisation term of a rarity's name (RARITY_COMMON, ...).
+std::string_view RarityTerm(Rarity rarity);
+/// A rarity's name in the current language: "Common", "Rare", "Mythical" or "Legendary" in English.
+std::string RarityName(Rarity rarity);
 
 /// An item's progress: cards collected and whether they unlock it.
 struct ItemSaveData {

@@ -3,28 +3,35 @@
 #include "items/ItemWeapon.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/data/Localization.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/UiSystem.h"
 #include "player/PlayerController.h"
 #include "quests/EventManager.h"
+#include "ui/UiTerms.h"
 
 #include <algorithm>
 
 namespace game {
 
-const char* RarityName(Rarity rarity)
+std::string_view RarityTerm(Rarity rarity)
 {
     switch (rarity) {
     case Rarity::Common:
-        return "Common";
+        return terms::kRarityCommon;
     case Rarity::Rare:
-        return "Rare";
+        return terms::kRarityRare;
     case Rarity::Mythical:
-        return "Mythical";
+        return terms::kRarityMythical;
     case Rarity::Legendary:
-        return "Legendary";
+        return terms::kRarityLegendary;
     }
-    return "Common";
+    return terms::kRarityCommon;
+}
+
+std::string RarityName(Rarity rarity)
+{
+    return platform::Localization::Translate(RarityTerm(rarity));
 }
 
 const platform::Sprite* Item::ItemIcon() const

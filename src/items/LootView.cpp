@@ -3,11 +3,11 @@
 #include "flow/GameController.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/data/Localization.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "ui/CanvasController.h"
-
-#include <fmt/format.h>
+#include "ui/UiTerms.h"
 
 namespace game {
 
@@ -26,7 +26,8 @@ void CardUI::Fill(const Card& card) const
     if (itemIcon)
         itemIcon->sprite = card.Item->ItemIcon();
     if (cardCountText)
-        cardCountText->SetText(fmt::format("x{}", card.Count));
+        cardCountText->SetText(platform::Localization::Format(
+            platform::Localization::Translate(terms::kLootCardCount), card.Count));
 }
 
 void LootView::OpenBox(std::span<const Card> loot)

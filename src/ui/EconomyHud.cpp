@@ -10,8 +10,6 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <string>
 
@@ -158,7 +156,7 @@ void ExperienceBar::OnDestroy()
 void ExperienceBar::RefreshLevelText()
 {
     if (levelText && PlayerManager::instance)
-        levelText->SetText(fmt::format("Lvl {}.", PlayerManager::instance->CurrLevel()));
+        levelText->SetText(_levelPattern.Format(PlayerManager::instance->CurrLevel()));
 }
 
 void ExperienceBar::ExperienceValueChanged(float currValue, float newValue, float maxValue, bool set)
@@ -186,7 +184,7 @@ void ExperienceBar::GainedExperience(int experienceValue)
         platform::Pool::Despawn(label);
         return;
     }
-    text->SetText(fmt::format("+{}xp", experienceValue));
+    text->SetText(_gainedPattern.Format(experienceValue));
     text->color.w = 0.0f;
     const float fill = barImage ? barImage->fillAmount() : 0.0f;
     rt->SetAnchoredPosition({experienceBar->size().x * fill, rt->anchoredPosition().y});

@@ -6,8 +6,10 @@
 #include "economy/CurrencyType.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
+#include "platform/data/Localization.h"
 #include "platform/math/Math.h"
 #include "platform/tween/Tween.h"
+#include "ui/UiTerms.h"
 
 #include <vector>
 
@@ -95,6 +97,9 @@ protected:
 private:
     void RefreshLevelText();
     bool _subscribed = false;
+    // Translated once, not at every kill: "Lvl {0}." and "+{0}xp" in English.
+    platform::TermText _levelPattern{terms::kXpLevel};
+    platform::TermText _gainedPattern{terms::kXpGained};
 };
 
 } // namespace game

@@ -3,17 +3,17 @@
 #include "flow/LevelGenerator.h"
 #include "platform/ui/Text.h"
 
-#include <fmt/format.h>
-
 namespace game {
 
 void LevelLabel::Update()
 {
     const int level = LevelGenerator::instance ? LevelGenerator::instance->CurLevel() + 1 : 1;
-    if (!text || level == _shown)
+    const uint64_t language = platform::Localization::Generation();
+    if (!text || (level == _shown && language == _language))
         return;
     _shown = level;
-    text->SetText(fmt::format("LEVEL {}", level));
+    _language = language;
+    text->SetText(_pattern.Format(level));
 }
 
 } // namespace game

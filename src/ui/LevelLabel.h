@@ -1,7 +1,10 @@
 #pragma once
-// The menu's level label: "LEVEL 3" for the level the start button starts (the track's counter + 1).
+// The menu's level label: "LEVEL 3" (term UI_LEVEL) for the level the start button starts (the track's
+// counter + 1).
 
 #include "platform/core/Component.h"
+#include "platform/data/Localization.h"
+#include "ui/UiTerms.h"
 
 namespace platform {
 class Text;
@@ -19,6 +22,8 @@ protected:
 
 private:
     int _shown = -1;
+    uint64_t _language = 0;
+    platform::TermText _pattern{terms::kLevel};
 };
 
 } // namespace game

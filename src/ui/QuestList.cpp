@@ -7,6 +7,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "quests/QuestManager.h"
+#include "ui/UiTerms.h"
 
 #include <string>
 
@@ -16,7 +17,8 @@ namespace {
 
 std::string CompletedText(const game::Quest& quest)
 {
-    return "<size=13>" + quest.Info.Name + "<br><color=#FFC35A><size=11>QUEST COMPLETED";
+    return "<size=13>" + quest.Info.Name + "<br><color=#FFC35A><size=11>" +
+           platform::Localization::Translate(terms::kQuestCompleted);
 }
 
 } // namespace

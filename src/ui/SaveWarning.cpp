@@ -2,14 +2,16 @@
 
 #include "flow/GameController.h"
 #include "platform/core/Log.h"
+#include "platform/data/Localization.h"
 #include "platform/save/SaveStore.h"
 #include "ui/CanvasController.h"
 
 namespace game {
 
 namespace {
-void Show(const char* text)
+void Show(std::string_view term)
 {
+    const std::string text = platform::Localization::Translate(term);
     CanvasController* canvas =
         GameController::instance ? GameController::instance->canvasController : nullptr;
     if (canvas)
@@ -26,7 +28,7 @@ void SaveWarning::Update()
     if (failing == _failing)
         return;
     _failing = failing;
-    Show(failing ? kFailingText : kRecoveredText);
+    Show(failing ? kFailingTerm : kRecoveredTerm);
 }
 
 } // namespace game

@@ -5,13 +5,17 @@
 // write succeeds again it says so once.
 
 #include "platform/core/Component.h"
+#include "ui/UiTerms.h"
+
+#include <string_view>
 
 namespace game {
 
 class SaveWarning final : public platform::Component {
 public:
-    static constexpr const char* kFailingText = "Saving failed: progress is kept and saved again soon.";
-    static constexpr const char* kRecoveredText = "Progress saved.";
+    /// The localisation terms of the two messages.
+    static constexpr std::string_view kFailingTerm = terms::kSaveFailing;
+    static constexpr std::string_view kRecoveredTerm = terms::kSaveRecovered;
 
     bool Failing() const { return _failing; }
 

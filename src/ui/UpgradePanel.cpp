@@ -5,11 +5,13 @@
 #include "economy/PlayerManager.h"
 #include "flow/GameController.h"
 #include "platform/audio/AudioManager.h"
+#include "platform/data/Localization.h"
 #include "platform/save/SaveStore.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "quests/EventManager.h"
+#include "ui/UiTerms.h"
 
 #include <string>
 
@@ -53,7 +55,7 @@ void UpgradePanel::ShowCost(UpgradePanelUI& button, int level) const
         return;
     const Upgrade& upgrade = _upgradeConfig->GetUpgrade(button.type);
     if (AtMaximum(upgrade, level))
-        button.costText->SetText("max. ");
+        button.costText->SetText(platform::Localization::Translate(terms::kUpgradeMax));
     else
         button.costText->SetText(std::to_string(upgrade.Costs[static_cast<size_t>(level)]));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A small economy for the item, chest and UI tests: a game controller with a wallet, a canvas with the
-// Menu, BoxOpen and Inventory screens, a four-weapon database and the progression manager. Floating
-// messages are captured from the log.
+// Menu, BoxOpen and Inventory screens, a four-weapon database and the progression manager, with the
+// shipped English texts. Floating messages are captured from the log.
 
 #include "economy/CurrencyManager.h"
 #include "economy/PlayerManager.h"
@@ -9,6 +9,7 @@
 #include "flow/GameTestKit.h"
 #include "items/ItemDatabase.h"
 #include "items/ItemWeapon.h"
+#include "platform/data/Localization.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
@@ -24,6 +25,8 @@ class EconomyFixture : public GameFixture {
 protected:
     EconomyFixture()
     {
+        std::string error; // the shipped English texts, as the game loads them at start-up
+        EXPECT_TRUE(platform::Localization::LoadLanguage("en", error)) << error;
         engine.logger.SetLevel(platform::LogLevel::Debug); // the canvas logs each message it shows at debug
         engine.logger.SetCapture([this](platform::LogLevel, std::string_view line) {
             const std::string_view tag = "message: ";
@@ -60,6 +63,7 @@ protected:
         progress = platform::GameObject::Create("Progress")->AddComponent<game::PlayerManager>();
         progress->curves.curves = {{"ExpBar", 5, {100.0f, 150.0f, 200.0f}}};
     }
+    ~EconomyFixture() override { platform::Localization::Clear(); }
 
     void AddWeapon(const char* name, int cost, game::Rarity rarity)
     {

@@ -35,7 +35,9 @@ protected:
     QuestListTest()
     {
         platform::DataReader terms = platform::DataReader::FromText(
-            R"({"language":"en","terms":{"KILL":"Flush a toilet","WIN":"Reach a finish"}})", "en.json");
+            R"({"language":"en","terms":{"KILL":"Flush a toilet","WIN":"Reach a finish",)"
+            R"("QUEST_COMPLETED":"QUEST COMPLETED"}})",
+            "en.json");
         EXPECT_TRUE(platform::Localization::Load(terms)) << terms.Error();
         platform::UiSystem::Get().UpdateCanvases(1080, 1920);
         manager = platform::GameObject::Create("QuestManager")->AddComponent<QuestManager>();

@@ -5,6 +5,7 @@
 #include "ui/SaveWarning.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/data/Localization.h"
 #include "platform/save/SaveStore.h"
 #include "support/EngineFixture.h"
 
@@ -32,11 +33,16 @@ protected:
         engine.logger.SetCapture([this](LogLevel level, std::string_view text) {
             lines.push_back({level, std::string(text)});
         });
+        std::string error;
+        EXPECT_TRUE(Localization::LoadLanguage("en", error)) << error; // the shipped texts, as the game has
+        failingText = Localization::Translate(game::SaveWarning::kFailingTerm);
+        recoveredText = Localization::Translate(game::SaveWarning::kRecoveredTerm);
         warning = GameObject::Create("SaveWarning")->AddComponent<game::SaveWarning>();
     }
     ~SaveWarningTest() override
     {
         engine.logger.SetCapture({});
+        Localization::Clear();
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -56,6 +62,7 @@ protected:
     }
 
     std::string dir;
+    std::string failingText, recoveredText;
     std::shared_ptr<SaveDatabase> db;
     game::SaveWarning* warning = nullptr;
     std::vector<std::pair<LogLevel, std::string>> lines;
@@ -73,7 +80,7 @@ TEST_F(SaveWarningTest, AFailingDiskIsShownOnceAndNothingSavedIsLost)
     Saves::SaveInt("CurrLevelLocation", 3);
     Settle();
     EXPECT_TRUE(warning->Failing());
-    EXPECT_EQ(Count(game::SaveWarning::kFailingText), 1);
+    EXPECT_EQ(Count(failingText), 1);
     EXPECT_EQ(Count("save: cannot write"), 1) << "the log says what failed, once";
     EXPECT_EQ(Saves::LoadInt("CurrMoney", 0), 20) << "the game plays on with the values it has";
 
@@ -81,7 +88,7 @@ TEST_F(SaveWarningTest, AFailingDiskIsShownOnceAndNothingSavedIsLost)
         Saves::SaveInt("CurrMoney", 21 + i);
         Settle();
     }
-    EXPECT_EQ(Count(game::SaveWarning::kFailingText), 1) << "shown once per failure, not per write";
+    EXPECT_EQ(Count(failingText), 1) << "shown once per failure, not per write";
 
     {
         // What the file held before the failure is still there, and nothing failed was half written.
@@ -95,7 +102,7 @@ TEST_F(SaveWarningTest, AFailingDiskIsShownOnceAndNothingSavedIsLost)
     Saves::SaveInt("CountSimpleBox", 1); // the next change writes the kept ones first
     Settle();
     EXPECT_FALSE(warning->Failing());
-    EXPECT_EQ(Count(game::SaveWarning::kRecoveredText), 1);
+    EXPECT_EQ(Count(recoveredText), 1);
     ASSERT_TRUE(Saves::Sync());
 
     SaveOpenResult reopened = SaveDatabase::Open(dir);

@@ -10,6 +10,17 @@ Localization::Table& Localization::Current()
     return table;
 }
 
+uint64_t& Localization::GenerationCounter()
+{
+    static uint64_t generation = 0;
+    return generation;
+}
+
+uint64_t Localization::Generation()
+{
+    return GenerationCounter();
+}
+
 bool Localization::Load(const DataReader& reader)
 {
     Table loaded;
@@ -21,6 +32,7 @@ bool Localization::Load(const DataReader& reader)
     if (!reader.Ok())
         return false;
     Current() = std::move(loaded);
+    ++GenerationCounter();
     return true;
 }
 
@@ -42,6 +54,11 @@ std::string Localization::Translate(std::string_view term)
     return it == t.terms.end() ? std::string(term) : it->second;
 }
 
+bool Localization::Has(std::string_view term)
+{
+    return Current().terms.find(term) != Current().terms.end();
+}
+
 const std::string& Localization::CurrentLanguage()
 {
     return Current().language;
@@ -50,6 +67,7 @@ const std::string& Localization::CurrentLanguage()
 void Localization::Clear()
 {
     Current() = {};
+    ++GenerationCounter();
 }
 
 } // namespace platform

@@ -4,7 +4,14 @@
 //
 //   Localization::Load(reader);                         // assets/data/localisation/en.json
 //   std::string s = Localization::Translate("QUEST_GOAL_MOVE");
+//
+// Texts set often (a counter, a label spawned at every kill) keep their pattern in a TermText, which
+// looks the table up once and again only after the language changed, and fill "{0}", "{1}" in after
+// translation with Localization::Format.
 
+#include <fmt/format.h>
+
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -22,9 +29,24 @@ public:
     static bool LoadLanguage(std::string_view language, std::string& error);
     /// The translation of `term` in the current language, or `term` itself when it has none.
     static std::string Translate(std::string_view term);
+    /// True when the current table has a translation for `term`.
+    static bool Has(std::string_view term);
     static const std::string& CurrentLanguage();
+    /// Changes at every table loaded or cleared: a kept translation older than it is looked up again.
+    static uint64_t Generation();
     /// Forgets every term (tests).
     static void Clear();
+
+    /// `pattern` (a translation with "{0}", "{1}" placeholders) with the arguments filled in; a pattern
+    /// the formatter rejects (a broken translation) shows as it stands rather than failing.
+    template <typename... Args> static std::string Format(std::string_view pattern, const Args&... args)
+    {
+        try {
+            return fmt::vformat(pattern, fmt::make_format_args(args...));
+        } catch (const fmt::format_error&) {
+            return std::string(pattern);
+        }
+    }
 
 private:
     struct Table {
@@ -32,6 +54,37 @@ private:
         std::map<std::string, std::string, std::less<>> terms;
     };
     static Table& Current();
+    static uint64_t& GenerationCounter();
+};
+
+/// One term's translation kept at hand. Cheap to read every frame: it looks the table up on first use and
+/// again only when Localization::Generation() moved on (a language was loaded).
+class TermText {
+public:
+    explicit TermText(std::string_view term) : _term(term) {}
+
+    std::string_view term() const { return _term; }
+    /// The translation in the current language.
+    const std::string& Get()
+    {
+        if (_generation != Localization::Generation() || !_fetched) {
+            _text = Localization::Translate(_term);
+            _generation = Localization::Generation();
+            _fetched = true;
+        }
+        return _text;
+    }
+    /// The translation with its placeholders filled in.
+    template <typename... Args> std::string Format(const Args&... args)
+    {
+        return Localization::Format(Get(), args...);
+    }
+
+private:
+    std::string_view _term;
+    std::string _text;
+    uint64_t _generation = 0;
+    bool _fetched = false;
 };
 
 } // namespace platform

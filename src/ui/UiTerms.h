@@ -1,0 +1,92 @@
+#pragma once
+// Every localisation term the game's screens ask for, by screen. A label looks its text up through
+// platform::Localization with one of these (patterns with "{0}" are filled in after translation);
+// assets/data/localisation/en.json holds the English text of each, and a test checks that every term in
+// kAll is there. Numbers-only texts (counters, damage numbers) are not terms.
+
+#include <string_view>
+
+namespace game::terms {
+
+// Menu
+inline constexpr std::string_view kPlay = "UI_PLAY";
+inline constexpr std::string_view kLevel = "UI_LEVEL"; ///< "{0}": the level the start button starts
+inline constexpr std::string_view kGuns = "UI_GUNS";   ///< the inventory button
+
+// Lose panel
+inline constexpr std::string_view kLoseTitle = "LOSE_TITLE";
+inline constexpr std::string_view kLoseHint = "LOSE_HINT";
+inline constexpr std::string_view kRestart = "UI_RESTART";
+
+// Experience bar
+inline constexpr std::string_view kXpLevel = "XP_LEVEL";   ///< "{0}": the player's level
+inline constexpr std::string_view kXpGained = "XP_GAINED"; ///< "{0}": experience just earned
+
+// Upgrade panel and money
+inline constexpr std::string_view kUpgradeHealth = "UPGRADE_HEALTH";
+inline constexpr std::string_view kUpgradeDamage = "UPGRADE_DAMAGE";
+inline constexpr std::string_view kUpgradeIncome = "UPGRADE_INCOME";
+inline constexpr std::string_view kUpgradeMax = "UPGRADE_MAX";
+inline constexpr std::string_view kNotEnoughMoney = "UPGRADE_NOT_ENOUGH_MONEY";
+
+// Chests
+inline constexpr std::string_view kChestOpen = "CHEST_OPEN";
+inline constexpr std::string_view kChestAd = "CHEST_AD";
+
+// Loot screen
+inline constexpr std::string_view kLootTapToContinue = "LOOT_TAP_TO_CONTINUE";
+inline constexpr std::string_view kLootCardCount = "LOOT_CARD_COUNT"; ///< "{0}": cards of the item
+inline constexpr std::string_view kLootNothingHere = "LOOT_NOTHING_HERE";
+
+// Inventory
+inline constexpr std::string_view kInventoryTitle = "INVENTORY_TITLE";
+inline constexpr std::string_view kInventoryBack = "INVENTORY_BACK";
+inline constexpr std::string_view kInventoryProgress = "INVENTORY_PROGRESS"; ///< "{0}" of "{1}" cards
+inline constexpr std::string_view kInventoryLocked = "INVENTORY_LOCKED";
+
+// Item rarities (loot cards and inventory slots)
+inline constexpr std::string_view kRarityCommon = "RARITY_COMMON";
+inline constexpr std::string_view kRarityRare = "RARITY_RARE";
+inline constexpr std::string_view kRarityMythical = "RARITY_MYTHICAL";
+inline constexpr std::string_view kRarityLegendary = "RARITY_LEGENDARY";
+
+// Quest list
+inline constexpr std::string_view kQuestCompleted = "QUEST_COMPLETED";
+
+// Save warnings
+inline constexpr std::string_view kSaveFailing = "SAVE_FAILING";
+inline constexpr std::string_view kSaveRecovered = "SAVE_RECOVERED";
+
+inline constexpr std::string_view kAll[] = {
+    kPlay,
+    kLevel,
+    kGuns,
+    kLoseTitle,
+    kLoseHint,
+    kRestart,
+    kXpLevel,
+    kXpGained,
+    kUpgradeHealth,
+    kUpgradeDamage,
+    kUpgradeIncome,
+    kUpgradeMax,
+    kNotEnoughMoney,
+    kChestOpen,
+    kChestAd,
+    kLootTapToContinue,
+    kLootCardCount,
+    kLootNothingHere,
+    kInventoryTitle,
+    kInventoryBack,
+    kInventoryProgress,
+    kInventoryLocked,
+    kRarityCommon,
+    kRarityRare,
+    kRarityMythical,
+    kRarityLegendary,
+    kQuestCompleted,
+    kSaveFailing,
+    kSaveRecovered,
+};
+
+} // namespace game::terms
