@@ -38,6 +38,7 @@ void CameraMoveController::GameStateChanged(GameState state)
         // Round the character rather than straight through it: a plain move and turn from a pose in front of
         // the character to one behind it looks sideways into the buildings halfway.
         _swingFrom = camera.localPosition();
+        _swingFocus = *swingFocus; // the swing under way keeps its focus, whatever the field does meanwhile
         _swingProgress = 0.0f;
         platform::Tweens::To(
             platform::TweenTarget(camera), [this] { return _swingProgress; },
@@ -58,7 +59,7 @@ void CameraMoveController::ApplySwing(float progress)
     platform::Transform& camera = *transform().GetChild(0);
     platform::Vector3 position;
     platform::Quaternion rotation;
-    SwingPose(_swingFrom, *swingFocus, swingMaxSide, progress, position, rotation);
+    SwingPose(_swingFrom, _swingFocus, swingMaxSide, progress, position, rotation);
     camera.SetLocalPosition(position);
     camera.SetLocalRotation(rotation);
 }

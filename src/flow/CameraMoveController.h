@@ -52,6 +52,7 @@ private:
     platform::Vector3 _targetPosition{0.0f};
     platform::Vector3 _lastPosition{0.0f};
     platform::Vector3 _swingFrom{0.0f};
+    platform::Vector3 _swingFocus{0.0f};
     float _swingProgress = 0.0f;
     bool _subscribed = false;
 };
