@@ -39,11 +39,7 @@ const Vector4 kSheet = pal::Hex(0x1E2A3A, 0.96f); ///< the rounded sheet of a fu
 
 RectTransform* Node(RectTransform* parent, const char* name, Vector2 anchor, Vector2 size, Vector2 pos)
 {
-    RectTransform* rt = CreateUiObject(name, parent);
-    rt->SetAnchors(anchor, anchor);
-    rt->SetSizeDelta(size);
-    rt->SetAnchoredPosition(pos);
-    return rt;
+    return CreateUiObject(name, parent, anchor, size, pos);
 }
 
 Image* Picture(RectTransform* rt, const char* sprite, const Vector4& color,

@@ -35,11 +35,7 @@ Image* AddImage(RectTransform* rt, const char* sprite, const Vector4& color,
 
 RectTransform* Child(RectTransform* parent, const char* name, Vector2 anchor, Vector2 size, Vector2 pos)
 {
-    RectTransform* rt = CreateUiObject(name, parent);
-    rt->SetAnchors(anchor, anchor);
-    rt->SetSizeDelta(size);
-    rt->SetAnchoredPosition(pos);
-    return rt;
+    return CreateUiObject(name, parent, anchor, size, pos);
 }
 
 QuestListSlot* BuildSlot(RectTransform* column, int index, Vector2 slotSize)

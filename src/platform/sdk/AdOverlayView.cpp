@@ -22,10 +22,7 @@ AdOverlayView* gActive = nullptr;
 RectTransform* Box(RectTransform* parent, const char* name, Vector2 anchor, Vector2 size, Vector2 pos,
                    const Vector4& color, const char* sprite = "panel")
 {
-    RectTransform* rt = CreateUiObject(name, parent);
-    rt->SetAnchors(anchor, anchor);
-    rt->SetSizeDelta(size);
-    rt->SetAnchoredPosition(pos);
+    RectTransform* rt = CreateUiObject(name, parent, anchor, size, pos);
     auto* img = rt->gameObject().AddComponent<Image>();
     img->sprite = sprite ? UiSystem::Get().GetSprite(sprite) : nullptr;
     img->type = sprite && std::string_view(sprite) == "panel" ? ImageType::Sliced : ImageType::Simple;

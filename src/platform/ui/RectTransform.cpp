@@ -246,4 +246,14 @@ RectTransform* CreateUiObject(std::string_view name, RectTransform* parent)
     return rt;
 }
 
+RectTransform* CreateUiObject(std::string_view name, RectTransform* parent, Vector2 anchor, Vector2 size,
+                              Vector2 pos)
+{
+    RectTransform* rt = CreateUiObject(name, parent);
+    rt->SetAnchors(anchor, anchor);
+    rt->SetSizeDelta(size);
+    rt->SetAnchoredPosition(pos);
+    return rt;
+}
+
 } // namespace platform

@@ -122,5 +122,8 @@ private:
 
 /// Creates an active UI object (a GameObject with a RectTransform first) under `parent` (null: at the root).
 RectTransform* CreateUiObject(std::string_view name, RectTransform* parent = nullptr);
+/// The same, anchored at the point `anchor` of its parent, `size` big, its pivot `pos` from the anchor.
+RectTransform* CreateUiObject(std::string_view name, RectTransform* parent, Vector2 anchor, Vector2 size,
+                              Vector2 pos);
 
 } // namespace platform
