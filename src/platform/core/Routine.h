@@ -13,7 +13,19 @@
 
 #include "platform/core/InplaceFunction.h"
 
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The browser build's libc++ keeps coroutines in <experimental/coroutine>; clang looks them up there too.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::coroutine_traits;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+} // namespace std
+#endif
 #include <cstdint>
 #include <exception>
 #include <utility>

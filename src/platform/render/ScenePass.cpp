@@ -141,7 +141,9 @@ bool WantsStatic(const MeshRenderer& r)
 
 uint32_t FloatBits(float f)
 {
-    return std::bit_cast<uint32_t>(f);
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
 }
 
 // A disc of radius 1 facing up: opaque black in the middle, fading to clear at the rim, close to a

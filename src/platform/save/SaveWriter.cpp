@@ -51,7 +51,9 @@ SaveWriter::SaveWriter(sqlite3* db, std::string path, const SaveDatabaseDef& def
     // Our hook replaces SQLite's automatic checkpoint: it only counts, and the writer checkpoints below.
     sqlite3_wal_autocheckpoint(_db, 0);
     sqlite3_wal_hook(_db, &SaveWriter::OnWalCommit, this);
+#if FP_SAVE_WRITER_THREAD
     _thread = std::thread([this] { Run(); });
+#endif
 }
 
 SaveWriter::~SaveWriter()
@@ -61,6 +63,7 @@ SaveWriter::~SaveWriter()
 
 void SaveWriter::Stop()
 {
+#if FP_SAVE_WRITER_THREAD
     if (!_thread.joinable())
         return;
     PushSync();
@@ -71,6 +74,12 @@ void SaveWriter::Stop()
     }
     _work.notify_one();
     _thread.join();
+#else
+    if (!_db)
+        return;
+    PushSync();
+    HandleQueued();
+#endif
     if (!_pending.empty())
         Post(LogLevel::Error, fmt::format("save: {} change(s) could not be written to {} and are lost",
                                           _pending.size(), _path));
@@ -91,6 +100,47 @@ int SaveWriter::OnWalCommit(void* self, sqlite3*, const char*, int pages)
 
 // ---- game thread -----------------------------------------------------------------------------------
 
+#if !FP_SAVE_WRITER_THREAD
+template <class Fill> uint64_t SaveWriter::Push(Fill&& fill)
+{
+    if (_tail - _head >= _ring.size())
+        HandleQueued();
+    fill(_ring[_tail % _ring.size()]);
+    const uint64_t ticket = _tail++;
+    if (!_deferWake)
+        HandleQueued();
+    return ticket;
+}
+
+void SaveWriter::HandleQueued()
+{
+    if (_handlingHere)
+        return; // a save made from inside a commit observer waits for the loop below
+    _handlingHere = true;
+    while (_head != _tail) {
+        Handle(_ring[_head % _ring.size()]);
+        ++_head;
+    }
+    _handlingHere = false;
+}
+
+void SaveWriter::Wake()
+{
+    HandleQueued();
+}
+
+void SaveWriter::SetDeferredWake(bool on)
+{
+    _deferWake = on;
+    if (!on)
+        HandleQueued();
+}
+
+void SaveWriter::WaitFor(uint64_t)
+{
+    HandleQueued();
+}
+#else
 template <class Fill> uint64_t SaveWriter::Push(Fill&& fill)
 {
     std::unique_lock lock(_mutex);
@@ -114,6 +164,35 @@ template <class Fill> uint64_t SaveWriter::Push(Fill&& fill)
         _work.notify_one();
     return ticket;
 }
+
+void SaveWriter::WakeLocked()
+{
+    if (_writerWaiting && _head != _tail) {
+        _writerWaiting = false;
+        _work.notify_one();
+    }
+}
+
+void SaveWriter::Wake()
+{
+    std::lock_guard lock(_mutex);
+    WakeLocked();
+}
+
+void SaveWriter::SetDeferredWake(bool on)
+{
+    std::lock_guard lock(_mutex);
+    _deferWake = on;
+    WakeLocked();
+}
+
+void SaveWriter::WaitFor(uint64_t ticket)
+{
+    std::unique_lock lock(_mutex);
+    WakeLocked();
+    _progress.wait(lock, [&] { return _head > ticket; });
+}
+#endif
 
 uint64_t SaveWriter::PushInt(SaveTable table, std::string_view key, int64_t value)
 {
@@ -157,34 +236,6 @@ uint64_t SaveWriter::PushFailWrites(bool on)
     });
 }
 
-void SaveWriter::WakeLocked()
-{
-    if (_writerWaiting && _head != _tail) {
-        _writerWaiting = false;
-        _work.notify_one();
-    }
-}
-
-void SaveWriter::Wake()
-{
-    std::lock_guard lock(_mutex);
-    WakeLocked();
-}
-
-void SaveWriter::SetDeferredWake(bool on)
-{
-    std::lock_guard lock(_mutex);
-    _deferWake = on;
-    WakeLocked();
-}
-
-void SaveWriter::WaitFor(uint64_t ticket)
-{
-    std::unique_lock lock(_mutex);
-    WakeLocked();
-    _progress.wait(lock, [&] { return _head > ticket; });
-}
-
 uint64_t SaveWriter::NextTicket() const
 {
     std::lock_guard lock(_mutex);
@@ -223,6 +274,7 @@ void SaveWriter::Post(LogLevel level, std::string text)
     _hasReports.store(true, std::memory_order_release);
 }
 
+#if FP_SAVE_WRITER_THREAD
 void SaveWriter::Run()
 {
     std::unique_lock lock(_mutex);
@@ -242,6 +294,7 @@ void SaveWriter::Run()
         _progress.notify_all();
     }
 }
+#endif
 
 void SaveWriter::Handle(const Record& r)
 {

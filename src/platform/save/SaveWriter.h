@@ -4,6 +4,11 @@
 // next change, and checkpoints the WAL itself (automatic checkpoints are off), so that no checkpoint ever
 // runs on the game thread. Messages for the log are queued for the game thread: the engine's logger is not
 // thread-safe.
+//
+// The browser build has no threads (they need cross-origin isolation, which web portals do not give): there
+// the same ring is handled on the game thread, a whole frame's changes at once when the engine wakes the
+// writer at the end of the frame. The file system there is in memory until the page persists it, so a commit
+// costs microseconds and nothing blocks.
 
 #include "platform/core/Log.h"
 #include "platform/save/SaveDatabase.h"
@@ -16,6 +21,14 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#ifndef FP_SAVE_WRITER_THREAD
+#if defined(__EMSCRIPTEN__)
+#define FP_SAVE_WRITER_THREAD 0
+#else
+#define FP_SAVE_WRITER_THREAD 1
+#endif
+#endif
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -82,6 +95,7 @@ private:
     template <class Fill> uint64_t Push(Fill&& fill);
     void WakeLocked(); ///< with _mutex held
     void Run();
+    void HandleQueued(); ///< without a writer thread: handles every queued record on the calling thread
     void Handle(const Record& r);
     bool Commit(Op op, SaveTable table, std::string_view key, int64_t value, std::string_view text);
     void Keep(const Record& r);
@@ -126,8 +140,11 @@ private:
     int _checkpointPages;
     bool _failing = false; ///< a failure was reported and nothing has succeeded since
     bool _injectFailures = false;
+    bool _handlingHere = false; ///< without a writer thread: HandleQueued is running
 
+#if FP_SAVE_WRITER_THREAD
     std::thread _thread; ///< last: starts once everything above is ready
+#endif
 };
 
 } // namespace platform

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -74,12 +75,11 @@ Json FloatToJson(float f)
 {
     if (!std::isfinite(f))
         return nullptr; // JSON has no NaN or infinity
+    // fmt writes a float's shortest round-trip text, as to_chars does (which the browser build lacks).
     char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, f);
-    double d = f;
-    if (ec == std::errc())
-        std::from_chars(text, end, d);
-    return d;
+    auto out = fmt::format_to_n(text, sizeof text - 1, "{}", f);
+    *out.out = '\0';
+    return std::strtod(text, nullptr);
 }
 
 Json ValueToJson(const AnalyticsValue& v)

@@ -1,6 +1,10 @@
 #include "platform/ui/RichText.h"
 
+#include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -63,9 +67,17 @@ bool ParseSize(std::string_view v, float& size)
 {
     if (v.empty())
         return false;
-    // from_chars for floats is there in libstdc++ 12; strtod would need a terminated copy.
-    auto r = std::from_chars(v.data(), v.data() + v.size(), size);
-    return r.ec == std::errc() && r.ptr == v.data() + v.size() && size > 0.0f;
+    // A terminated copy for strtof (float from_chars is missing from the browser build's libc++); a size
+    // tag never needs more than a few characters.
+    char text[32];
+    if (v.size() >= sizeof text || !(std::isdigit(static_cast<unsigned char>(v[0])) || v[0] == '.') ||
+        v.find_first_of("xX") != std::string_view::npos)
+        return false; // no sign, space, hex, inf or nan: only plain decimal sizes
+    std::memcpy(text, v.data(), v.size());
+    text[v.size()] = '\0';
+    char* end = nullptr;
+    size = std::strtof(text, &end);
+    return end == text + v.size() && std::isfinite(size) && size > 0.0f;
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b)
