@@ -1,0 +1,61 @@
+// Screenshots of the menu and of play on a phone and a tablet, each checked to show a picture.
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdir, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { PHONE, TABLET, colourStats, decodePng, launchBrowser, openGame, shotsDir, startServer } from '../harness.mjs';
+
+const SIZES = [['phone', PHONE], ['tablet', TABLET]];
+
+describe('screenshots', () => {
+    let server;
+    let chrome;
+    before(async () => {
+        server = await startServer();
+        chrome = await launchBrowser();
+        await mkdir(shotsDir, { recursive: true });
+    });
+    after(async () => {
+        await chrome?.close();
+        await server?.stop();
+    });
+
+    async function shoot(g, name, viewport) {
+        const png = await g.page.screenshot({ type: 'png' });
+        const file = path.join(shotsDir, `${name}.png`);
+        await writeFile(file, png);
+        const img = decodePng(png);
+        assert.equal(img.width, Math.round(viewport.width * viewport.deviceScaleFactor), `${name}: width`);
+        assert.equal(img.height, Math.round(viewport.height * viewport.deviceScaleFactor), `${name}: height`);
+        const s = colourStats(img);
+        assert.ok(s.distinct >= 16 && s.topShare < 0.9, `${file} is not blank: ${JSON.stringify(s)}`);
+        return s;
+    }
+
+    for (const [label, viewport] of SIZES) {
+        test(`menu and play at ${viewport.width}x${viewport.height}`, { timeout: 300_000 }, async () => {
+            const g = await openGame(chrome.browser, server.url, { viewport });
+            // The game draws at most two device pixels per CSS pixel.
+            const c = await g.page.evaluate(() => {
+                const e = document.getElementById('canvas');
+                const r = e.getBoundingClientRect();
+                return { w: e.width, h: e.height, cw: r.width, ch: r.height };
+            });
+            const scale = Math.min(viewport.deviceScaleFactor, 2);
+            assert.ok(Math.abs(c.w - c.cw * scale) <= 2 && Math.abs(c.h - c.ch * scale) <= 2,
+                `drawing buffer at ${scale}x the canvas's size: ${JSON.stringify(c)}`);
+            assert.ok(Math.abs(c.cw - viewport.width) <= 1 && Math.abs(c.ch - viewport.height) <= 1,
+                `the canvas fills the viewport: ${JSON.stringify(c)}`);
+
+            await g.waitGameFrames(10);
+            const menu = await shoot(g, `${label}-${viewport.width}x${viewport.height}-menu`, viewport);
+            await g.startPlay();
+            await g.waitGameFrames(90);
+            const play = await shoot(g, `${label}-${viewport.width}x${viewport.height}-play`, viewport);
+            assert.ok(menu.distinct > 0 && play.distinct > 0);
+            assert.deepEqual(g.errors(), []);
+            await g.page.close();
+        });
+    }
+});
