@@ -27,7 +27,14 @@ export const TABLET = { width: 768, height: 1024, deviceScaleFactor: 2 };
 export const READY_LINE = 'flushpoint: ready';
 export const ELSEWHERE_LINE = 'flushpoint: the game is open elsewhere';
 export const ELSEWHERE_TEXT = 'Flushpoint is already open in another tab or window. Close it there to play here.';
-const ERROR_PREFIX = 'flushpoint: error';
+// Lines the page logs when something is broken, besides its "flushpoint: error: ..." ones.
+const FAULT_PREFIXES = [
+    'flushpoint: error',
+    'flushpoint: cannot ',
+    'flushpoint: offline play is not available',
+    'flushpoint: the browser took the graphics context away',
+    'flushpoint: flushpoint.data is ',
+];
 const EXIT_RE = /^flushpoint: run ended with exit code (-?\d+)$/;
 
 export function exitCodeOf(line) {
@@ -170,9 +177,12 @@ export class GamePage {
         for (const w of [...this.waiters]) w();
     }
 
-    // Lines saying something went wrong: uncaught page errors and the page's own error lines.
+    // Lines saying something went wrong: uncaught page errors and the page's own fault lines.
     errors() {
-        return [...this.pageErrors.map(e => `pageerror: ${e}`), ...this.lines.filter(l => l.startsWith(ERROR_PREFIX))];
+        return [
+            ...this.pageErrors.map(e => `pageerror: ${e}`),
+            ...this.lines.filter(l => FAULT_PREFIXES.some(p => l.startsWith(p))),
+        ];
     }
 
     // Waits for a console line matching a string (exactly), a RegExp or a predicate, at or after
