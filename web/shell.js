@@ -408,7 +408,9 @@ function startFlushpointPage() {
 
     function registerServiceWorker() {
         if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-        navigator.serviceWorker.register('sw.js').catch((err) => {
+        // A page opened from the cache asks at once whether a newer build is out; the new worker
+        // then fills its own cache, takes over and removes the old one.
+        navigator.serviceWorker.register('sw.js').then((registration) => registration.update()).catch((err) => {
             console.log('flushpoint: offline play is not available: ' + describe(err));
         });
     }

@@ -10,8 +10,9 @@ const CACHE_NAME = CACHE_PREFIX + FP_VERSION;
 self.addEventListener('install', (event) => {
     event.waitUntil((async () => {
         const cache = await caches.open(CACHE_NAME);
-        // Straight from the server: an older copy in the browser's HTTP cache would mix builds.
-        await cache.addAll(FP_FILES.map((file) => new Request(file, {cache: 'reload'})));
+        // Checked with the server, so an older copy in the browser's HTTP cache cannot mix builds,
+        // while a file the page has just downloaded comes back as a cheap "not modified".
+        await cache.addAll(FP_FILES.map((file) => new Request(file, {cache: 'no-cache'})));
         await self.skipWaiting();
     })());
 });
