@@ -13,13 +13,17 @@
 #include "flow/GameController.h"
 #include "flow/LevelGenerator.h"
 #include "platform/app/Application.h"
+#include "platform/app/Probes.h"
 #include "platform/app/TestScene.h"
 #include "platform/core/GameObject.h"
 #include "platform/data/DataReader.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/Button.h"
 
+#include "player/PlayerController.h"
+
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include <cstdio>
 #include <string>
@@ -86,6 +90,25 @@ bool ScreenshotMoment(platform::Engine&)
     return restart && restart->gameObject().activeInHierarchy();
 }
 
+/// What tools and tests outside the process may read of the running game (the browser tests do).
+void SetGameProbes(platform::Engine& engine)
+{
+    platform::SetProbe("player", [] {
+        const game::GameController* game = game::GameController::instance;
+        if (!game || !game->playerController)
+            return std::string("null");
+        const platform::Vector3 p = game->playerController->transform().position();
+        return fmt::format("{{\"x\":{},\"y\":{},\"z\":{}}}", p.x, p.y, p.z);
+    });
+    platform::SetProbe("state", [&engine] {
+        const game::GameController* game = game::GameController::instance;
+        const char* state = game ? game::GameStateName(game->CurrentGameState()) : "None";
+        const int level = platform::Saves::LoadInt(game::LevelGenerator::KEY_SAVE_LEVEL, 0) + 1;
+        return fmt::format("{{\"state\":\"{}\",\"level\":{},\"frames\":{}}}", state, level,
+                           static_cast<long long>(engine.time.frameCount));
+    });
+}
+
 game::Bot* FindBot(platform::Engine& engine)
 {
     return engine.scene.FindObjectOfType<game::Bot>(true);
@@ -143,6 +166,7 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
             }
         });
     }
+    SetGameProbes(engine);
     engine.BuildScene(0);
     return 0;
 }

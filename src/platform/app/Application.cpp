@@ -1,5 +1,6 @@
 #include "platform/app/Application.h"
 
+#include "platform/app/AppSession.h"
 #include "platform/app/DataDir.h"
 #include "platform/app/EnginePanels.h"
 #include "platform/app/EngineServices.h"
@@ -8,6 +9,9 @@
 #include "platform/app/LaunchPlan.h"
 #include "platform/app/Window.h"
 #include "platform/app/WindowLoop.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/app/WebPage.h"
+#endif
 #include "platform/save/SaveStore.h"
 
 #if FP_HAVE_RENDER
@@ -153,16 +157,20 @@ int64_t RunHeadlessLoop(Engine& engine, const AppOptions& options, const GameHoo
     return frames;
 }
 
-int RunApplication(int argc, char** argv, const GameHooks& gameHooks)
+namespace {
+
+/// Parses, prepares the data directory, opens the window, installs the services and sets the game up.
+/// Returns -1 when the run can start, else the exit code.
+int StartSession(AppSession& session, int argc, char** argv, const GameHooks& gameHooks)
 {
-    AppOptions options;
+    AppOptions& options = session.options;
     int parsed = ParseCommandLine(argc, argv, options, gameHooks);
     if (parsed >= 0)
         return parsed;
-    GameHooks hooks = gameHooks;
+    GameHooks& hooks = session.hooks;
+    hooks = gameHooks;
 
     // A replay brings its own seed, screen and speed, and must meet the data it was recorded with.
-    std::unique_ptr<InputReplayer> replayer;
     const std::string dataHash = options.record.empty() && options.replay.empty()
                                      ? std::string()
                                      : HashDataDirectory(AssetPath("data"));
@@ -188,8 +196,8 @@ int RunApplication(int argc, char** argv, const GameHooks& gameHooks)
         options.timeScale = rec.timeScale;
         if (options.headless)
             options.fixedDt = true; // no pacing: each frame's length comes from the recording
-        replayer = std::make_unique<InputReplayer>(std::move(rec));
-        hooks.beforeFrame = [r = replayer.get(), next = gameHooks.beforeFrame](Engine& e, float& dt) {
+        session.replayer = std::make_unique<InputReplayer>(std::move(rec));
+        hooks.beforeFrame = [r = session.replayer.get(), next = gameHooks.beforeFrame](Engine& e, float& dt) {
             if (next && !next(e, dt))
                 return false;
             if (!r->BeforeFrame(e, dt)) {
@@ -207,28 +215,28 @@ int RunApplication(int argc, char** argv, const GameHooks& gameHooks)
     }
     const DisplayEnvironment env = ReadDisplayEnvironment();
     const LaunchPlan plan = PlanLaunch(options, env);
-    bool windowed = plan.loop == LoopKind::Window;
+    session.windowed = plan.loop == LoopKind::Window;
     if (plan.noDisplayFallback) {
         std::fprintf(stderr, "flushpoint: %s\n", NoDisplayMessage());
         ApplyNoDisplayFallback(options);
     }
 
-    // Declared before the engine so the GL context outlives the renderer's GPU resources.
-    AppWindow window;
     EngineConfig config;
     config.seed = options.seedGiven
                       ? options.seed
                       : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     config.dataDir = options.dataDir;
     config.logLevel = options.logLevel;
-    Engine engine(config);
+    session.engine = std::make_unique<Engine>(config);
+    Engine& engine = *session.engine;
     engine.logger.OpenFile(DataPath(options.dataDir, "flushpoint.log"));
     engine.time.timeScale = options.timeScale;
 
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
-    if (windowed) {
+    AppWindow& window = session.window;
+    if (session.windowed) {
         WindowSettings settings;
         settings.width = options.windowWidth;
         settings.height = options.windowHeight;
@@ -241,7 +249,7 @@ int RunApplication(int argc, char** argv, const GameHooks& gameHooks)
             break;
         case OpenOutcome::FallBackHeadless:
             window.Close();
-            windowed = false;
+            session.windowed = false;
             std::fprintf(stderr, "flushpoint: %s\n", NoDisplayMessage());
             ApplyNoDisplayFallback(options);
             break;
@@ -250,10 +258,10 @@ int RunApplication(int argc, char** argv, const GameHooks& gameHooks)
             return 1;
         }
     }
-    engine.app.headless = !windowed;
+    engine.app.headless = !session.windowed;
     ServicesConfig services;
     services.dataDir = options.dataDir;
-    services.openAudioDevice = windowed && options.screenshot.empty();
+    services.openAudioDevice = session.windowed && options.screenshot.empty();
     if (!InstallEngineServices(engine, services, error)) {
         std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
         return 1;
@@ -261,7 +269,7 @@ int RunApplication(int argc, char** argv, const GameHooks& gameHooks)
     if (options.traceSaves)
         TraceSaves(engine);
     AddEnginePanels(engine, engine.AddService(std::make_unique<Inspector>()));
-    if (windowed) {
+    if (session.windowed) {
 #if FP_HAVE_RENDER
         Renderer& renderer = engine.AddService(std::make_unique<Renderer>());
         if (!renderer.Initialize()) {
@@ -279,14 +287,13 @@ int RunApplication(int argc, char** argv, const GameHooks& gameHooks)
 #endif
     }
 
-    InputRecorder recorder;
-    if (!options.record.empty() && !recorder.Start(engine, options.record, dataHash, error)) {
+    if (!options.record.empty() && !session.recorder.Start(engine, options.record, dataHash, error)) {
         std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
         return 1;
     }
-    if (replayer) {
+    if (session.replayer) {
         const std::string start = InstallStateHash(engine);
-        if (!replayer->StartState().empty() && replayer->StartState() != start) {
+        if (!session.replayer->StartState().empty() && session.replayer->StartState() != start) {
             std::fprintf(stderr,
                          "flushpoint: --replay: %s began on an install with other saves or analytics than %s "
                          "has now: replay it into a data directory as the recorded run's was at its start "
@@ -294,32 +301,73 @@ int RunApplication(int argc, char** argv, const GameHooks& gameHooks)
                          options.replay.c_str(), options.dataDir.c_str());
             return 2;
         }
-        replayer->Attach(engine);
+        session.replayer->Attach(engine);
     }
     if (hooks.setUp) {
         int rc = hooks.setUp(engine, options);
         if (rc != 0)
             return rc;
     }
-    int loopStatus = 0;
-    if (windowed)
-        loopStatus =
-            RunWindowLoop(engine, window, options, hooks, [] { return g_stopSignal.load(); }).exitCode;
-    else
-        RunHeadlessLoop(engine, options, hooks);
-    recorder.Finish();
-    if (replayer)
-        replayer->Detach();
+    return -1;
+}
+
+/// After the last frame: the recording closed, the focus loss that saves everything, the game's finish.
+/// Returns the run's exit code.
+int EndSession(AppSession& session, int loopStatus)
+{
+    Engine& engine = *session.engine;
+    session.recorder.Finish();
+    if (session.replayer)
+        session.replayer->Detach();
     // Leaving the loop is the app going away: components hear the focus loss first, as on a phone, so that
     // exit times are stored and saves and analytics reach the disk.
     engine.SetFocus(false);
-    int finished = hooks.finish ? hooks.finish(engine, options) : 0;
-    if (replayer && replayer->DivergedAt() > 0) {
+    int finished = session.hooks.finish ? session.hooks.finish(engine, session.options) : 0;
+    if (session.replayer && session.replayer->DivergedAt() > 0) {
         std::fprintf(stderr, "flushpoint: --replay: the run went its own way at frame %lld (see the log)\n",
-                     static_cast<long long>(replayer->DivergedAt()));
+                     static_cast<long long>(session.replayer->DivergedAt()));
         return 1;
     }
     return loopStatus != 0 ? loopStatus : finished;
 }
+
+} // namespace
+
+#if !defined(__EMSCRIPTEN__)
+int RunApplication(int argc, char** argv, const GameHooks& gameHooks)
+{
+    AppSession session;
+    int rc = StartSession(session, argc, argv, gameHooks);
+    if (rc >= 0)
+        return rc;
+    int loopStatus = 0;
+    if (session.windowed)
+        loopStatus = RunWindowLoop(*session.engine, session.window, session.options, session.hooks,
+                                   [] { return g_stopSignal.load(); })
+                         .exitCode;
+    else
+        RunHeadlessLoop(*session.engine, session.options, session.hooks);
+    return EndSession(session, loopStatus);
+}
+#else
+// The browser paces the frames: one animation-frame callback is one Step() of the windowed run, and main()
+// returns into the browser's event loop while the session lives on (WebPage.h).
+int RunApplication(int argc, char** argv, const GameHooks& gameHooks)
+{
+    auto session = std::make_unique<AppSession>();
+    int rc = StartSession(*session, argc, argv, gameHooks);
+    if (rc >= 0) {
+        WebPage::RunEnded(rc);
+        return rc;
+    }
+    if (!session->windowed) {
+        std::fprintf(stderr, "flushpoint: the browser build runs in its page's canvas only\n");
+        WebPage::RunEnded(2);
+        return 2;
+    }
+    WebPage::Run(std::move(session), [](AppSession& s, int loopStatus) { return EndSession(s, loopStatus); });
+    return 0;
+}
+#endif
 
 } // namespace platform

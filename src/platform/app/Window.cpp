@@ -7,6 +7,10 @@
 
 #include <cstring>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/html5.h>
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 #include <link.h>
@@ -76,7 +80,13 @@ WindowStatus AppWindow::Open(const WindowSettings& settings)
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+#if defined(__EMSCRIPTEN__)
+    // The page sizes the canvas's box and the web loop its pixels (WebPage.h); SDL's own resizing would
+    // undo that.
+    const Uint32 flags = SDL_WINDOW_OPENGL;
+#else
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     d.window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 settings.width, settings.height, flags);
     if (!d.window) {
@@ -158,13 +168,23 @@ ScreenMetrics AppWindow::Metrics() const
     if (!_impl->window)
         return m;
     SDL_GetWindowSize(_impl->window, &m.windowWidth, &m.windowHeight);
+#if defined(__EMSCRIPTEN__)
+    // SDL reports the size the window was opened with; the canvas's pixels are what GL draws into.
+    emscripten_get_canvas_element_size("#canvas", &m.drawableWidth, &m.drawableHeight);
+#else
     SDL_GL_GetDrawableSize(_impl->window, &m.drawableWidth, &m.drawableHeight);
+#endif
     return m;
 }
 
 bool AppWindow::SetVsync(bool on)
 {
+#if defined(__EMSCRIPTEN__)
+    (void)on;
+    return false; // the browser paces every frame itself
+#else
     return IsOpen() && SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
+#endif
 }
 
 int AppWindow::DisplayRefreshRate() const

@@ -157,118 +157,191 @@ bool WriteScreenshot(Engine& engine, const ScreenMetrics& m, const std::string& 
 }
 } // namespace
 
-WindowRunResult RunWindowLoop(Engine& engine, AppWindow& window, const AppOptions& options,
-                              const GameHooks& hooks, const std::function<bool()>& stopRequested)
-{
-    using Clock = FramePacer::Clock;
+struct WindowRun::State : LoopState {
+    State(Engine& e, AppWindow& w, const AppOptions& o, const GameHooks& h, std::function<bool()> stop)
+        : LoopState(e, w), options(o), hooks(h), stopRequested(std::move(stop))
+    {
+    }
+
+    const AppOptions& options;
+    const GameHooks& hooks;
+    std::function<bool()> stopRequested;
     WindowRunResult result;
-    LoopState state(engine, window);
-    state.inspector = engine.GetService<Inspector>();
-    state.metrics = window.Metrics();
-
-    const bool shooting = !options.screenshot.empty();
-    const int64_t shotFrames = options.frames > 0 ? options.frames : 1;
-    // Counted from the start, or from the moment the game names; until then no frame is the one.
-    bool momentReached = !hooks.screenshotMoment;
-    int64_t shotFrame = momentReached ? shotFrames : std::numeric_limits<int64_t>::max();
-    // Screenshots and --fixed-dt run as fast as the machine goes; otherwise vsync where it is real.
-    const bool vsync = !shooting && !options.fixedDt && window.SetVsync(true) && !window.IsOffscreen();
-    if (shooting || options.fixedDt)
-        window.SetVsync(false);
-    const int displayHz = window.DisplayRefreshRate() > 0 ? window.DisplayRefreshRate() : kFallbackRefreshHz;
-
-#if FP_HAVE_RENDER
+    bool shooting = false;
+    int64_t shotFrames = 1;
+    bool momentReached = true;
+    int64_t shotFrame = 0;
+    bool vsync = false;
+    int displayHz = kFallbackRefreshHz;
+    bool fixed = false;
+    int fps = kFallbackRefreshHz;
     int statsPanel = -1;
-    if (state.inspector)
-        if (Renderer* renderer = engine.GetService<Renderer>())
-            statsPanel = state.inspector->AddPanel("Renderer", [renderer] {
-                const RenderStats& s = renderer->LastFrameStats();
-                ImGui::Text("draw calls %d, triangles %d", s.drawCalls, s.triangles);
-                ImGui::Text("visible objects %d, CPU %.2f ms", s.visibleObjects, s.cpuMs);
-            });
-#endif
-    int hook = engine.AddHook(
-        Phase::Render, [&state] { state.Draw(); }, kRenderHookOrder);
-
+    int hook = 0;
     FramePacer pacer;
     bool screenSaverAllowed = true;
-    Clock::time_point last = Clock::now();
+    FramePacer::Clock::time_point last;
     bool first = true;
-    while (!stopRequested() && !engine.app.quitRequested && !state.quit) {
-        if (options.frames >= 0 && !shooting && result.frames >= options.frames)
-            break;
-        if (options.seconds >= 0.0 && engine.time.time >= options.seconds)
-            break;
+    bool over = false;
+    bool finished = false;
+};
 
-        state.PumpEvents();
-        if (state.quit)
-            break;
-        state.StartGuiWhenShown();
-        state.metrics = window.Metrics();
-        engine.input.screenWidth = state.metrics.drawableWidth;
-        engine.input.screenHeight = state.metrics.drawableHeight;
+WindowRun::WindowRun(Engine& engine, AppWindow& window, const AppOptions& options, const GameHooks& hooks,
+                     std::function<bool()> stopRequested)
+    : _s(std::make_unique<State>(engine, window, options, hooks, std::move(stopRequested)))
+{
+    State& s = *_s;
+    s.inspector = engine.GetService<Inspector>();
+    s.metrics = window.Metrics();
+
+    s.shooting = !options.screenshot.empty();
+    s.shotFrames = options.frames > 0 ? options.frames : 1;
+    // Counted from the start, or from the moment the game names; until then no frame is the one.
+    s.momentReached = !hooks.screenshotMoment;
+    s.shotFrame = s.momentReached ? s.shotFrames : std::numeric_limits<int64_t>::max();
+    // Screenshots and --fixed-dt run as fast as the machine goes; otherwise vsync where it is real.
+    s.vsync = !s.shooting && !options.fixedDt && window.SetVsync(true) && !window.IsOffscreen();
+    if (s.shooting || options.fixedDt)
+        window.SetVsync(false);
+    s.displayHz = window.DisplayRefreshRate() > 0 ? window.DisplayRefreshRate() : kFallbackRefreshHz;
+    s.fixed = s.shooting || options.fixedDt;
+
 #if FP_HAVE_RENDER
-        Camera::SetScreenSize(state.metrics.drawableWidth, state.metrics.drawableHeight);
+    if (s.inspector)
+        if (Renderer* renderer = engine.GetService<Renderer>())
+            s.statsPanel = s.inspector->AddPanel("Renderer", [renderer] {
+                const RenderStats& st = renderer->LastFrameStats();
+                ImGui::Text("draw calls %d, triangles %d", st.drawCalls, st.triangles);
+                ImGui::Text("visible objects %d, CPU %.2f ms", st.visibleObjects, st.cpuMs);
+            });
 #endif
-        bool allowSaver = !engine.app.screenNeverSleeps;
-        if (allowSaver != screenSaverAllowed) {
-            window.SetScreenSaverAllowed(allowSaver);
-            screenSaverAllowed = allowSaver;
-        }
+    s.hook = engine.AddHook(
+        Phase::Render, [&s] { s.Draw(); }, kRenderHookOrder);
+    s.last = FramePacer::Clock::now();
+}
 
-        const int fps = engine.app.targetFrameRate > 0 ? engine.app.targetFrameRate : displayHz;
-        Clock::time_point now = Clock::now();
-        float realDt = first ? 1.0f / float(fps) : std::chrono::duration<float>(now - last).count();
-        last = now;
-        first = false;
-        const bool fixed = shooting || options.fixedDt;
-        float dt = fixed ? 1.0f / 60.0f : realDt;
-        if (hooks.beforeFrame && !hooks.beforeFrame(engine, dt))
-            break;
-        engine.Frame(dt);
-        ++result.frames;
-        if (state.inspector)
-            state.inspector->RecordFrameTime(realDt * 1000.0f);
+WindowRun::~WindowRun()
+{
+    Finish();
+}
 
-        if (shooting && !momentReached && hooks.screenshotMoment(engine)) {
-            momentReached = true;
-            shotFrame = result.frames + shotFrames;
-        }
-        if (shooting && result.frames == shotFrame) {
-            result.exitCode = WriteScreenshot(engine, state.metrics, options.screenshot) ? 0 : 1;
-            break;
-        }
-        window.SwapBuffers();
-        if (hooks.shouldQuit && hooks.shouldQuit(engine))
-            break;
-        // Vsync already holds the display's rate; the pacer caps every other case (Xvfb, offscreen, a
-        // target below the display's rate).
-        if (!fixed && !(vsync && fps >= displayHz))
-            pacer.Wait(fps);
-        else
-            pacer.Reset();
+bool WindowRun::Step()
+{
+    using Clock = FramePacer::Clock;
+    State& s = *_s;
+    if (s.over)
+        return false;
+    Engine& engine = s.engine;
+    const AppOptions& options = s.options;
+    auto end = [&s] {
+        s.over = true;
+        return false;
+    };
+    if (s.stopRequested() || engine.app.quitRequested || s.quit)
+        return end();
+    if (options.frames >= 0 && !s.shooting && s.result.frames >= options.frames)
+        return end();
+    if (options.seconds >= 0.0 && engine.time.time >= options.seconds)
+        return end();
+
+    s.PumpEvents();
+    if (s.quit)
+        return end();
+    s.StartGuiWhenShown();
+    s.metrics = s.window.Metrics();
+    engine.input.screenWidth = s.metrics.drawableWidth;
+    engine.input.screenHeight = s.metrics.drawableHeight;
+#if FP_HAVE_RENDER
+    Camera::SetScreenSize(s.metrics.drawableWidth, s.metrics.drawableHeight);
+#endif
+    bool allowSaver = !engine.app.screenNeverSleeps;
+    if (allowSaver != s.screenSaverAllowed) {
+        s.window.SetScreenSaverAllowed(allowSaver);
+        s.screenSaverAllowed = allowSaver;
     }
-    if (shooting && !momentReached) {
+
+    s.fps = engine.app.targetFrameRate > 0 ? engine.app.targetFrameRate : s.displayHz;
+    Clock::time_point now = Clock::now();
+    float realDt = s.first ? 1.0f / float(s.fps) : std::chrono::duration<float>(now - s.last).count();
+    s.last = now;
+    s.first = false;
+    float dt = s.fixed ? 1.0f / 60.0f : realDt;
+    if (s.hooks.beforeFrame && !s.hooks.beforeFrame(engine, dt))
+        return end();
+    engine.Frame(dt);
+    ++s.result.frames;
+    if (s.inspector)
+        s.inspector->RecordFrameTime(realDt * 1000.0f);
+
+    if (s.shooting && !s.momentReached && s.hooks.screenshotMoment(engine)) {
+        s.momentReached = true;
+        s.shotFrame = s.result.frames + s.shotFrames;
+    }
+    if (s.shooting && s.result.frames == s.shotFrame) {
+        s.result.exitCode = WriteScreenshot(engine, s.metrics, options.screenshot) ? 0 : 1;
+        return end();
+    }
+    s.window.SwapBuffers();
+    if (s.hooks.shouldQuit && s.hooks.shouldQuit(engine))
+        return end();
+    return true;
+}
+
+void WindowRun::Pace()
+{
+    State& s = *_s;
+    // Vsync already holds the display's rate; the pacer caps every other case (Xvfb, offscreen, a target
+    // below the display's rate).
+    if (!s.fixed && !(s.vsync && s.fps >= s.displayHz))
+        s.pacer.Wait(s.fps);
+    else
+        s.pacer.Reset();
+}
+
+void WindowRun::SetFocus(bool focused)
+{
+    if (focused)
+        _s->engine.SetFocus(true);
+    else
+        _s->LoseFocus();
+}
+
+WindowRunResult WindowRun::Finish()
+{
+    State& s = *_s;
+    if (s.finished)
+        return s.result;
+    s.finished = true;
+    s.over = true;
+    if (s.shooting && !s.momentReached) {
         std::fprintf(
             stderr,
             "flushpoint: --screenshot: the run ended after %lld frames before the moment to shoot came; "
             "nothing written\n",
-            static_cast<long long>(result.frames));
-        result.exitCode = 1;
-    } else if (shooting && result.frames < shotFrame) {
+            static_cast<long long>(s.result.frames));
+        s.result.exitCode = 1;
+    } else if (s.shooting && s.result.frames < s.shotFrame) {
         std::fprintf(stderr,
                      "flushpoint: --screenshot: the run ended after %lld of %lld frames; nothing written\n",
-                     static_cast<long long>(result.frames), static_cast<long long>(shotFrame));
-        result.exitCode = 1;
+                     static_cast<long long>(s.result.frames), static_cast<long long>(s.shotFrame));
+        s.result.exitCode = 1;
     }
-    engine.RemoveHook(hook);
+    s.engine.RemoveHook(s.hook);
 #if FP_HAVE_RENDER
-    if (statsPanel >= 0)
-        state.inspector->RemovePanel(statsPanel);
+    if (s.statsPanel >= 0)
+        s.inspector->RemovePanel(s.statsPanel);
 #endif
-    if (!screenSaverAllowed)
-        window.SetScreenSaverAllowed(true);
-    return result;
+    if (!s.screenSaverAllowed)
+        s.window.SetScreenSaverAllowed(true);
+    return s.result;
+}
+
+WindowRunResult RunWindowLoop(Engine& engine, AppWindow& window, const AppOptions& options,
+                              const GameHooks& hooks, const std::function<bool()>& stopRequested)
+{
+    WindowRun run(engine, window, options, hooks, stopRequested);
+    while (run.Step())
+        run.Pace();
+    return run.Finish();
 }
 
 } // namespace platform

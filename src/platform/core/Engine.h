@@ -100,6 +100,9 @@ public:
     /// Tells the components the window or app gained or lost focus.
     void SetFocus(bool hasFocus);
     bool HasFocus() const { return _hasFocus; }
+    /// Runs the end-of-frame hooks outside a frame, so that a focus loss settles (saves synced, analytics
+    /// flushed) when no frame will follow for a while: a browser page that was hidden gets no frames.
+    void RunEndOfFrameHooks() { RunHooks(Phase::EndOfFrame); }
 
     // Scenes by build index
     using SceneBuilder = std::function<void()>;

@@ -21,6 +21,15 @@ struct PointerEvent {
 
 enum class Key : uint8_t { W, A, S, D, Up, Down, Left, Right, Space, Enter, Escape, F1, F2, Count };
 
+/// Margins inside each edge of the screen [Units: px].
+struct ScreenInsets {
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    float left = 0.0f;
+    bool operator==(const ScreenInsets&) const = default;
+};
+
 class InputState {
 public:
     /// Queues a pointer event for the next frame's Input phase.
@@ -42,6 +51,9 @@ public:
 
     int screenWidth = 540;  ///< [Units: px]
     int screenHeight = 960; ///< [Units: px]
+    /// [Units: px] the edges of the screen the UI keeps out of (a phone's notch and home bar); zero on the
+    /// desktop.
+    ScreenInsets safeArea;
 
 private:
     std::vector<PointerEvent> _pending, _frame;

@@ -5,6 +5,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -34,13 +35,13 @@ bool Canvas::isRootCanvas() const
     return transform().parent() == nullptr;
 }
 
-void Canvas::Apply(int width, int height)
+void Canvas::Apply(int width, int height, const ScreenInsets& safeArea)
 {
     if (!isRootCanvas())
         return;
     if (_applied && width == _pixelWidth && height == _pixelHeight &&
         _appliedReference == referenceResolution && _appliedMode == screenMatchMode &&
-        _appliedMatch == matchWidthOrHeight)
+        _appliedMatch == matchWidthOrHeight && _appliedInsets == safeArea)
         return;
     RectTransform* rt = GetComponent<RectTransform>();
     if (!rt)
@@ -51,12 +52,21 @@ void Canvas::Apply(int width, int height)
     _appliedReference = referenceResolution;
     _appliedMode = screenMatchMode;
     _appliedMatch = matchWidthOrHeight;
-    _scale = ComputeScale({static_cast<float>(width), static_cast<float>(height)}, referenceResolution,
-                          screenMatchMode, matchWidthOrHeight);
-    _size = Vector2(static_cast<float>(width), static_cast<float>(height)) / _scale;
+    _appliedInsets = safeArea;
+    Vector2 origin(std::max(safeArea.left, 0.0f), std::max(safeArea.bottom, 0.0f));
+    float safeW = static_cast<float>(width) - origin.x - std::max(safeArea.right, 0.0f);
+    float safeH = static_cast<float>(height) - origin.y - std::max(safeArea.top, 0.0f);
+    if (safeW < 1.0f || safeH < 1.0f) {
+        // Margins that leave no screen are not honoured: the UI stays visible.
+        origin = Vector2(0.0f);
+        safeW = static_cast<float>(width);
+        safeH = static_cast<float>(height);
+    }
+    _scale = ComputeScale({safeW, safeH}, referenceResolution, screenMatchMode, matchWidthOrHeight);
+    _size = Vector2(safeW, safeH) / _scale;
     Transform& t = transform();
     t.SetLocalScale({_scale, _scale, 1.0f});
-    Vector2 pivotPx = rt->pivot() * Vector2(static_cast<float>(width), static_cast<float>(height));
+    Vector2 pivotPx = origin + rt->pivot() * Vector2(safeW, safeH);
     t.SetLocalPosition({pivotPx.x, pivotPx.y, 0.0f});
     t.SetLocalRotation(Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
     // The root has no parent rect, so its size is its sizeDelta; children anchored to it follow.
@@ -72,7 +82,7 @@ void Canvas::OnEnable()
         return;
     Engine* e = Engine::Current();
     if (e)
-        Apply(e->input.screenWidth, e->input.screenHeight);
+        Apply(e->input.screenWidth, e->input.screenHeight, e->input.safeArea);
     UiSystem::Get().RegisterCanvas(this);
 }
 

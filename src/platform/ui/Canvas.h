@@ -9,6 +9,7 @@
 // visible in portrait.
 
 #include "platform/core/Component.h"
+#include "platform/core/Input.h"
 #include "platform/ui/UiTypes.h"
 
 #include <string_view>
@@ -41,9 +42,10 @@ public:
     int pixelHeight() const { return _pixelHeight; }
     /// Whether this canvas is a root (its object has no parent); nested canvases are plain UI groups.
     bool isRootCanvas() const;
-    /// Sizes and places the root rect for a `width` x `height` pixel window; the UI system calls it every
-    /// frame (nothing changes while the window keeps its size).
-    void Apply(int width, int height);
+    /// Sizes and places the root rect for a `width` x `height` pixel window, inside `safeArea`'s margins
+    /// (the scale follows the safe rect); the UI system calls it every frame (nothing changes while the
+    /// window keeps its size and margins).
+    void Apply(int width, int height, const ScreenInsets& safeArea = {});
 
 private:
     void OnEnable() override;
@@ -57,6 +59,7 @@ private:
     Vector2 _appliedReference{0.0f};
     ScreenMatchMode _appliedMode = ScreenMatchMode::Expand;
     float _appliedMatch = 0.0f;
+    ScreenInsets _appliedInsets;
 };
 
 /// Creates a root canvas object (RectTransform and Canvas) sized for the running engine's screen.

@@ -235,7 +235,7 @@ void UiSystem::AttachRenderer(Renderer& renderer)
 void UiSystem::UpdateCanvases(int width, int height)
 {
     for (Canvas* c : _canvases)
-        c->Apply(width, height);
+        c->Apply(width, height, _engine.input.safeArea);
 }
 
 void UiSystem::RefreshWorldAnchors()

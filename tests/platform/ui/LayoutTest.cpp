@@ -60,6 +60,31 @@ TEST_F(Layout, CanvasKeepsTheWholeReferenceWidthAndAnchorsFollowTheScreen)
     }
 }
 
+TEST_F(Layout, SafeAreaKeepsTheCanvasOutOfTheNotchAndHomeBar)
+{
+    // A phone of 1170 x 2532 px with a 141 px notch margin and a 102 px home bar margin.
+    RectTransform* badge = CreateUiObject("Badge", root);
+    badge->SetAnchors({1, 1}, {1, 1});
+    badge->SetPivot({1, 1});
+    badge->SetSizeDelta({200, 100});
+    engine.input.safeArea = {141.0f, 0.0f, 102.0f, 0.0f};
+    SetScreen(1170, 2532);
+    const float scale = std::min(1170.0f / 1080.0f, (2532.0f - 243.0f) / 1920.0f);
+    EXPECT_NEAR(canvas->scaleFactor(), scale, 1e-5f);
+    ExpectRect(root->ScreenRect(), {0, 102, 1170, 2532 - 243});
+    ExpectRect(badge->ScreenRect(), {1170 - 200 * scale, 2532 - 141 - 100 * scale, 200 * scale, 100 * scale});
+
+    // Margins changed alone (the phone turned, the page's insets updated) are applied at the next frame.
+    engine.input.safeArea = {0.0f, 60.0f, 0.0f, 40.0f};
+    SetScreen(1170, 2532);
+    ExpectRect(root->ScreenRect(), {40, 0, 1170 - 100, 2532});
+
+    // Margins that would leave nothing of the screen are not honoured.
+    engine.input.safeArea = {2000.0f, 0.0f, 2000.0f, 0.0f};
+    SetScreen(1170, 2532);
+    ExpectRect(root->ScreenRect(), {0, 0, 1170, 2532});
+}
+
 TEST(CanvasScale, MatchModes)
 {
     const Vector2 ref{1080, 1920};
