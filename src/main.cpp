@@ -1,8 +1,10 @@
 // flushpoint: the game's entry point. The command line goes to the application layer; the game plugs in
 // its scenes and its options.
 
+#if FP_HAVE_SIMULATOR
 #include "sim/LevelRows.h"
 #include "sim/Simulator.h"
+#endif
 
 #include "content/Bot.h"
 #include "content/GameData.h"
@@ -158,11 +160,13 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
                 bot->reportRss = gBot.reportRss;
                 if (gBot.lose)
                     bot->PlayToLose();
+#if FP_HAVE_SIMULATOR
                 if (gBot.simRows >= 0) {
                     game::sim::Fault fault = game::sim::Fault::None;
                     game::sim::ParseFault(gBot.simFault, fault);
                     game::sim::AttachLevelRows(*bot, gBot.simRows, fault);
                 }
+#endif
             }
         });
     }
@@ -190,8 +194,10 @@ int Finish(platform::Engine& engine, const platform::AppOptions& options)
 
 int main(int argc, char** argv)
 {
+#if FP_HAVE_SIMULATOR
     if (argc > 1 && std::string_view(argv[1]) == "simulate")
         return game::sim::RunSimulateCommand(argc - 1, argv + 1);
+#endif
     platform::GameHooks hooks;
     hooks.addOptions = AddOptions;
     hooks.setUp = SetUp;

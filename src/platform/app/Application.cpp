@@ -111,6 +111,14 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& ho
                      window.c_str(), app.help().c_str());
         return 2;
     }
+#if defined(__EMSCRIPTEN__)
+    if (out.headless || !out.screenshot.empty()) {
+        std::fprintf(stderr, "flushpoint: --headless and --screenshot are for the desktop build; the browser "
+                             "build plays in its page\n\n%s",
+                     app.help().c_str());
+        return 2;
+    }
+#endif
     if (out.headless && !out.screenshot.empty()) {
         std::fprintf(stderr, "flushpoint: --screenshot renders, so it cannot run --headless\n\n%s",
                      app.help().c_str());

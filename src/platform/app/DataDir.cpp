@@ -9,11 +9,15 @@ namespace platform {
 
 std::string DefaultDataDir()
 {
+#if defined(__EMSCRIPTEN__)
+    return "/save"; // the page mounts the browser's storage (IndexedDB) there before the game starts
+#else
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         return std::string(xdg) + "/flushpoint";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::string(home) + "/.local/share/flushpoint";
     return "./flushpoint-data";
+#endif
 }
 
 bool PrepareDataDir(const std::string& dir, std::string& error)

@@ -21,6 +21,9 @@ DisplayEnvironment ReadDisplayEnvironment()
     env.wayland = IsSet("WAYLAND_DISPLAY");
     if (const char* driver = std::getenv("SDL_VIDEODRIVER"))
         env.videoDriver = driver;
+#if defined(__EMSCRIPTEN__)
+    env.videoDriver = "emscripten"; // the page's canvas is always there
+#endif
     return env;
 }
 

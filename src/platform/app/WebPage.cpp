@@ -8,6 +8,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -86,7 +87,17 @@ void Frame()
     WebPage::RunEnded(rc);
 }
 
-// Every active, interactable button with its label, in CSS pixels from the canvas's top-left corner.
+// Whether a tap can reach this object: no group above it is faded out or lets pointers through.
+bool ReachableByTap(Transform* t)
+{
+    for (; t; t = t->parent())
+        if (const CanvasGroup* g = t->gameObject().GetComponent<CanvasGroup>();
+            g && g->isActiveAndEnabled() && (g->alpha <= 0.0f || !g->blocksRaycasts))
+            return false;
+    return true;
+}
+
+// Every button a tap can press, with its label, in CSS pixels from the canvas's top-left corner.
 std::string ButtonsProbe(Engine& engine)
 {
     double cssW = 0.0, cssH = 0.0;
@@ -102,9 +113,11 @@ std::string ButtonsProbe(Engine& engine)
             if (!b->IsInteractable() || !b->gameObject().activeInHierarchy())
                 continue;
             RectTransform* rt = b->GetComponent<RectTransform>();
-            if (!rt)
+            if (!rt || !ReachableByTap(&b->transform()))
                 continue;
             const Rect r = rt->ScreenRect(); // drawable pixels, origin bottom-left
+            if (r.width < 1.0f || r.height < 1.0f)
+                continue;
             const Text* label = b->GetComponentInChildren<Text>();
             list.push_back({{"name", b->gameObject().name()},
                             {"text", label ? label->text() : std::string()},

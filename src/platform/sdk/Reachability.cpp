@@ -3,7 +3,9 @@
 #include "platform/core/Engine.h"
 #include "platform/save/Settings.h"
 
-#if defined(__unix__) || defined(__APPLE__)
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#elif defined(__unix__) || defined(__APPLE__)
 #include <ifaddrs.h>
 #include <net/if.h>
 #define FP_HAVE_IFADDRS 1
@@ -13,7 +15,10 @@ namespace platform {
 
 bool Reachability::AnyInterfaceUp()
 {
-#ifdef FP_HAVE_IFADDRS
+#if defined(__EMSCRIPTEN__)
+    // The browser knows whether the device has a network; it keeps the interfaces to itself.
+    return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
+#elif defined(FP_HAVE_IFADDRS)
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0)
         return false;
