@@ -5,6 +5,7 @@
 #include "platform/app/AppSession.h"
 #include "platform/app/Probes.h"
 #include "platform/app/WindowLoop.h"
+#include "platform/render/Renderer.h"
 #include "platform/core/GameObject.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/Button.h"
@@ -143,6 +144,17 @@ void Run(std::unique_ptr<AppSession> session, EndSession end)
     FitCanvas(*s.engine);
     g_run->run = std::make_unique<WindowRun>(*s.engine, s.window, s.options, s.hooks, [] { return false; });
     SetProbe("buttons", [] { return g_run ? ButtonsProbe(*g_run->session->engine) : std::string("null"); });
+    SetProbe("render", [] {
+        const Renderer* renderer = g_run ? g_run->session->engine->GetService<Renderer>() : nullptr;
+        if (!renderer)
+            return std::string("null");
+        const RenderStats& st = renderer->LastFrameStats();
+        int w = 0, h = 0;
+        emscripten_get_canvas_element_size(kCanvas, &w, &h);
+        return fmt::format("{{\"drawCalls\":{},\"triangles\":{},\"visibleObjects\":{},\"cpuMs\":{:.3f},"
+                           "\"width\":{},\"height\":{}}}",
+                           st.drawCalls, st.triangles, st.visibleObjects, st.cpuMs, w, h);
+    });
     emscripten_set_main_loop(Frame, 0, 0);
 }
 
