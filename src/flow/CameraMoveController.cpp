@@ -34,6 +34,10 @@ void CameraMoveController::GameStateChanged(GameState state)
     if (state != GameState::Game || transform().childCount() == 0)
         return;
     platform::Transform& camera = *transform().GetChild(0);
+    // Every later level starts with the camera where the last one left it: a swing from the play pose
+    // would start by looking at the focus and lurch the view up and back.
+    if (IsInPlayPose(camera))
+        return;
     if (swingFocus) {
         // Round the character rather than straight through it: a plain move and turn from a pose in front of
         // the character to one behind it looks sideways into the buildings halfway.
@@ -49,6 +53,14 @@ void CameraMoveController::GameStateChanged(GameState state)
         .Append(platform::Tweens::LocalMove(camera, PlayPosition(), kSwingSeconds))
         .Join(platform::Tweens::LocalRotate(camera, PlayEuler(), kSwingSeconds))
         .SetTarget(platform::TweenTarget(camera));
+}
+
+bool CameraMoveController::IsInPlayPose(const platform::Transform& camera)
+{
+    constexpr float kPositionTolerance = 1e-3f; // [Units: m]
+    constexpr float kAngleTolerance = 0.1f;     // [Units: degrees]
+    return platform::Distance(camera.localPosition(), PlayPosition()) <= kPositionTolerance &&
+           platform::Angle(camera.localRotation(), platform::Euler(PlayEuler())) <= kAngleTolerance;
 }
 
 void CameraMoveController::ApplySwing(float progress)

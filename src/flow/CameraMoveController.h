@@ -1,6 +1,7 @@
 #pragma once
 // The camera rig: slides along z after its target, clamped to the current part; its first child (the
-// camera) swings from the menu pose to the play pose when play first starts.
+// camera) swings from the menu pose to the play pose when play starts with the camera away from it, which
+// is the first level after a launch or a restart.
 
 #include "flow/GameState.h"
 #include "platform/core/Component.h"
@@ -48,6 +49,8 @@ protected:
 private:
     void GameStateChanged(GameState state);
     void ApplySwing(float progress);
+    /// True when the camera child stands in the play pose (within a millimetre and a tenth of a degree).
+    static bool IsInPlayPose(const platform::Transform& camera);
 
     platform::Vector3 _targetPosition{0.0f};
     platform::Vector3 _lastPosition{0.0f};

@@ -31,7 +31,8 @@ public:
     ItemSaveData GetItemSaveData() const override;
     /// Stores the stored cards (a negative count taken as 0) + `value`: a count above the cost only grows.
     void AddCards(int value) const override;
-    /// Equips the player's mounted weapon of this item (and stores the choice).
+    /// Equips the player's mounted weapon of this item (and stores the choice); raises "WeaponEquipped"
+    /// only when that changes the weapon in hand.
     void AddToPlayer() const override;
 
 private:

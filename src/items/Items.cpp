@@ -82,8 +82,13 @@ void ItemWeapon::AddCards(int value) const
 void ItemWeapon::AddToPlayer() const
 {
     if (GameController::instance && GameController::instance->playerController) {
-        GameController::instance->playerController->EquipWeapon(static_cast<const Item*>(this));
-        EventManager::Raise(GameEvents::WEAPON_EQUIPPED);
+        PlayerController& player = *GameController::instance->playerController;
+        const Weapon* before = player.EquipedWeapon();
+        player.EquipWeapon(static_cast<const Item*>(this));
+        // Only a change of the weapon in hand counts as equipping: a tap on the one already held, or on a
+        // weapon the player does not carry, gives the quests nothing.
+        if (player.EquipedWeapon() != before)
+            EventManager::Raise(GameEvents::WEAPON_EQUIPPED);
     }
 }
 

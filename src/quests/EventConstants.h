@@ -19,7 +19,7 @@ struct GameEvents {
     static constexpr std::string_view LEVEL_WON = "LevelWon";             ///< the finish reached
     static constexpr std::string_view UPGRADE_BOUGHT = "UpgradeBought";   ///< one level of any track bought
     static constexpr std::string_view CHEST_OPENED = "ChestOpened";       ///< a chest of either kind opened
-    static constexpr std::string_view WEAPON_EQUIPPED = "WeaponEquipped"; ///< equipped from the inventory
+    static constexpr std::string_view WEAPON_EQUIPPED = "WeaponEquipped"; ///< a new weapon put in hand
 };
 
 } // namespace game

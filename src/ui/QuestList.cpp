@@ -9,6 +9,7 @@
 #include "quests/QuestManager.h"
 #include "ui/UiTerms.h"
 
+#include <algorithm>
 #include <string>
 
 namespace game {
@@ -67,6 +68,7 @@ void QuestListSlot::PlayComplete()
         questMark->gameObject().SetActive(false);
     platform::Sequence seq = platform::Tweens::CreateSequence();
     seq.SetTarget(platform::TweenTarget(gameObject()));
+    _completion = seq;
     if (completeMark) {
         platform::Transform* mark = completeMark;
         const platform::Vector3 authored = mark->localScale();
@@ -129,6 +131,9 @@ void QuestList::OnEnable()
 
 void QuestList::OnDisable()
 {
+    // Disabling ended the wait; a quest announced while the list is away is not shown either.
+    _waitingQuests.clear();
+    _placing = {};
     if (!_subscribed)
         return;
     _subscribed = false;
@@ -140,24 +145,69 @@ void QuestList::OnDisable()
 
 void QuestList::OnAddQuest(game::Quest* quest)
 {
-    QuestListSlot* target = nullptr;
-    for (QuestListSlot* slot : slots)
-        if (slot && !slot->Quest()) {
-            target = slot;
-            break;
-        }
-    // Every slot taken: the oldest completed quest gives its slot up, so a long chain keeps showing its
-    // newest quests.
-    if (!target)
+    _waitingQuests.push_back(quest);
+    PlaceWaitingQuests();
+    UpdateSlotTransform();
+}
+
+void QuestList::PlaceWaitingQuests()
+{
+    while (!_waitingQuests.empty() && !_placing) {
+        QuestListSlot* target = nullptr;
         for (QuestListSlot* slot : slots)
-            if (slot && slot->Quest() && slot->Quest()->Completed()) {
+            if (slot && !slot->Quest()) {
                 target = slot;
                 break;
             }
-    if (target) {
-        target->Initialize(quest);
-        target->gameObject().SetActive(true);
+        // Every slot taken: the oldest completed quest gives its slot up, so a long chain keeps showing its
+        // newest quests. A completion still playing is seen to its end first (the quest that completed in
+        // this very frame is often the one whose chain announces the next).
+        if (!target)
+            target = OldestCompletedSlot();
+        if (!target) {
+            _waitingQuests.pop_front(); // no room: not shown
+            continue;
+        }
+        if (target->IsPlayingComplete()) {
+            if (isActiveAndEnabled())
+                _placing = StartCoroutine(PlaceWhenShownProcess(target));
+            else
+                _waitingQuests.clear();
+            return;
+        }
+        game::Quest* quest = _waitingQuests.front();
+        _waitingQuests.pop_front();
+        ShowQuest(*target, quest);
     }
+}
+
+void QuestList::ShowQuest(QuestListSlot& slot, game::Quest* quest)
+{
+    std::erase(_completedSlots, &slot);
+    slot.Initialize(quest);
+    slot.gameObject().SetActive(true);
+    // A quest that completed while it waited for its slot shows its completion now.
+    if (quest->Completed()) {
+        slot.PlayComplete();
+        _completedSlots.push_back(&slot);
+    }
+}
+
+QuestListSlot* QuestList::OldestCompletedSlot() const
+{
+    // A completion the list did not see (it was not listening then) is older than any it saw.
+    for (QuestListSlot* slot : slots)
+        if (slot && slot->Quest() && slot->Quest()->Completed() &&
+            std::find(_completedSlots.begin(), _completedSlots.end(), slot) == _completedSlots.end())
+            return slot;
+    return _completedSlots.empty() ? nullptr : _completedSlots.front();
+}
+
+platform::Routine QuestList::PlaceWhenShownProcess(QuestListSlot* slot)
+{
+    co_await platform::WaitUntil([slot] { return !slot->IsPlayingComplete(); });
+    _placing = {};
+    PlaceWaitingQuests();
     UpdateSlotTransform();
 }
 
@@ -166,6 +216,7 @@ void QuestList::OnQuestCompleted(game::Quest* quest)
     for (QuestListSlot* slot : slots)
         if (slot && slot->Quest() == quest) {
             slot->PlayComplete();
+            _completedSlots.push_back(slot);
             break;
         }
     UpdateSlotTransform();

@@ -5,7 +5,9 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
+#include "platform/tween/Tween.h"
 
+#include <deque>
 #include <vector>
 
 namespace platform {
@@ -33,6 +35,8 @@ public:
     void Initialize(game::Quest* quest);
     /// Mark and shine animation; the text turns into the name over "QUEST COMPLETED".
     void PlayComplete();
+    /// True while the completion animation plays (0.85 s from PlayComplete).
+    bool IsPlayingComplete() const { return _completion.IsActive(); }
     /// The slot's rectangle.
     platform::RectTransform* GetRect();
     platform::Text* GetText();
@@ -45,6 +49,7 @@ private:
     platform::CanvasGroup* _canvasGroup = nullptr;
     platform::RectTransform* _rectTransform = nullptr;
     platform::Text* _text = nullptr;
+    platform::Sequence _completion; ///< the completion animation, while it plays
     bool _isInitialized = false;
 };
 
@@ -65,10 +70,19 @@ protected:
 private:
     void OnAddQuest(game::Quest* quest);
     void OnQuestCompleted(game::Quest* quest);
+    /// Gives the waiting quests slots, in arrival order, while a slot can take one now.
+    void PlaceWaitingQuests();
+    void ShowQuest(QuestListSlot& slot, game::Quest* quest);
+    /// The slot of the earliest completion, or null when no slot shows a completed quest.
+    QuestListSlot* OldestCompletedSlot() const;
+    platform::Routine PlaceWhenShownProcess(QuestListSlot* slot);
     platform::Routine UpdateSlotTransformProcess();
 
     float _yPos = 0.0f;
     bool _subscribed = false;
+    std::vector<QuestListSlot*> _completedSlots; ///< showing a completed quest, earliest completion first
+    std::deque<game::Quest*> _waitingQuests;     ///< arrived with every slot taken, for a completion to end
+    platform::RoutineHandle _placing;            ///< waits for that completion
 };
 
 } // namespace game

@@ -107,6 +107,51 @@ TEST_F(FollowersTest, CameraSwingCirclesItsFocusAndKeepsItInView)
         1e-5f);
 }
 
+TEST_F(FollowersTest, CameraHoldsThePlayPoseOnLaterPlays)
+{
+    // After the first swing the camera already stands in the play pose: each later level starts with the
+    // view the last one ended on, with a swing focus or without one.
+    const struct {
+        const char* name;
+        bool focus;
+    } cases[] = {{"circling round the character", true}, {"straight move and turn", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::GameObject* rig = platform::GameObject::Create("CameraRig");
+        auto* follower = rig->AddComponent<CameraMoveController>();
+        const Vector3 chest(0.15f, 0.62f, -3.5f);
+        if (c.focus)
+            follower->swingFocus = chest;
+        platform::Transform& camera = platform::GameObject::Create("Camera", &rig->transform())->transform();
+        const Vector3 menu(-1.9f, 1.2f, 1.5f);
+        camera.SetLocalPosition(menu);
+        camera.SetLocalRotation(platform::LookRotation(chest - menu));
+        Step();
+        controller->ButtonStartGame();
+        Step(91);
+        const platform::Quaternion play = platform::Euler(CameraMoveController::PlayEuler());
+        for (int entry = 2; entry <= 3; ++entry) {
+            SCOPED_TRACE(entry);
+            controller->EndLevel();
+            Step(30);
+            controller->ButtonStartGame();
+            float farthest = 0.0f, worstTurn = 0.0f;
+            for (int frame = 0; frame < 91; ++frame) {
+                Step();
+                farthest = std::max(
+                    farthest, glm::distance(camera.localPosition(), CameraMoveController::PlayPosition()));
+                const float dot = std::min(std::abs(glm::dot(camera.localRotation(), play)), 1.0f);
+                worstTurn = std::max(worstTurn, glm::degrees(2.0f * std::acos(dot)));
+            }
+            EXPECT_LT(farthest, 1e-3f);
+            EXPECT_LT(worstTurn, 0.05f);
+        }
+        controller->EndLevel();
+        platform::GameObject::Destroy(rig);
+        Step();
+    }
+}
+
 TEST_F(FollowersTest, BackWallFollowsForwardOnly)
 {
     platform::GameObject* wall = platform::GameObject::Create("BackWall");

@@ -1,11 +1,14 @@
 #include "ItemsKit.h"
 
+#include "combat/Rifle.h"
 #include "items/BoxView.h"
 #include "items/InventoryView.h"
 #include "items/LootView.h"
 #include "platform/core/Random.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "player/PlayerController.h"
+#include "quests/EventManager.h"
 
 #include <set>
 
@@ -217,6 +220,48 @@ TEST_F(ItemsTest, InventoryShowsProgressLocksAndEquipsAndFollowsDealtCards)
     view->ButtonSetActive();
     EXPECT_EQ(canvasController->CurrentLayout(), LayoutType::Menu);
     database.database.pop_back();
+}
+
+TEST_F(ItemsTest, WeaponEquippedIsRaisedOnlyWhenTheWeaponInHandChanges)
+{
+    // A player carrying Free (the default, in hand), Blue and Gold; Purple is unlocked but not carried.
+    GameObject* playerObj = GameObject::Create("Player");
+    auto* player = playerObj->AddComponent<PlayerController>();
+    for (int i : {0, 1, 2}) {
+        GameObject* gun = GameObject::Create("Gun", &playerObj->transform());
+        gun->SetActive(false);
+        gun->AddComponent<Rifle>()->item = weapons[static_cast<size_t>(i)].get();
+    }
+    player->defaultWeapon = playerObj->transform().GetChild(0)->gameObject().GetComponent<Rifle>();
+    Upgrade health; // the player reads its health from this track at start-up
+    health.Value = {100.0f};
+    progress->UpgradeConfig.upgrades.push_back(health);
+    game->playerController = player;
+    Step();
+    for (const auto& w : weapons)
+        w->AddCards(w->itemCost);
+    int raised = 0;
+    EventManager::Instance()->StartListening(GameEvents::WEAPON_EQUIPPED, [&raised] { ++raised; });
+
+    const struct {
+        const char* tap;
+        size_t weapon;
+        const char* inHand;
+        int raised;
+    } taps[] = {
+        {"the weapon already in hand", 0, "Free", 0},
+        {"another carried weapon", 2, "Gold", 1},
+        {"it again", 2, "Gold", 1},
+        {"an unlocked weapon the player does not carry", 3, "Gold", 1},
+        {"back to the first", 0, "Free", 2},
+    };
+    for (const auto& t : taps) {
+        SCOPED_TRACE(t.tap);
+        weapons[t.weapon]->AddToPlayer();
+        ASSERT_NE(player->EquipedWeapon(), nullptr);
+        EXPECT_EQ(player->EquipedWeapon()->Item()->ItemName(), t.inHand);
+        EXPECT_EQ(raised, t.raised);
+    }
 }
 
 TEST_F(ItemsTest, ChestButtonsAndBadgesShowTheSavedCountsAtStartUp)

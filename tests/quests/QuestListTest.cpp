@@ -117,4 +117,59 @@ TEST_F(QuestListTest, ACompletedQuestKeepsItsSlotAndReadsQuestCompleted)
     EXPECT_FALSE(slot->completeMark->gameObject().activeSelf());
 }
 
+TEST_F(QuestListTest, TheOldestCompletedQuestGivesItsSlotUp)
+{
+    // Slot 0 completes last, in the very frame its chain's next quest arrives with every slot taken: the
+    // next quest takes the slot of the earlier completion, and the new completion shows in full.
+    AddChain(OneGoalQuest("Hunt", "EnemyKilled", "KILL"), OneGoalQuest("Hunt Again", "Never", "KILL"));
+    AddChain(OneGoalQuest("Road", "LevelWon", "WIN"), OneGoalQuest("Road Again", "Never", "WIN"));
+    Step(30);
+    EventManager::Instance()->TriggerEvent(GameEvents::LEVEL_WON);
+    Step(70);
+    ASSERT_EQ(list->slots[2]->Quest()->Info.Name, "Road Again"); // every slot taken
+    EventManager::Instance()->TriggerEvent(GameEvents::ENEMY_KILLED);
+    Step(70);
+    EXPECT_EQ(list->slots[0]->Quest()->Info.Name, "Hunt");
+    EXPECT_EQ(TextOf(0), "<size=13>Hunt<br><color=#FFC35A><size=11>QUEST COMPLETED");
+    EXPECT_TRUE(list->slots[0]->completeMark->gameObject().activeSelf());
+    EXPECT_EQ(list->slots[1]->Quest()->Info.Name, "Hunt Again");
+    EXPECT_EQ(TextOf(1), "<size=13>Hunt Again<br><size=11>Flush a toilet");
+
+    // The next quest to arrive takes the slot of the oldest completion left: slot 0's.
+    AddChain(OneGoalQuest("Extra", "Z", "WIN"));
+    Step();
+    EXPECT_EQ(list->slots[0]->Quest()->Info.Name, "Extra");
+}
+
+TEST_F(QuestListTest, AQuestWaitsForTheOnlyCompletionToShowBeforeTakingItsSlot)
+{
+    AddChain(OneGoalQuest("Hunt", "EnemyKilled", "KILL"), OneGoalQuest("Hunt Again", "Never", "KILL"));
+    AddChain(OneGoalQuest("Road", "LevelWon", "WIN"), OneGoalQuest("Road Again", "Never", "WIN"));
+    AddChain(OneGoalQuest("Third", "Z", "WIN"));
+    Step(30);
+    EventManager::Instance()->TriggerEvent(GameEvents::ENEMY_KILLED);
+    Step(30); // 0.5 s: the completion is still showing
+    EXPECT_EQ(list->slots[0]->Quest()->Info.Name, "Hunt");
+    EXPECT_FALSE(list->slots[0]->questMark->gameObject().activeSelf());
+    Step(40); // shown (0.35 s + 0.5 s): the chain's next quest moves in
+    EXPECT_EQ(list->slots[0]->Quest()->Info.Name, "Hunt Again");
+    EXPECT_EQ(TextOf(0), "<size=13>Hunt Again<br><size=11>Flush a toilet");
+    EXPECT_TRUE(list->slots[0]->questMark->gameObject().activeSelf());
+    EXPECT_FALSE(list->slots[0]->completeMark->gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(YOf(0), 0.0f);
+
+    // A next quest that completes while it waits (its progress was saved in full) shows its completion
+    // once it has the slot.
+    platform::Saves::SaveInt("Q:Road Again G:0", 1);
+    EventManager::Instance()->TriggerEvent(GameEvents::LEVEL_WON);
+    Step(30);
+    EXPECT_EQ(list->slots[1]->Quest()->Info.Name, "Road");
+    Step(40);
+    EXPECT_EQ(list->slots[1]->Quest()->Info.Name, "Road Again");
+    EXPECT_TRUE(list->slots[1]->IsPlayingComplete());
+    Step(70);
+    EXPECT_EQ(TextOf(1), "<size=13>Road Again<br><color=#FFC35A><size=11>QUEST COMPLETED");
+    EXPECT_TRUE(list->slots[1]->completeMark->gameObject().activeSelf());
+}
+
 } // namespace
