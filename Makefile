@@ -6,7 +6,7 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: all deps configure build run test bench asan-test soak fuzz fuzz-ci format clean
+.PHONY: all deps configure build run test bench asan-test soak fuzz fuzz-ci web-deps format clean
 
 all: build
 
@@ -51,6 +51,14 @@ fuzz: deps
 # CI's share: the kept regression inputs and 4 s of each of the 13 targets (about a minute in all).
 fuzz-ci: deps
 	@JOBS=$(JOBS) scripts/fuzz 4
+
+# The browser build's libraries, built with emscripten from Debian's source packages into build/web-deps
+# (FP_WEB_DEPS_DIR=DIR for another folder); the web preset finds them there. Then their check under Node.js.
+web-deps:
+	@scripts/build-web-deps
+	@cmake --preset web >/dev/null
+	@cmake --build build/wasm -j $(JOBS) --target web_deps_check
+	@ctest --test-dir build/wasm --output-on-failure --no-tests=error -R web_deps
 
 format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

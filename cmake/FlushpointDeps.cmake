@@ -1,5 +1,10 @@
 # Finds the libraries the engine layer stands on. Debian ships CMake configs for some, pkg-config
-# files for others, and nothing at all for Recast/Detour (see FindRecast.cmake).
+# files for others, and nothing at all for Recast/Detour (see FindRecast.cmake). The browser build finds
+# its own builds of the same libraries instead (FlushpointWebDeps.cmake).
+if(EMSCRIPTEN)
+    include(FlushpointWebDeps)
+    return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(fmt REQUIRED)
