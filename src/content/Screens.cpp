@@ -43,7 +43,6 @@ constexpr float kTopBarHeight = 110.0f;
 constexpr float kGap = 24.0f; ///< between neighbouring widgets
 constexpr float kContentWidth = 1080.0f - 2.0f * kMargin;
 
-constexpr Vector4 kPanel = pal::Hex(0x1E2A3A, 0.85f);
 constexpr Vector4 kDim = pal::Hex(0x0B1118, 0.55f); ///< over the world behind a full-screen view
 constexpr Vector4 kPrimary = pal::Hex(0xFFB020);
 constexpr Vector4 kSecondary = pal::Hex(0x3D8BFF);

@@ -6,7 +6,7 @@
 
 namespace platform {
 class CanvasGroup;
-class Template;
+struct Template;
 class Text;
 class Transform;
 class WorldAnchor;
