@@ -6,7 +6,8 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: all deps configure build run test bench asan-test soak fuzz fuzz-ci web-deps format clean
+.PHONY: all deps configure build run test native-test bench asan-test soak fuzz fuzz-ci format clean \
+        web-deps web web-serve web-test
 
 all: build
 
@@ -23,7 +24,10 @@ build: configure
 run: build
 	@$(BUILD_DIR)/flushpoint $(ARGS)
 
-test: build
+# Every test: the native ones, then the page's own and the browser build's in headless Chromium.
+test: native-test web-test
+
+native-test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j $(JOBS)
 
 bench: configure
@@ -59,6 +63,27 @@ web-deps:
 	@cmake --preset web >/dev/null
 	@cmake --build build/wasm -j $(JOBS) --target web_deps_check
 	@ctest --test-dir build/wasm --output-on-failure --no-tests=error -R web_deps
+
+# The browser build (WebAssembly, WebGL 2, touch): the game over those libraries, staged with the page
+# (web/) into build/web/.
+WEB_BUILD_DIR := build/wasm
+WEB_SITE_DIR := build/web
+WEB_PORT ?= 8080
+
+web: web-deps
+	@NODE_PATH=/usr/share/nodejs cmake --preset web >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD_DIR) -j $(JOBS) --target flushpoint
+	@scripts/stage-web $(WEB_BUILD_DIR) $(WEB_SITE_DIR)
+
+# Serves build/web/ on 127.0.0.1 (WEB_PORT=0 picks a free port) and prints the address.
+web-serve: web
+	@scripts/web-serve $(WEB_SITE_DIR) $(WEB_PORT)
+
+# The page's own tests, then the game in headless Chromium (tests/web/, puppeteer-core from its lock file).
+web-test: web
+	@node --test web/test/
+	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null
+	@cd tests/web && FP_WEB_DIR=$(CURDIR)/$(WEB_SITE_DIR) npm test
 
 format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
