@@ -21,6 +21,9 @@ const serveScript = process.env.FP_WEB_SERVE || path.join(repoRoot, 'scripts', '
 export const READY_TIMEOUT = 120_000;
 export const LINE_TIMEOUT = 120_000;
 
+// How long a first launch keeps PLAY shut, with room for a slow frame at its end.
+export const START_GATE_MS = 2000 + 1000;
+
 export const PHONE = { width: 390, height: 844, deviceScaleFactor: 3 };
 export const TABLET = { width: 768, height: 1024, deviceScaleFactor: 2 };
 
@@ -157,6 +160,7 @@ export class GamePage {
         this.page = page;
         this.cdp = cdp;
         this.lines = [];
+        this.readyAt = 0;
         this.pageErrors = [];
         this.failedRequests = [];
         this.waiters = new Set();
@@ -169,6 +173,7 @@ export class GamePage {
     }
 
     #onLine(text) {
+        if (text === READY_LINE) this.readyAt = Date.now();
         this.lines.push(text);
         this.#wake();
     }
@@ -315,17 +320,52 @@ export class GamePage {
         return { ...b, cx: r.left + b.x + b.w / 2, cy: r.top + b.y + b.h / 2 };
     }
 
+    // Waits for a button with that text to be up and interactable (the menu's buttons come in
+    // over a few frames), then gives it as findButton does.
+    async waitForButton(text, { timeout = LINE_TIMEOUT } = {}) {
+        try {
+            await this.page.waitForFunction(t => {
+                const bs = JSON.parse(Module.ccall('fp_probe', 'string', ['string'], ['buttons']));
+                return bs.some(b => b.text === t || b.text?.trim().toUpperCase() === t.toUpperCase());
+            }, { polling: 'raf', timeout }, text);
+        } catch (e) {
+            throw new Error(`no button "${text}" within ${timeout} ms; buttons: ${JSON.stringify(await this.buttons())}; ` +
+                `state: ${JSON.stringify(await this.state())}`);
+        }
+        return this.findButton(text);
+    }
+
     async tapButton(text) {
-        const b = await this.findButton(text);
-        if (!b) throw new Error(`no button "${text}"; buttons: ${JSON.stringify(await this.buttons())}`);
+        const b = await this.waitForButton(text);
         await this.tap(b.cx, b.cy);
         return b;
     }
 
-    // Taps PLAY and waits for the level to be on.
+    // Resolves true once the state probe says `want`, false if the game computes `frames` frames
+    // without getting there.
+    async reachesState(want, frames) {
+        const start = (await this.state()).frames;
+        const h = await this.page.waitForFunction((w, end) => {
+            const s = JSON.parse(Module.ccall('fp_probe', 'string', ['string'], ['state']));
+            return s.state === w ? 'yes' : s.frames >= end ? 'no' : false;
+        }, { polling: 'raf', timeout: LINE_TIMEOUT }, want, start + frames);
+        return (await h.jsonValue()) === 'yes';
+    }
+
+    // Taps PLAY and waits for the level to be on. On a first launch the game keeps PLAY shut for
+    // START_GATE_MS of real time after it starts, so a tap inside that time does nothing and the
+    // player taps again; a tap after it must start the level.
     async startPlay() {
-        await this.tapButton('PLAY');
-        await this.waitState('Game');
+        for (;;) {
+            const tappedAt = Date.now();
+            await this.tapButton('PLAY');
+            if (await this.reachesState('Game', 30)) return;
+            const s = await this.state();
+            if (tappedAt > this.readyAt + START_GATE_MS) {
+                throw new Error(`a tap on PLAY ${tappedAt - this.readyAt} ms after the first frame did not start a level: ` +
+                    `${JSON.stringify(s)}; buttons: ${JSON.stringify(await this.buttons())}`);
+            }
+        }
     }
 
     async screenshot(file) {
@@ -333,7 +373,19 @@ export class GamePage {
     }
 }
 
-// Opens a new tab at `viewport` with touch, without going anywhere yet.
+// Runs fn(context) in a browser context of its own (its own storage, so its own saves and its
+// own one-tab lock), closed afterwards whatever happens.
+export async function inFreshContext(browser, fn) {
+    const context = await browser.createBrowserContext();
+    try {
+        return await fn(context);
+    } finally {
+        await context.close().catch(() => {});
+    }
+}
+
+// Opens a new tab at `viewport` with touch, without going anywhere yet. `browser` may also be a
+// browser context.
 export async function newGamePage(browser, { viewport = PHONE } = {}) {
     const page = await browser.newPage();
     await page.setViewport({ ...viewport, isMobile: true, hasTouch: true });

@@ -17,7 +17,7 @@ describe('the bot in the browser', () => {
         try {
             const g = await openGame(chrome.browser, gameUrl(server.url, args));
             const end = await g.waitForLine(l => exitCodeOf(l) !== null, { timeout: RUN_TIMEOUT });
-            return { levels: g.lines.filter(l => /^level \d+ counter /.test(l)), end, errors: g.errors(), lines: g.lines };
+            return { levels: g.lines.filter(l => /^level \d+ counter \d+ /.test(l)), end, errors: g.errors(), lines: g.lines };
         } finally {
             await chrome.close();
         }
@@ -29,7 +29,7 @@ describe('the bot in the browser', () => {
         assert.deepEqual(a.errors, [], 'first run: no page error');
         assert.equal(exitCodeOf(a.end), 0, `first run ends cleanly; last lines:\n${a.lines.slice(-10).join('\n')}`);
         assert.equal(a.levels.length, 3, `one line per level:\n${a.levels.join('\n')}`);
-        a.levels.forEach((l, i) => assert.match(l, new RegExp(`^level \\d+ counter ${i + 1} `), 'levels come in order'));
+        a.levels.forEach((l, i) => assert.match(l, new RegExp(`^level ${i + 1} `), 'levels come in order'));
         assert.ok(a.lines.some(l => l.includes('level_start')), 'the game log reaches the console');
 
         const b = await botRun(args);

@@ -28,7 +28,7 @@ describe('saves', () => {
             const g = await openGame(chrome.browser, gameUrl(server.url, { bot: true, levels: 1, seed: 5, 'fixed-dt': true }));
             const end = await g.waitForLine(l => exitCodeOf(l) !== null, { timeout: 600_000 });
             assert.equal(exitCodeOf(end), 0);
-            const level = g.lines.find(l => /^level \d+ counter 1 /.test(l));
+            const level = g.lines.find(l => /^level 1 /.test(l));
             assert.ok(level, 'the bot finished a level');
             assert.match(level, / result win\b/, 'the seeded bot wins its level');
             await sleep(PERSIST_WAIT_MS);

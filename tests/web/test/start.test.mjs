@@ -2,7 +2,7 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openGame, startServer, PHONE, READY_LINE } from '../harness.mjs';
+import { inFreshContext, launchBrowser, openGame, startServer, PHONE, READY_LINE, START_GATE_MS } from '../harness.mjs';
 
 describe('first frame, PLAY and the joystick', () => {
     let server;
@@ -16,8 +16,10 @@ describe('first frame, PLAY and the joystick', () => {
         await server?.stop();
     });
 
-    test('the first frame appears once, with no page error', async () => {
-        const g = await openGame(chrome.browser, server.url);
+    // Each case plays in a context of its own: a fresh save, and no tab of another case about.
+    const withGame = fn => inFreshContext(chrome.browser, async ctx => fn(await openGame(ctx, server.url)));
+
+    test('the first frame appears once, with no page error', () => withGame(async g => {
         // A few more frames, so that an error thrown by a later frame shows too.
         await g.waitGameFrames(30);
         assert.deepEqual(g.errors(), []);
@@ -32,46 +34,42 @@ describe('first frame, PLAY and the joystick', () => {
         const s = await g.state();
         assert.equal(s.state, 'Menu', 'a fresh profile opens on the menu');
         assert.equal(s.level, 1, 'a fresh profile starts at level 1');
-        await g.page.close();
-    });
+    }));
 
-    test('a tap on PLAY starts a level', async () => {
-        const g = await openGame(chrome.browser, server.url);
+    test('a tap on PLAY starts a level', () => withGame(async g => {
         assert.equal((await g.state()).state, 'Menu');
-        const play = await g.findButton('PLAY');
-        assert.ok(play, `the menu has a PLAY button; buttons: ${JSON.stringify(await g.buttons())}`);
+        const play = await g.waitForButton('PLAY');
         const r = await g.canvasRect();
         assert.ok(play.x >= 0 && play.y >= 0 && play.x + play.w <= r.width + 1 && play.y + play.h <= r.height + 1,
             `PLAY lies on the canvas: ${JSON.stringify(play)} in ${JSON.stringify(r)}`);
-        await g.tapButton('PLAY');
-        await g.waitState('Game');
+        await g.startPlay();
         assert.equal((await g.state()).level, 1);
         await g.waitGameFrames(30);
         assert.equal((await g.state()).state, 'Game', 'the level stays on after the tap');
         assert.deepEqual(g.errors(), []);
-        await g.page.close();
-    });
+    }));
 
-    test('a tap away from PLAY leaves the menu up', async () => {
-        const g = await openGame(chrome.browser, server.url);
-        const play = await g.findButton('PLAY');
-        assert.ok(play);
+    test('a tap away from PLAY leaves the menu up', () => withGame(async g => {
+        await g.waitForButton('PLAY');
         const r = await g.canvasRect();
         // The top corner is clear of the menu's buttons.
         const buttons = await g.buttons();
         const x = r.left + 8, y = r.top + 8;
         assert.ok(!buttons.some(b => r.left + b.x <= x && x <= r.left + b.x + b.w && r.top + b.y <= y && y <= r.top + b.y + b.h),
             'the corner has no button');
-        await g.tap(x, y);
-        await g.waitGameFrames(20);
-        assert.equal((await g.state()).state, 'Menu');
-        await g.page.close();
-    });
+        // Taps on the corner until the first launch's PLAY gate is past, so the last of them came
+        // when a tap on PLAY would have started the level.
+        do {
+            await g.tap(x, y);
+            await g.waitGameFrames(20);
+            assert.equal((await g.state()).state, 'Menu', 'a tap off the buttons starts nothing');
+        } while (Date.now() < g.readyAt + START_GATE_MS);
+        await g.startPlay();
+    }));
 
     // Drags from the lower middle of the canvas by (dx, dy) CSS pixels after PLAY; gives the
     // player's position before and after.
-    async function dragAfterPlay(dx, dy) {
-        const g = await openGame(chrome.browser, server.url);
+    const dragAfterPlay = (dx, dy) => withGame(async g => {
         await g.startPlay();
         // Let the level's start settle: the camera swing and the character landing.
         await g.waitGameFrames(60);
@@ -81,9 +79,8 @@ describe('first frame, PLAY and the joystick', () => {
         await g.drag(from, { x: from.x + dx, y: from.y + dy }, { holdFrames: 60 });
         const after = await g.player();
         assert.deepEqual(g.errors(), []);
-        await g.page.close();
         return { before, after };
-    }
+    });
 
     test('dragging up moves the character along the road (+z), about straight', async () => {
         const { before, after } = await dragAfterPlay(0, -PHONE.width * 0.2);
@@ -99,8 +96,7 @@ describe('first frame, PLAY and the joystick', () => {
         assert.ok(Math.abs(dz) < dx, `the move is mostly along x: ${JSON.stringify({ before, after })}`);
     });
 
-    test('with no finger down the character stays put', async () => {
-        const g = await openGame(chrome.browser, server.url);
+    test('with no finger down the character stays put', () => withGame(async g => {
         await g.startPlay();
         await g.waitGameFrames(60);
         const before = await g.player();
@@ -108,6 +104,5 @@ describe('first frame, PLAY and the joystick', () => {
         const after = await g.player();
         const d = Math.hypot(after.x - before.x, after.z - before.z);
         assert.ok(d < 0.25, `no drift without input: ${JSON.stringify({ before, after })}`);
-        await g.page.close();
-    });
+    }));
 });
