@@ -30,8 +30,12 @@
 #include "ui/HealthBar.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -160,6 +164,103 @@ TEST(ContentData, BadFilesNameFileFieldAndExpectation)
     EXPECT_EQ(physics.Error().rfind("physics.json: /ignoredPairs/0: expected layer names defined above", 0),
               0u)
         << physics.Error();
+}
+
+// A copy of the shipped data with one file edited, loaded the way start-up loads it.
+class EditedData {
+public:
+    EditedData()
+    {
+        namespace fs = std::filesystem;
+        _dir = fs::path(testing::TempDir()) /
+               ("edited-data-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(_dir);
+        fs::copy(AssetPath("data"), _dir, fs::copy_options::recursive);
+    }
+    ~EditedData()
+    {
+        SetDataDirOverride({});
+        std::filesystem::remove_all(_dir);
+    }
+
+    /// Loads the copy with `file` changed by `edit`; the start-up error, empty when it loads.
+    std::string LoadWith(const std::string& file, const std::function<void(nlohmann::json&)>& edit)
+    {
+        std::filesystem::remove_all(_dir);
+        std::filesystem::copy(AssetPath("data"), _dir, std::filesystem::copy_options::recursive);
+        const std::string path = (_dir / file).string();
+        nlohmann::json doc = nlohmann::json::parse(std::ifstream(path));
+        edit(doc);
+        std::ofstream(path) << doc.dump(2);
+        SetDataDirOverride(_dir.string());
+        std::string error;
+        game::LoadGameData(error);
+        SetDataDirOverride({});
+        return error;
+    }
+
+    /// How start-up names `file` of the copy in its messages.
+    std::string Name(const std::string& file) const { return (_dir / file).string(); }
+
+private:
+    std::filesystem::path _dir;
+};
+
+// Drops the entries of the array at `pointer` whose `key` is `value`.
+std::function<void(nlohmann::json&)> DropEntries(const char* pointer, const char* key, const char* value)
+{
+    return [=](nlohmann::json& doc) {
+        const nlohmann::json list = doc.at(nlohmann::json::json_pointer(pointer));
+        nlohmann::json kept = nlohmann::json::array();
+        for (const nlohmann::json& e : list)
+            if (e.at(key).get<std::string>() != value)
+                kept.push_back(e);
+        doc[nlohmann::json::json_pointer(pointer)] = kept;
+    };
+}
+
+// Sets the value at `pointer`.
+std::function<void(nlohmann::json&)> Set(const char* pointer, nlohmann::json value)
+{
+    return [=](nlohmann::json& doc) { doc[nlohmann::json::json_pointer(pointer)] = value; };
+}
+
+TEST(ContentData, NamesThatOneFileNeedsFromAnotherAreCheckedAtLoad)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(nlohmann::json&)> edit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no Health track", "upgrades.json", DropEntries("/upgrades", "type", "Health"),
+         "/upgrades: expected a track of type \"Health\""},
+        {"no Damage track", "upgrades.json", DropEntries("/upgrades", "type", "Damage"),
+         "/upgrades: expected a track of type \"Damage\""},
+        {"no Income track", "upgrades.json", DropEntries("/upgrades", "type", "Income"),
+         "/upgrades: expected a track of type \"Income\""},
+        {"no experience curve", "curves.json", Set("/curves/0/name", "XpBar"),
+         "/curves: expected a curve named \"ExpBar\""},
+        {"no boss brain", "brains.json", DropEntries("/AIBrains", "name", "Boss"),
+         "/AIBrains: expected a brain named \"Boss\""},
+        {"quest reward of an unknown weapon", "quests.json",
+         Set("/chains/0/quests/2/reward/Items/0/item", "Bazooka"),
+         "/chains/0/quests/2/reward/Items/0/item: expected"},
+        {"shot sound the bank lacks", "items.json", Set("/Items/1/ShotAudio", "ShotPistoll"),
+         "/Items/1/ShotAudio: expected a sound group of the sound bank"},
+        {"coin sound the bank lacks", "pickups.json", Set("/coin/sound", "Coin"),
+         "/coin/sound: expected a sound group of the sound bank"},
+        {"orb sound the bank lacks", "pickups.json", Set("/experience/sound", ""),
+         "/experience/sound: expected a sound group of the sound bank"},
+    };
+    EditedData data;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = data.LoadWith(c.file, c.edit);
+        EXPECT_EQ(error.rfind(data.Name(c.file) + ": " + c.message, 0), 0u) << error;
+    }
+    EXPECT_EQ(data.LoadWith("upgrades.json", [](nlohmann::json&) {}), "") << "the shipped data loads";
 }
 
 class ContentScene : public testsupport::EngineFixture {
