@@ -277,6 +277,12 @@ bool LoadPickupData(const DataReader& reader, GameData& data)
     return reader.Ok();
 }
 
+bool LoadPlayerData(const DataReader& reader, PlayerData& out)
+{
+    out.attackRange = reader.Root().Float("attackRange", 1.0f, 100.0f);
+    return reader.Ok();
+}
+
 GameData& Data()
 {
     static GameData data;
@@ -301,6 +307,7 @@ bool LoadGameData(std::string& error)
     read("levels.json", [&](const DataReader& r) { LoadLevelData(r, d.levels); });
     read("items.json", [&](const DataReader& r) { LoadWeaponData(r, d.weapons) && LoadItemCatalogue(r, d); });
     read("pickups.json", [&](const DataReader& r) { LoadPickupData(r, d); });
+    read("player.json", [&](const DataReader& r) { LoadPlayerData(r, d.player); });
     read("ads.json", [&](const DataReader& r) { LoadAdsData(r, d.ads); });
     read("layouts.json", [&](const DataReader& r) { LoadLayoutData(r, d.layouts); });
     if (!error.empty())

@@ -3,7 +3,9 @@
 // assembled game scene is playable by the bot through a whole level.
 
 #include "ai/AICharacter.h"
+#include "ai/AttackCaster.h"
 #include "ai/ITargetable.h"
+#include "ai/SimpleToilet.h"
 #include "content/Bot.h"
 #include "content/GameData.h"
 #include "content/GameScene.h"
@@ -247,6 +249,12 @@ TEST(ContentData, NamesThatOneFileNeedsFromAnotherAreCheckedAtLoad)
         {"quest reward of an unknown weapon", "quests.json",
          Set("/chains/0/quests/2/reward/Items/0/item", "Bazooka"),
          "/chains/0/quests/2/reward/Items/0/item: expected"},
+        {"strike short of a raised attack range", "brains.json",
+         Set("/AIBrains/0/transitions/2/state/attackRange", 2.5),
+         "/AIBrains/0/transitions/2/state/attackRange: expected at most 1.9, the reach of the brain's "
+         "strike"},
+        {"player attack range of nothing", "player.json", Set("/attackRange", 0),
+         "/attackRange: expected a number in 1..100"},
         {"shot sound the bank lacks", "items.json", Set("/Items/1/ShotAudio", "ShotPistoll"),
          "/Items/1/ShotAudio: expected a sound group of the sound bank"},
         {"coin sound the bank lacks", "pickups.json", Set("/coin/sound", "Coin"),
@@ -322,6 +330,38 @@ TEST_F(ContentScene, EveryLevelPartTemplateHasWhatTheFlowNeeds)
         z += part->Length() + 10.0f;
     }
     Step(2);
+}
+
+// A designer who gives an enemy a longer reach in brains.json gets a strike that lands that far, and the
+// character's attack range follows player.json.
+TEST_F(ContentScene, ReachesComeFromTheData)
+{
+    EditedData data;
+    ASSERT_EQ(data.LoadWith("brains.json",
+                            [](nlohmann::json& doc) {
+                                Set("/AIBrains/0/transitions/2/state/attackRange", 3.0)(doc);
+                                Set("/AIBrains/0/strike/length", 2.5)(doc); // reaches 3.1 m
+                            }),
+              "");
+    GameObject* toilet = Instantiate(game::Templates().toilet, {0, 0, 0});
+    GameObject* player = GameObject::Create("Player");
+    player->SetLayer(Layers::NameToLayer("Player"));
+    player->transform().SetPosition({0, 0, 2.9f}); // inside the raised range
+    auto* body = player->AddComponent<CapsuleCollider>();
+    body->SetRadius(0.35f);
+    body->SetHeight(1.8f);
+    body->SetCenter({0, 0.9f, 0});
+    Physics::SyncTransforms();
+    auto* enemy = toilet->GetComponent<game::SimpleToilet>();
+    ASSERT_NE(enemy, nullptr);
+    Collider* struck = nullptr;
+    EXPECT_TRUE(enemy->attackCaster->Cast(toilet->transform().forward(), struck));
+    EXPECT_EQ(struck, body);
+
+    ASSERT_EQ(data.LoadWith("player.json", Set("/attackRange", 12.0)), "");
+    engine.RegisterScene(0, [] { game::BuildGameScene(); });
+    engine.BuildScene(0);
+    EXPECT_FLOAT_EQ(game::GameController::instance->playerController->attackRange, 12.0f);
 }
 
 TEST_F(ContentScene, TheBotClearsTheFirstLevel)
