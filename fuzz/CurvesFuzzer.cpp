@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const bool ok = curves.Load(r);
         if (ok)
             for (int level : {0, 1, curves.FirstMaxLevel(), curves.FirstMaxLevel() + 1})
-                (void)curves.Evaluate("ExpBar", level);
+                (void)curves.Evaluate(game::ExperienceCurves::kExpBar, level);
         return ok;
     });
 }

@@ -60,6 +60,7 @@ namespace {
 
 constexpr float kMaxSeconds = 3600.0f;
 constexpr float kMaxDistance = 1000.0f;
+constexpr float kMaxReach = 10.0f; ///< [Units: m] bound of a strike's origin, radius and length
 
 platform::Vector2 ReadRange(const platform::DataNode& node, std::string_view key)
 {
@@ -111,6 +112,20 @@ std::unique_ptr<State> ReadState(const platform::DataNode& node)
         s->attackDuration = node.Float("attackDuration", 0.0f, kMaxSeconds);
     }
     return state;
+}
+
+StrikeProbe ReadStrike(const platform::DataNode& node)
+{
+    StrikeProbe strike;
+    const platform::DataNode origin = node.Array("origin");
+    if (origin.IsValid() && origin.Size() != 3)
+        node.Fail("origin", fmt::format("expected 3 numbers (x, y, z), got {}", origin.Size()));
+    else if (origin.IsValid())
+        for (int i = 0; i < 3; ++i)
+            strike.origin[i] = origin.At(static_cast<size_t>(i)).AsFloat(-kMaxReach, kMaxReach);
+    strike.radius = node.Float("radius", 0.01f, kMaxReach);
+    strike.length = node.Float("length", 0.0f, kMaxReach);
+    return strike;
 }
 
 } // namespace
@@ -172,6 +187,20 @@ bool BrainLibrary::Load(const platform::DataReader& reader)
                 tr.transitions.push_back(std::move(cond));
             }
             brain->transitions.push_back(std::move(tr));
+        }
+        if (!reader.Ok())
+            return false;
+        brain->strike = ReadStrike(bn.Object("strike"));
+        // An enemy swings once the player is within the attack range; a strike that falls short of it
+        // would swing at the air.
+        for (size_t t = 0; t < brain->transitions.size() && reader.Ok(); ++t) {
+            const auto* attack = dynamic_cast<const StateAttack*>(brain->transitions[t].state.get());
+            if (attack && attack->attackRange > brain->strike.Reach())
+                ts.At(t).Object("state").Fail(
+                    "attackRange",
+                    fmt::format("expected at most {:g}, the reach of the brain's strike (origin z + length + "
+                                "radius), got {:g}",
+                                brain->strike.Reach(), attack->attackRange));
         }
         if (!reader.Ok())
             return false;

@@ -3,6 +3,7 @@
 // of assets/data/brains.json. Everything here is read-only at run time; characters clone the states.
 
 #include "ai/State.h"
+#include "platform/math/Math.h"
 
 #include <memory>
 #include <optional>
@@ -63,10 +64,22 @@ public:
     const AgentProperties* GetAgentProperties() const { return agentProperties.get(); }
 };
 
+/// The probe of the strike of an enemy that wears a brain: a sphere swept along the enemy's forward.
+struct StrikeProbe {
+    platform::Vector3 origin{
+        0.0f};           ///< [Units: m] where the sweep starts, in the enemy's own frame (+z ahead)
+    float radius = 0.3f; ///< [Units: m] [Limit: > 0] radius of the swept sphere
+    float length = 1.0f; ///< [Units: m] [Limit: >= 0] length of the sweep
+
+    /// [Units: m] how far ahead of the enemy's position the strike lands: origin.z + length + radius.
+    float Reach() const { return origin.z + length + radius; }
+};
+
 /// A data-defined state machine; a state's identity is its index in `transitions`.
 class AIBrains {
 public:
-    std::string name;                                              ///< how enemies refer to it
+    std::string name;   ///< how enemies refer to it
+    StrikeProbe strike; ///< the strike of the enemy model that wears it; reaches every StateAttack's range
     std::shared_ptr<const AgentProperties> defaultAgentProperties; ///< never null once loaded
     std::vector<Transition> transitions;                           ///< the states
     int32_t defaultStateId = 0;                                    ///< the state entered at start-up

@@ -209,7 +209,7 @@ ToiletModel BuildToiletModel(GameObject& root)
     m.splash = BuildSplash(m.deadToilet->transform(), 1.0f);
     m.deadToilet->SetActive(false);
 
-    m.attackCaster = &kit::Node(r, "AttackCaster", {0, 0.7f, 0.25f})->transform();
+    m.attackCaster = &kit::Node(r, "AttackCaster")->transform(); // placed by the brain's strike
     m.hpBarTarget = &kit::Node(r, "HpBarTarget", {0, 1.65f, 0})->transform();
     m.collider = root.AddComponent<CapsuleCollider>();
     m.collider->SetRadius(0.38f);
@@ -351,7 +351,7 @@ BossModel BuildBossModel(GameObject& root)
     m.legsAnimator = legsRoot->AddComponent<Animator>();
     m.legsAnimator->SetController(SpiderLegsAnimatorController());
 
-    m.attackCaster = &kit::Node(r, "AttackCaster", {0, 1.6f, 1.0f})->transform();
+    m.attackCaster = &kit::Node(r, "AttackCaster")->transform(); // placed by the brain's strike
     m.hpBarTarget = &kit::Node(r, "HpBarTarget", {0, 3.9f, 0})->transform();
     m.collider = root.AddComponent<CapsuleCollider>();
     m.collider->SetRadius(1.0f);

@@ -32,7 +32,7 @@ struct ToiletModel {
     std::vector<platform::GameObject*> headsWithoutHair;
     platform::GameObject* deadToilet = nullptr;  ///< inactive: the shards, puddle and splash
     BurstEffect* splash = nullptr;               ///< plays when the dead model is shown
-    platform::Transform* attackCaster = nullptr; ///< where the strike starts, at bowl height in front
+    platform::Transform* attackCaster = nullptr; ///< where the strike starts; the template places it
     platform::Transform* hpBarTarget = nullptr;  ///< above the head
     float height = 1.5f;                         ///< [Units: m] top of the head
 };
@@ -51,7 +51,7 @@ struct BossModel {
     std::vector<platform::Transform*> legs;     ///< each leg's hip bone
     std::vector<platform::Transform*> footTargets;
     std::vector<platform::TwoBoneIKConstraint*> legChains;
-    platform::Transform* attackCaster = nullptr;
+    platform::Transform* attackCaster = nullptr; ///< where the strike starts; the template places it
     platform::Transform* hpBarTarget = nullptr;
     float height = 3.5f; ///< [Units: m]
 };

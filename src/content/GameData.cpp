@@ -1,5 +1,6 @@
 #include "content/GameData.h"
 
+#include "platform/audio/SoundBank.h"
 #include "platform/core/Log.h"
 #include "platform/data/DataReader.h"
 #include "platform/data/Localization.h"
@@ -44,6 +45,16 @@ bool ParseGunLook(const std::string& s, GunLook& out)
             return true;
         }
     return false;
+}
+
+// A sound group named in data must be one the bank synthesises, or it would play nothing.
+std::string SoundGroup(const DataNode& node, const char* key)
+{
+    static const SoundBank bank;
+    std::string group = node.String(key);
+    if (node.IsValid() && bank.Find(group, "") < 0)
+        node.Fail(key, "expected a sound group of the sound bank, got \"" + group + "\"");
+    return group;
 }
 
 std::vector<std::string> Names(const DataNode& parent, const char* key)
@@ -171,7 +182,7 @@ bool LoadWeaponData(const DataReader& reader, std::vector<WeaponData>& out)
             n.Fail("weaponType", "expected \"None\", \"Pistol\", \"Machine\" or \"Sniper\"");
         it.damage = n.Float("damage", 0.0f);
         it.rate = n.Float("rate", 0.01f);
-        it.ShotAudio = n.String("ShotAudio", false);
+        it.ShotAudio = SoundGroup(n, "ShotAudio");
         it.ItemId = static_cast<int>(i);
         it.itemIcon = n.StringOr("icon", "machine_gun");
         std::string model = n.String("model");
@@ -244,10 +255,10 @@ bool LoadPickupData(const DataReader& reader, GameData& data)
 {
     DataNode coin = reader.Root().Object("coin");
     data.pickups.coinValue = coin.Int("value", 0);
-    data.pickups.coinSound = coin.String("sound");
+    data.pickups.coinSound = SoundGroup(coin, "sound");
     DataNode orb = reader.Root().Object("experience");
     data.pickups.experienceXp = orb.Int("xp", 0);
-    data.pickups.experienceSound = orb.String("sound");
+    data.pickups.experienceSound = SoundGroup(orb, "sound");
     DataNode loot = reader.Root().Object("loot");
     auto table = [&](const char* enemy, LootData& out) {
         DataNode n = loot.Object(enemy);
@@ -263,6 +274,12 @@ bool LoadPickupData(const DataReader& reader, GameData& data)
     };
     table("Toilet", data.toiletLoot);
     table("Boss", data.bossLoot);
+    return reader.Ok();
+}
+
+bool LoadPlayerData(const DataReader& reader, PlayerData& out)
+{
+    out.attackRange = reader.Root().Float("attackRange", 1.0f, 100.0f);
     return reader.Ok();
 }
 
@@ -290,6 +307,7 @@ bool LoadGameData(std::string& error)
     read("levels.json", [&](const DataReader& r) { LoadLevelData(r, d.levels); });
     read("items.json", [&](const DataReader& r) { LoadWeaponData(r, d.weapons) && LoadItemCatalogue(r, d); });
     read("pickups.json", [&](const DataReader& r) { LoadPickupData(r, d); });
+    read("player.json", [&](const DataReader& r) { LoadPlayerData(r, d.player); });
     read("ads.json", [&](const DataReader& r) { LoadAdsData(r, d.ads); });
     read("layouts.json", [&](const DataReader& r) { LoadLayoutData(r, d.layouts); });
     if (!error.empty())
@@ -307,8 +325,7 @@ bool LoadGameData(std::string& error)
         return false;
     for (const char* brain : {"Toilet", "Boss"})
         if (!d.brains.FindBrain(brain)) {
-            error =
-                std::string("assets/data/brains.json: /AIBrains: expected a brain named \"") + brain + "\"";
+            error = DataFileName("brains.json") + ": /AIBrains: expected a brain named \"" + brain + "\"";
             return false;
         }
     ApplovineMaxConfig::SetDefaults(d.ads.sdkKey, d.ads.rewardedAdUnitId);

@@ -1,8 +1,8 @@
 #pragma once
 // Every designer data file the game reads, loaded once at start-up and kept for the process (scene
 // reloads reuse it): layers and the collision matrix, the level part templates, the weapon items, the
-// enemy table, the brains, the upgrades and the experience curves. A bad file stops start-up with one
-// message naming the file, the JSON pointer and what was expected.
+// enemy table, the brains, the upgrades, the experience curves and the character's own numbers. A bad file
+// stops start-up with one message naming the file, the JSON pointer and what was expected.
 
 #include "ads/ApplovineMaxConfig.h"
 #include "ai/AIBrains.h"
@@ -82,6 +82,11 @@ struct PickupData {
     std::string experienceSound = "PickupExperience";
 };
 
+/// The character's own numbers of player.json.
+struct PlayerData {
+    float attackRange = 8.5f; ///< [Units: m] [Limit: 1..100] how far the character sees and shoots enemies
+};
+
 /// One enemy's loot table: (min, max) coins and orbs, and the scatter radius.
 struct LootData {
     int coinsMin = 1, coinsMax = 2;
@@ -103,12 +108,16 @@ struct GameData {
     QuestLibrary quests; ///< the chains started at launch
     LayoutsData layouts; ///< the screens' animations
     PickupData pickups;
+    PlayerData player;
     LootData toiletLoot;
     LootData bossLoot;
 };
 
 /// Reads pickups.json; false with the reader's error set.
 bool LoadPickupData(const platform::DataReader& reader, GameData& data);
+
+/// Reads player.json into `out`; false with the reader's error set.
+bool LoadPlayerData(const platform::DataReader& reader, PlayerData& out);
 
 /// Reads physics.json into `out`; false with the reader's error set.
 bool LoadPhysicsData(const platform::DataReader& reader, PhysicsData& out);

@@ -57,7 +57,6 @@ namespace pal = palette;
 namespace {
 
 constexpr float kPlayerStartZ = 1.0f; ///< [Units: m] the first part begins at 5.1
-constexpr float kAttackRange = 8.5f;  ///< [Units: m] how far the character sees and shoots
 
 void BuildEnvironment()
 {
@@ -133,7 +132,7 @@ PlayerParts BuildPlayer()
     p.controller = root->AddComponent<PlayerController>();
     p.controller->defaultWeapon = rifles.empty() ? nullptr : rifles[0];
     p.controller->aimTarget = model.aimTarget;
-    p.controller->attackRange = kAttackRange;
+    p.controller->attackRange = data.player.attackRange;
     return p;
 }
 

@@ -29,12 +29,14 @@ using namespace platform;
 
 namespace {
 
-AttackCaster* AddCaster(Transform& at, float radius, float distance)
+// The strike probe as the enemy's brain sets it: placed at its origin, sized to reach its attack range.
+AttackCaster* AddCaster(Transform& at, const StrikeProbe& strike)
 {
+    at.SetLocalPosition(strike.origin);
     auto* caster = at.gameObject().AddComponent<AttackCaster>();
     caster->mask = MaskOf(Data().physics.enemyAttackMask);
-    caster->radius = radius;
-    caster->maxDistance = distance;
+    caster->radius = strike.radius;
+    caster->maxDistance = strike.length;
     return caster;
 }
 
@@ -49,12 +51,12 @@ void BuildToilet(GameObject& root)
     heads->hair = m.hair;
     heads->headsWithoutHair = m.headsWithoutHair;
     auto* t = root.AddComponent<SimpleToilet>();
-    t->attackCaster = AddCaster(*m.attackCaster, 0.35f, 1.3f);
+    t->aIBrains = Data().brains.FindBrain("Toilet");
+    t->attackCaster = AddCaster(*m.attackCaster, t->aIBrains->strike);
     t->aliveModels = {m.body};
     t->deadToilet = m.deadToilet;
     t->_collier = m.collider;
     t->height = m.height;
-    t->aIBrains = Data().brains.FindBrain("Toilet");
     t->hpBarTarget = m.hpBarTarget;
     t->rotateSpeed = 8.0f;
     const LootData& loot = Data().toiletLoot;
@@ -78,10 +80,10 @@ void BuildBoss(GameObject& root)
     auto* b = root.AddComponent<BossToilet>();
     b->bodyParts = {m.body};
     b->explosionTemplate = &Templates().explosion;
-    b->attackCaster = AddCaster(*m.attackCaster, 0.8f, 2.0f);
+    b->aIBrains = Data().brains.FindBrain("Boss");
+    b->attackCaster = AddCaster(*m.attackCaster, b->aIBrains->strike);
     b->spiderLegsAnimation = m.legsAnimator;
     b->height = m.height;
-    b->aIBrains = Data().brains.FindBrain("Boss");
     b->hpBarTarget = m.hpBarTarget;
     b->hpBarType = AICharacter::HpBarType::Boss;
     b->rotateSpeed = 4.0f;

@@ -15,6 +15,8 @@
 #include "ui/CanvasController.h"
 #include "ui/UiTerms.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -63,7 +65,11 @@ bool ExperienceCurves::LoadFile(std::string& error)
 {
     platform::DataReader reader =
         platform::DataReader::FromFile(platform::AssetPath("data/curves.json"), "assets/data/curves.json");
-    if (!reader.Ok() || !Load(reader)) {
+    // Without its curve the player manager could never level the player up.
+    const auto named = [](const Curve& curve) { return curve.name == kExpBar; };
+    if (reader.Ok() && Load(reader) && std::none_of(curves.begin(), curves.end(), named))
+        reader.Fail("/curves", fmt::format("expected a curve named \"{}\"", kExpBar));
+    if (!reader.Ok()) {
         error = reader.Error();
         return false;
     }
@@ -108,7 +114,7 @@ platform::Routine PlayerManager::StartUp()
 int PlayerManager::MaxExperience() const
 {
     const int level = std::min(_currLevel, curves.FirstMaxLevel());
-    return static_cast<int>(std::trunc(curves.Evaluate("ExpBar", level)));
+    return static_cast<int>(std::trunc(curves.Evaluate(ExperienceCurves::kExpBar, level)));
 }
 
 void PlayerManager::AddExperience(int xpValue)

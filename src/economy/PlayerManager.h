@@ -38,8 +38,10 @@ public:
     /// maxLevel of the first curve (0 without curves).
     int FirstMaxLevel() const { return curves.empty() ? 0 : curves.front().maxLevel; }
     bool Load(const platform::DataReader& reader);
-    /// Reads assets/data/curves.json; false with `error` set on failure.
+    /// Reads assets/data/curves.json, which must hold the curve kExpBar; false with `error` set on failure.
     bool LoadFile(std::string& error);
+
+    static constexpr std::string_view kExpBar = "ExpBar"; ///< the experience needed per player level
 };
 
 /// The single progression manager, reached as `instance`.
@@ -60,7 +62,7 @@ public:
     static constexpr std::string_view KEY_SAVE_ADE_BOX = "CountADBox";
 
     game::UpgradeConfig UpgradeConfig;        ///< the upgrade table (filled from data by the scene builder)
-    ExperienceCurves curves;                  ///< the experience-curve table (curve "ExpBar")
+    ExperienceCurves curves;                  ///< the experience-curve table (curve kExpBar)
     LootView* lootView = nullptr;             ///< where dealt cards are shown (may be null)
     BoxView* boxView = nullptr;               ///< queues and animates earned boxes (may be null)
     static constexpr int kSimpleBoxDraws = 3; ///< card draws of a simple box; an ad box deals twice as many

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace game {
@@ -104,7 +105,16 @@ bool UpgradeConfig::LoadFile(std::string& error)
 {
     platform::DataReader reader = platform::DataReader::FromFile(platform::AssetPath("data/upgrades.json"),
                                                                  "assets/data/upgrades.json");
-    if (!reader.Ok() || !Load(reader)) {
+    if (reader.Ok() && Load(reader))
+        // GetUpgrade throws for a missing track, and the game asks for every one of them in play.
+        for (UpgradeType type : {UpgradeType::Health, UpgradeType::Damage, UpgradeType::Income}) {
+            const bool found = std::any_of(upgrades.begin(), upgrades.end(),
+                                           [type](const Upgrade& upgrade) { return upgrade.Type == type; });
+            if (!found && reader.Ok())
+                reader.Fail("/upgrades",
+                            fmt::format("expected a track of type \"{}\"", UpgradeTypeName(type)));
+        }
+    if (!reader.Ok()) {
         error = reader.Error();
         return false;
     }

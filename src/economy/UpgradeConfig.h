@@ -43,7 +43,8 @@ public:
 
     /// Reads the table; on the first bad field the reader keeps the error and false is returned.
     bool Load(const platform::DataReader& reader);
-    /// Reads assets/data/upgrades.json; false with `error` set on failure.
+    /// Reads assets/data/upgrades.json, which must hold a track of every UpgradeType: the player reads
+    /// Health, the weapons Damage and the coins Income. False with `error` set on failure.
     bool LoadFile(std::string& error);
 };
 

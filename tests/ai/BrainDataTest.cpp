@@ -26,6 +26,8 @@ TEST(BrainData, ShippedBrainsWaitWalkUpAndStrike)
         const float stop = (walk ? *walk : brain->DefaultAgentProperties()).StoppingDistance();
         EXPECT_GT(attack->attackRange, stop);
         EXPECT_EQ(t[2].Transitions().at(0).StateId(), 1); // and it keeps at it
+        // The strike that the attack raises lands as far as the range that starts it.
+        EXPECT_GE(brain->strike.Reach(), attack->attackRange);
     }
 }
 
@@ -59,6 +61,26 @@ TEST(BrainData, BadBrainsNameTheField)
                            "transitions": [{"state": {"type": "StateWait", "waitDuration": [2, 1]},
                                             "transitions": []}]}]})",
          "/AIBrains/0/transitions/0/state/waitDuration"},
+        {"no strike",
+         R"({"AgentProperties": [{"name": "A", "speed": 1, "angularSpeed": 1, "stoppingDistance": 1}],
+             "AIBrains": [{"name": "B", "defaultAgentProperties": "A", "defaultStateId": 0,
+                           "transitions": [{"state": {"type": "StateDie"}, "transitions": []}]}]})",
+         "/AIBrains/0/strike"},
+        {"strike short of the attack range", // 0.25 + 1.3 + 0.35 = 1.9 m
+         R"({"AgentProperties": [{"name": "A", "speed": 1, "angularSpeed": 1, "stoppingDistance": 1}],
+             "AIBrains": [{"name": "B", "defaultAgentProperties": "A", "defaultStateId": 0,
+                           "strike": {"origin": [0, 0.7, 0.25], "radius": 0.35, "length": 1.3},
+                           "transitions": [{"state": {"type": "StateWait", "waitDuration": [1, 2]},
+                                            "transitions": [{"stateId": 1, "hasExit": true}]},
+                                           {"state": {"type": "StateAttack", "attackRange": 2.5,
+                                                      "attackDuration": 1}, "transitions": []}]}]})",
+         "/AIBrains/0/transitions/1/state/attackRange: expected at most 1.9"},
+        {"strike origin of two numbers",
+         R"({"AgentProperties": [{"name": "A", "speed": 1, "angularSpeed": 1, "stoppingDistance": 1}],
+             "AIBrains": [{"name": "B", "defaultAgentProperties": "A", "defaultStateId": 0,
+                           "strike": {"origin": [0, 0.7], "radius": 0.35, "length": 1.3},
+                           "transitions": [{"state": {"type": "StateDie"}, "transitions": []}]}]})",
+         "/AIBrains/0/strike/origin"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

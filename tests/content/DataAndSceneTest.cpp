@@ -3,7 +3,9 @@
 // assembled game scene is playable by the bot through a whole level.
 
 #include "ai/AICharacter.h"
+#include "ai/AttackCaster.h"
 #include "ai/ITargetable.h"
+#include "ai/SimpleToilet.h"
 #include "content/Bot.h"
 #include "content/GameData.h"
 #include "content/GameScene.h"
@@ -30,8 +32,12 @@
 #include "ui/HealthBar.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -162,6 +168,109 @@ TEST(ContentData, BadFilesNameFileFieldAndExpectation)
         << physics.Error();
 }
 
+// A copy of the shipped data with one file edited, loaded the way start-up loads it.
+class EditedData {
+public:
+    EditedData()
+    {
+        namespace fs = std::filesystem;
+        _dir = fs::path(testing::TempDir()) /
+               ("edited-data-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(_dir);
+        fs::copy(AssetPath("data"), _dir, fs::copy_options::recursive);
+    }
+    ~EditedData()
+    {
+        SetDataDirOverride({});
+        std::filesystem::remove_all(_dir);
+    }
+
+    /// Loads the copy with `file` changed by `edit`; the start-up error, empty when it loads.
+    std::string LoadWith(const std::string& file, const std::function<void(nlohmann::json&)>& edit)
+    {
+        std::filesystem::remove_all(_dir);
+        std::filesystem::copy(AssetPath("data"), _dir, std::filesystem::copy_options::recursive);
+        const std::string path = (_dir / file).string();
+        nlohmann::json doc = nlohmann::json::parse(std::ifstream(path));
+        edit(doc);
+        std::ofstream(path) << doc.dump(2);
+        SetDataDirOverride(_dir.string());
+        std::string error;
+        game::LoadGameData(error);
+        SetDataDirOverride({});
+        return error;
+    }
+
+    /// How start-up names `file` of the copy in its messages.
+    std::string Name(const std::string& file) const { return (_dir / file).string(); }
+
+private:
+    std::filesystem::path _dir;
+};
+
+// Drops the entries of the array at `pointer` whose `key` is `value`.
+std::function<void(nlohmann::json&)> DropEntries(const char* pointer, const char* key, const char* value)
+{
+    return [=](nlohmann::json& doc) {
+        const nlohmann::json list = doc.at(nlohmann::json::json_pointer(pointer));
+        nlohmann::json kept = nlohmann::json::array();
+        for (const nlohmann::json& e : list)
+            if (e.at(key).get<std::string>() != value)
+                kept.push_back(e);
+        doc[nlohmann::json::json_pointer(pointer)] = kept;
+    };
+}
+
+// Sets the value at `pointer`.
+std::function<void(nlohmann::json&)> Set(const char* pointer, nlohmann::json value)
+{
+    return [=](nlohmann::json& doc) { doc[nlohmann::json::json_pointer(pointer)] = value; };
+}
+
+TEST(ContentData, NamesThatOneFileNeedsFromAnotherAreCheckedAtLoad)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(nlohmann::json&)> edit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no Health track", "upgrades.json", DropEntries("/upgrades", "type", "Health"),
+         "/upgrades: expected a track of type \"Health\""},
+        {"no Damage track", "upgrades.json", DropEntries("/upgrades", "type", "Damage"),
+         "/upgrades: expected a track of type \"Damage\""},
+        {"no Income track", "upgrades.json", DropEntries("/upgrades", "type", "Income"),
+         "/upgrades: expected a track of type \"Income\""},
+        {"no experience curve", "curves.json", Set("/curves/0/name", "XpBar"),
+         "/curves: expected a curve named \"ExpBar\""},
+        {"no boss brain", "brains.json", DropEntries("/AIBrains", "name", "Boss"),
+         "/AIBrains: expected a brain named \"Boss\""},
+        {"quest reward of an unknown weapon", "quests.json",
+         Set("/chains/0/quests/2/reward/Items/0/item", "Bazooka"),
+         "/chains/0/quests/2/reward/Items/0/item: expected"},
+        {"strike short of a raised attack range", "brains.json",
+         Set("/AIBrains/0/transitions/2/state/attackRange", 2.5),
+         "/AIBrains/0/transitions/2/state/attackRange: expected at most 1.9, the reach of the brain's "
+         "strike"},
+        {"player attack range of nothing", "player.json", Set("/attackRange", 0),
+         "/attackRange: expected a number in 1..100"},
+        {"shot sound the bank lacks", "items.json", Set("/Items/1/ShotAudio", "ShotPistoll"),
+         "/Items/1/ShotAudio: expected a sound group of the sound bank"},
+        {"coin sound the bank lacks", "pickups.json", Set("/coin/sound", "Coin"),
+         "/coin/sound: expected a sound group of the sound bank"},
+        {"orb sound the bank lacks", "pickups.json", Set("/experience/sound", ""),
+         "/experience/sound: expected a sound group of the sound bank"},
+    };
+    EditedData data;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = data.LoadWith(c.file, c.edit);
+        EXPECT_EQ(error.rfind(data.Name(c.file) + ": " + c.message, 0), 0u) << error;
+    }
+    EXPECT_EQ(data.LoadWith("upgrades.json", [](nlohmann::json&) {}), "") << "the shipped data loads";
+}
+
 class ContentScene : public testsupport::EngineFixture {
 protected:
     ContentScene()
@@ -221,6 +330,38 @@ TEST_F(ContentScene, EveryLevelPartTemplateHasWhatTheFlowNeeds)
         z += part->Length() + 10.0f;
     }
     Step(2);
+}
+
+// A designer who gives an enemy a longer reach in brains.json gets a strike that lands that far, and the
+// character's attack range follows player.json.
+TEST_F(ContentScene, ReachesComeFromTheData)
+{
+    EditedData data;
+    ASSERT_EQ(data.LoadWith("brains.json",
+                            [](nlohmann::json& doc) {
+                                Set("/AIBrains/0/transitions/2/state/attackRange", 3.0)(doc);
+                                Set("/AIBrains/0/strike/length", 2.5)(doc); // reaches 3.1 m
+                            }),
+              "");
+    GameObject* toilet = Instantiate(game::Templates().toilet, {0, 0, 0});
+    GameObject* player = GameObject::Create("Player");
+    player->SetLayer(Layers::NameToLayer("Player"));
+    player->transform().SetPosition({0, 0, 2.9f}); // inside the raised range
+    auto* body = player->AddComponent<CapsuleCollider>();
+    body->SetRadius(0.35f);
+    body->SetHeight(1.8f);
+    body->SetCenter({0, 0.9f, 0});
+    Physics::SyncTransforms();
+    auto* enemy = toilet->GetComponent<game::SimpleToilet>();
+    ASSERT_NE(enemy, nullptr);
+    Collider* struck = nullptr;
+    EXPECT_TRUE(enemy->attackCaster->Cast(toilet->transform().forward(), struck));
+    EXPECT_EQ(struck, body);
+
+    ASSERT_EQ(data.LoadWith("player.json", Set("/attackRange", 12.0)), "");
+    engine.RegisterScene(0, [] { game::BuildGameScene(); });
+    engine.BuildScene(0);
+    EXPECT_FLOAT_EQ(game::GameController::instance->playerController->attackRange, 12.0f);
 }
 
 TEST_F(ContentScene, TheBotClearsTheFirstLevel)

@@ -340,6 +340,12 @@ std::string DataNode::AsString() const
 
 // ---- asset paths -----------------------------------------------------------------------------------
 
+std::string DataFileName(std::string_view file)
+{
+    return g_dataOverride.empty() ? "assets/data/" + std::string(file)
+                                  : g_dataOverride + "/" + std::string(file);
+}
+
 void SetAssetRoot(std::string root)
 {
     g_assetRoot = std::move(root);

@@ -104,6 +104,9 @@ private:
 /// The folder of the game's assets (the one holding data/): $FLUSHPOINT_ASSETS, else assets/ beside the
 /// executable or two levels up (build/<preset>/), else the source tree's. Every asset read goes through it.
 std::string AssetPath(std::string_view relative);
+/// How messages name the designer data file `file` ("brains.json"): "assets/data/brains.json", or its path
+/// in the copy set by SetDataDirOverride, as FromFile names it.
+std::string DataFileName(std::string_view file);
 /// Overrides the assets folder (tests, `--data` copies of the designer data).
 void SetAssetRoot(std::string root);
 /// Reads the designer data ("data/..." paths) from `dir` instead of the assets folder's data/: a copy of
