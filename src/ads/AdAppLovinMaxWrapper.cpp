@@ -2,9 +2,10 @@
 
 #include "ads/ApplovineMaxConfig.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/sdk/Reachability.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace game {
 
@@ -13,8 +14,15 @@ using platform::AdInfo;
 
 float AdAppLovinMaxWrapper::RetryDelay(int32_t attempt)
 {
-    return static_cast<float>(
-        std::pow(static_cast<double>(kRetryBase), std::min(kRetryMaxExponent, attempt)));
+    float wait = 1.0f;
+    for (int32_t i = 0; i < attempt && wait < kRetryMaxDelay; ++i)
+        wait *= static_cast<float>(kRetryBase);
+    return std::min(wait, kRetryMaxDelay);
+}
+
+bool AdAppLovinMaxWrapper::IsNetworkReachable()
+{
+    return platform::Reachability::Current() != platform::NetworkReachability::NotReachable;
 }
 
 platform::AdSdk* AdAppLovinMaxWrapper::Sdk() const
@@ -141,7 +149,17 @@ void AdAppLovinMaxWrapper::LoadBanner()
 
 platform::Routine AdAppLovinMaxWrapper::Invoke(float waitTime, Action action)
 {
-    co_await platform::WaitForSeconds(waitTime);
+    // Loads fail while the network is down; once it is back there is no reason to sit out the rest of the
+    // wait. The network is looked at once a second, not every frame: each look asks the system.
+    const double due = platform::Time::timeAsDouble() + waitTime;
+    bool reachable = IsNetworkReachable();
+    for (double left = waitTime; left > 0.0; left = due - platform::Time::timeAsDouble()) {
+        co_await platform::WaitForSeconds(static_cast<float>(std::min<double>(left, kReachabilityPoll)));
+        const bool wasReachable = reachable;
+        reachable = IsNetworkReachable();
+        if (reachable && !wasReachable)
+            break;
+    }
     if (action)
         action();
 }

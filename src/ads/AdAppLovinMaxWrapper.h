@@ -1,8 +1,8 @@
 #pragma once
 // The only code that talks to the ad-mediation SDK: registers the handlers of its interstitial, rewarded
-// and banner callbacks, keeps one ad of each kind loading or loaded, retries failed loads with a back-off
-// of 6^min(7, attempts) seconds of game time, shows ads, and hands a rewarded ad's outcome to the one
-// pending request's callbacks. Created by AdManager on its own scene object.
+// and banner callbacks, keeps one ad of each kind loading or loaded, retries failed loads after 6 s, 36 s,
+// then every 64 s of game time (at once when the network comes back), shows ads, and hands a rewarded ad's
+// outcome to the one pending request's callbacks. Created by AdManager on its own scene object.
 
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
@@ -20,10 +20,13 @@ public:
     using AdCallback = platform::InplaceFunction<void(const std::string&), 48>;
     using Action = platform::InplaceFunction<void(), 48>;
 
-    static constexpr int kRetryBase = 6;        ///< the back-off grows by this factor per failed load
-    static constexpr int kRetryMaxExponent = 7; ///< 6^7 s (more than three days) is the longest wait
+    static constexpr int kRetryBase = 6;           ///< the back-off grows by this factor per failed load
+    static constexpr float kRetryMaxDelay = 64.0f; ///< [Units: s] the longest wait between two loads
+    /// [Units: s] how often a waiting retry asks whether the network is back (each answer costs syscalls)
+    static constexpr float kReachabilityPoll = 1.0f;
 
-    /// [Units: s] the wait before the next load after `attempt` loads in a row: 6^min(7, attempt).
+    /// [Units: s] the wait before the next load after `attempt` loads in a row: min(6^attempt, 64), so 6 s,
+    /// 36 s, then 64 s however long the failures go on.
     static float RetryDelay(int32_t attempt);
 
     /// Registers every callback with the SDK and starts the first loads.
@@ -64,8 +67,10 @@ private:
     void TryLoadInterstitial();
     void TryLoadRewarded();
     void LoadBanner();
-    /// Waits `waitTime` seconds of game time, then runs `action` if there is one.
+    /// Waits `waitTime` seconds of game time, then runs `action` if there is one; a network that becomes
+    /// reachable meanwhile ends the wait at once (looked at every kReachabilityPoll seconds).
     platform::Routine Invoke(float waitTime, Action action);
+    static bool IsNetworkReachable();
     static void LogErrorLines(const platform::AdError& error);
 
     // Interstitial handlers

@@ -4,17 +4,17 @@
 #include "combat/Weapon.h"
 #include "flow/GameController.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/pool/ObjectPool.h"
 
 namespace game {
 
-namespace {} // namespace
-
 void MyBullet::OnSpawn()
 {
     _isActive = true;
+    _isLaunched = false;
     if (!_rigidbody)
         _rigidbody = GetComponent<platform::Rigidbody>();
     if (!_collider)
@@ -37,10 +37,27 @@ void MyBullet::Initialize(Weapon* releasedWeapon)
         _collider->SetEnabled(true);
     if (trailRenderer)
         trailRenderer->SetActive(true);
+    _isLaunched = true;
+    _launchPosition = transform().position();
+    _maxDistance = (releasedWeapon ? releasedWeapon->range : 0.0f) + kRangeMargin;
+    _flightSeconds = 0.0f;
     if (_rigidbody) {
         _rigidbody->SetKinematic(false);
         _rigidbody->AddForce(transform().forward() * moveSpeed, platform::ForceMode::Impulse);
     }
+}
+
+void MyBullet::Update()
+{
+    // A miss would otherwise fly on for good, holding its pool slot and its physics body.
+    if (!_isActive || !_isLaunched)
+        return;
+    _flightSeconds += platform::Time::deltaTime();
+    const float flown = platform::Distance(transform().position(), _launchPosition);
+    if (flown < _maxDistance && _flightSeconds < kMaxFlightSeconds)
+        return;
+    _isActive = false;
+    platform::Pool::Despawn(&gameObject());
 }
 
 void MyBullet::OnCollisionEnter(const platform::Collision& collision)

@@ -23,7 +23,10 @@ public:
     const platform::Template* muzzleflash = nullptr; ///< pooled flash at the muzzle, despawned after 2 s
     platform::Transform* effectPos = nullptr;        ///< the muzzle: start and facing of bullets and flashes
     float recoilForce = 0.0f;                        ///< strength of the aim rig's kick per shot
-    float bulletSpread = 0.0f;                  ///< [Units: degrees] half-width of the random yaw per bullet
+    float bulletSpread = 0.0f; ///< [Units: degrees] half-width of the random yaw per bullet
+    /// [Units: m] how far the gun reaches (the character's attack range); a bullet that touches nothing
+    /// flies this far plus MyBullet::kRangeMargin
+    float range = 10.0f;
     platform::Transform* RightHandIK = nullptr; ///< where the aim rig puts the right hand
     platform::Transform* LeftHandIK = nullptr;  ///< where the aim rig puts the left hand
 

@@ -109,6 +109,7 @@ PlayerParts BuildPlayer()
         r->effectPos = model.guns[i].muzzle;
         r->recoilForce = w.recoilForce;
         r->bulletSpread = w.bulletSpread;
+        r->range = kAttackRange;
         r->RightHandIK = model.guns[i].rightHandIK;
         r->LeftHandIK = model.guns[i].leftHandIK;
         rifles.push_back(r);

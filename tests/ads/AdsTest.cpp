@@ -77,21 +77,22 @@ protected:
     std::vector<std::string> log;
 };
 
-TEST(AdWrapperRetry, BackOffGrowsBySixAndStopsAtSixToTheSeventh)
+TEST(AdWrapperRetry, BackOffWaitsSixThenThirtySixThenNeverMoreThanSixtyFourSeconds)
 {
     struct Case {
         int attempt;
         float seconds;
     };
-    const Case cases[] = {{1, 6.0f},     {2, 36.0f},     {3, 216.0f},    {4, 1296.0f},
-                          {6, 46656.0f}, {7, 279936.0f}, {8, 279936.0f}, {40, 279936.0f}};
+    // An outage of a few minutes must not keep the advertisement chest shut for hours.
+    const Case cases[] = {{1, 6.0f},  {2, 36.0f}, {3, 64.0f},  {4, 64.0f},
+                          {7, 64.0f}, {8, 64.0f}, {40, 64.0f}, {1000, 64.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attempt);
         EXPECT_FLOAT_EQ(AdAppLovinMaxWrapper::RetryDelay(c.attempt), c.seconds);
     }
 }
 
-TEST_F(AdsFixture, FailedLoadsWaitSixThenThirtySixThenTwoHundredSixteenSecondsAndASuccessResets)
+TEST_F(AdsFixture, FailedLoadsWaitSixThenThirtySixThenSixtyFourSecondsAndASuccessResets)
 {
     StoredSettings::SetInt(LocalAdSdk::KEY_FAIL_LOAD, 1);
     AdManager* ads = MakeManager();
@@ -104,16 +105,18 @@ TEST_F(AdsFixture, FailedLoadsWaitSixThenThirtySixThenTwoHundredSixteenSecondsAn
             Step(1, 0.05f);
         return wrapper->RetryAttemptReward();
     };
-    // Loads start at 0, 0.5 + 6, 7 + 36 and 43.5 + 216 s.
+    // Loads start at 0, 0.5 + 6, 7 + 36, 43.5 + 64 and 108 + 64 s.
     EXPECT_EQ(loadsAt(6.3f), 1);
     EXPECT_EQ(loadsAt(6.7f), 2);
     EXPECT_EQ(loadsAt(42.8f), 2);
     EXPECT_EQ(loadsAt(43.2f), 3);
-    EXPECT_EQ(loadsAt(259.3f), 3);
-    EXPECT_EQ(loadsAt(259.7f), 4);
+    EXPECT_EQ(loadsAt(107.3f), 3);
+    EXPECT_EQ(loadsAt(107.7f), 4);
+    EXPECT_EQ(loadsAt(171.8f), 4);
+    EXPECT_EQ(loadsAt(172.2f), 5);
     EXPECT_FALSE(ads->IsRewardReady());
 
-    // The fourth load succeeds: the count is back to 0 and the next failure waits 6 s again.
+    // The fifth load succeeds: the count is back to 0 and the next failure waits 6 s again.
     StoredSettings::SetInt(LocalAdSdk::KEY_FAIL_LOAD, 0);
     EXPECT_TRUE(StepUntil([&] { return ads->IsRewardReady(); }));
     EXPECT_EQ(wrapper->RetryAttemptReward(), 0);
@@ -125,6 +128,33 @@ TEST_F(AdsFixture, FailedLoadsWaitSixThenThirtySixThenTwoHundredSixteenSecondsAn
     const float reloaded = Time::time();
     EXPECT_EQ(loadsAt(reloaded + 0.5f + 5.8f), 1);
     EXPECT_EQ(loadsAt(reloaded + 0.5f + 6.2f), 2);
+}
+
+TEST_F(AdsFixture, TheNetworkComingBackCutsTheWaitShortAndTheChestCanBeOpened)
+{
+    // Minutes without a network: the loads fail one after another and the wait grows to its cap.
+    StoredSettings::SetInt(Reachability::KEY_SETTING, 0);
+    AdManager* ads = MakeManager();
+    AdAppLovinMaxWrapper* wrapper = ads->Wrapper();
+    ASSERT_NE(wrapper, nullptr);
+    while (Time::time() < 120.0f)
+        Step(1, 0.05f);
+    ASSERT_EQ(wrapper->RetryAttemptReward(), 4); // at 0, 6.5, 43 and 107.5 s; the next is due at 172 s
+    EXPECT_FALSE(ads->IsRewardReady());
+
+    // The network is back: a load starts within a second and the ad is there long before the wait ends.
+    StoredSettings::SetInt(Reachability::KEY_SETTING, 1);
+    const float back = Time::time();
+    EXPECT_TRUE(StepUntil([&] { return wrapper->RetryAttemptReward() == 5; }, 21, 0.05f));
+    EXPECT_LE(Time::time() - back, 1.05f);
+    EXPECT_TRUE(StepUntil([&] { return ads->IsRewardReady(); }, 20, 0.05f));
+    EXPECT_EQ(wrapper->RetryAttemptReward(), 0);
+
+    // The cut-short wait leaves no load behind it: past the time it was due, the count is still 0.
+    while (Time::time() < 200.0f)
+        Step(1, 0.25f);
+    EXPECT_EQ(wrapper->RetryAttemptReward(), 0);
+    EXPECT_TRUE(ads->IsRewardReady());
 }
 
 TEST_F(AdsFixture, TheUnitlessInterstitialFailsAndIsRetriedOnTheBackOff)

@@ -149,4 +149,43 @@ TEST_F(RifleTest, BulletStrikingAChildColliderDamagesItsEnemy)
     EXPECT_EQ(platform::Pool::Current().InUseCount(bulletTemplate), 0);
 }
 
+TEST_F(RifleTest, ABulletThatTouchesNothingReturnsAfterItsRangeOrItsFlightTime)
+{
+    struct Case {
+        const char* name;
+        float range;   // the weapon's [Units: m]
+        float impulse; // [Units: N·s] on the 0.1 kg test bullet
+        float seconds; // when it should be back in the pool
+    };
+    const Case cases[] = {
+        {"range first, 30 m/s", 6.0f, 3.0f, (6.0f + MyBullet::kRangeMargin) / 30.0f},
+        {"time first, 2 m/s", 6.0f, 0.2f, MyBullet::kMaxFlightSeconds},
+    };
+    const Vector3 muzzle = rifle->effectPos->position();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rifle->range = c.range;
+        platform::GameObject* shot = platform::Pool::Spawn(
+            bulletTemplate, muzzle, platform::Quaternion(1, 0, 0, 0), controller->garbageContainer);
+        ASSERT_NE(shot, nullptr);
+        auto* bullet = shot->GetComponent<MyBullet>();
+        auto* body = shot->GetComponent<platform::Rigidbody>();
+        bullet->moveSpeed = c.impulse;
+        bullet->Initialize(rifle);
+        const float speed = c.impulse / 0.1f;
+        const float start = platform::Time::time();
+        float flown = 0.0f;
+        for (int frame = 0; frame < 600 && platform::Pool::Current().InUseCount(bulletTemplate) > 0;
+             ++frame) {
+            // Until it goes, it flies as it was launched: straight on at its launch speed.
+            EXPECT_NEAR(body->velocity().z, speed, 1e-3f);
+            flown = shot->transform().position().z - muzzle.z;
+            Step();
+        }
+        EXPECT_EQ(platform::Pool::Current().InUseCount(bulletTemplate), 0);
+        EXPECT_NEAR(platform::Time::time() - start, c.seconds, 1.5f * kDt);
+        EXPECT_LE(flown, c.range + MyBullet::kRangeMargin + speed * kDt);
+    }
+}
+
 } // namespace

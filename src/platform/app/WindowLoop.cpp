@@ -160,8 +160,7 @@ bool WriteScreenshot(Engine& engine, const ScreenMetrics& m, const std::string& 
 struct WindowRun::State : LoopState {
     State(Engine& e, AppWindow& w, const AppOptions& o, const GameHooks& h, std::function<bool()> stop)
         : LoopState(e, w), options(o), hooks(h), stopRequested(std::move(stop))
-    {
-    }
+    {}
 
     const AppOptions& options;
     const GameHooks& hooks;
@@ -172,6 +171,7 @@ struct WindowRun::State : LoopState {
     bool momentReached = true;
     int64_t shotFrame = 0;
     bool vsync = false;
+    bool displayPaced = true; ///< a display presents the frames (not the offscreen or dummy driver)
     int displayHz = kFallbackRefreshHz;
     bool fixed = false;
     int fps = kFallbackRefreshHz;
@@ -202,6 +202,7 @@ WindowRun::WindowRun(Engine& engine, AppWindow& window, const AppOptions& option
     s.vsync = !s.shooting && !options.fixedDt && window.SetVsync(true) && !window.IsOffscreen();
     if (s.shooting || options.fixedDt)
         window.SetVsync(false);
+    s.displayPaced = !window.IsOffscreen();
     s.displayHz = window.DisplayRefreshRate() > 0 ? window.DisplayRefreshRate() : kFallbackRefreshHz;
     s.fixed = s.shooting || options.fixedDt;
 
@@ -281,6 +282,11 @@ bool WindowRun::Step()
         return end();
     }
     s.window.SwapBuffers();
+    // With no display nothing holds the next frame back until this one is drawn: the software renderer
+    // would queue frame after frame (hundreds of megabytes over a long screenshot run) and the frame times
+    // would measure only the queuing. Finish each frame here, as a display's swap would.
+    if (!s.displayPaced)
+        glFinish();
     if (s.hooks.shouldQuit && s.hooks.shouldQuit(engine))
         return end();
     return true;

@@ -29,8 +29,9 @@ public:
     WindowRun(const WindowRun&) = delete;
     WindowRun& operator=(const WindowRun&) = delete;
 
-    /// One frame: the window's events, the engine frame, the swap (or the screenshot). False once the run
-    /// is over (a limit reached, a quit, the screenshot written); it then stays false.
+    /// One frame: the window's events, the engine frame, the swap (or the screenshot); where no display
+    /// paces the swap (offscreen, dummy) the frame is finished before Step returns. False once the run is
+    /// over (a limit reached, a quit, the screenshot written); it then stays false.
     bool Step();
     /// Waits until the next frame is due: vsync where it is real, else the frame cap; nothing with
     /// --fixed-dt or --screenshot.
