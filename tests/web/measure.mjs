@@ -56,7 +56,8 @@ async function firstVisit(browser, base) {
         if (!('serviceWorker' in navigator)) return [];
         const ready = await Promise.race([navigator.serviceWorker.ready, new Promise(r => setTimeout(r, timeout))]);
         if (!ready) return [];
-        const out = [];
+        // The worker's own script is fetched by the browser, not by the page.
+        const out = [ready.active?.scriptURL].filter(Boolean);
         for (const k of await caches.keys()) {
             for (const r of await (await caches.open(k)).keys()) out.push(r.url);
         }
@@ -120,6 +121,16 @@ async function frameRates(g) {
     }), SAMPLE_MS);
 }
 
+// The renderer's last frame (draw calls, triangles, its CPU time, the canvas's pixels), where the
+// build has that probe.
+async function renderStats(g) {
+    try {
+        return await g.probe('render');
+    } catch {
+        return null;
+    }
+}
+
 async function inPlay(browser, base) {
     const out = {};
     {
@@ -128,6 +139,7 @@ async function inPlay(browser, base) {
         await g.startPlay();
         await g.waitGameFrames(60);
         out.tapped = await frameRates(g);
+        out.tappedRender = await renderStats(g);
         out.tappedErrors = g.errors();
         await context.close();
     }
@@ -137,6 +149,7 @@ async function inPlay(browser, base) {
         await g.waitState('Game');
         await g.waitGameFrames(60);
         out.bot = await frameRates(g);
+        out.botRender = await renderStats(g);
         out.botErrors = g.errors();
         await context.close();
     }
@@ -169,6 +182,10 @@ async function main() {
         console.log(`\n(c) in play at ${PHONE.width}x${PHONE.height}:`);
         console.log(`    after PLAY, no input:  ${line(play.tapped)}`);
         console.log(`    the bot playing:       ${line(play.bot)}`);
+        const render = r => r ? `${r.drawCalls} draw calls, ${r.triangles} triangles, ${r.cpuMs} ms render CPU, ` +
+            `canvas ${r.width}x${r.height}` : 'no render probe';
+        console.log(`    last frame after PLAY:  ${render(play.tappedRender)}`);
+        console.log(`    last frame of the bot:  ${render(play.botRender)}`);
         const errs = [...play.tappedErrors, ...play.botErrors];
         if (errs.length) console.log(`    page faults seen: ${errs.join(' | ')}`);
     } finally {
