@@ -1,5 +1,6 @@
 #include "platform/save/SaveStore.h"
 
+#include "platform/save/SaveWriter.h"
 #include "platform/save/Settings.h"
 #include "support/EngineFixture.h"
 
@@ -264,8 +265,10 @@ TEST_F(SaveTest, TheObserverSeesEachCommitInOrderOnTheWriterThread)
     db->WaitForCommits();
     std::lock_guard lock(m);
     EXPECT_EQ(seen, (std::vector<std::string>{"a=1", "setting uuid=u", "b=2", "a=3"}));
+#if FP_SAVE_WRITER_THREAD
     for (std::thread::id id : threads)
         EXPECT_NE(id, std::this_thread::get_id());
+#endif
 }
 
 TEST_F(SaveTest, TheWriteObserverHearsOfEachWriteBeforeItIsTriedAndAfterItCommitted)
@@ -291,6 +294,9 @@ TEST_F(SaveTest, ChangesMadeWhileTheWriterIsBusyNeverWaitAndMergeIntoOneTransact
     // The writer is held inside its first write (as by a disk that stalls) while the game saves far more
     // changes than any queue would hold: none of them may wait, and the next transaction carries the latest
     // value of each key, in the order the keys first changed.
+#if !FP_SAVE_WRITER_THREAD
+    GTEST_SKIP() << "without a writer thread the writer's turn runs on the game thread at the end of a frame";
+#endif
     auto db = Open();
     SaveStore store(db);
     std::mutex m;
