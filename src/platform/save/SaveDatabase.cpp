@@ -338,7 +338,8 @@ SaveDatabase::SaveDatabase(std::unique_ptr<Impl> impl) : _impl(std::move(impl))
 
 SaveDatabase::~SaveDatabase()
 {
-    // The writer's destructor commits what is queued, syncs and closes; then its last reports are logged.
+    // Stop writes what waits and syncs (for at most def.exitWaitMs while writes fail) and closes; then its
+    // last reports are logged.
     if (_impl->writer) {
         _impl->writer->Stop();
         PollReports();
@@ -519,7 +520,7 @@ bool SaveDatabase::Sync()
 {
     if (!_impl->writer)
         return true;
-    _impl->writer->WaitFor(_impl->writer->PushSync());
+    _impl->writer->WaitForSync(_impl->writer->PushSync());
     PollReports();
     return !_impl->writer->LastSyncFailed();
 }
@@ -534,9 +535,7 @@ void SaveDatabase::WaitForCommits()
 {
     if (!_impl->writer)
         return;
-    const uint64_t next = _impl->writer->NextTicket();
-    if (next > 0)
-        _impl->writer->WaitFor(next - 1);
+    _impl->writer->WaitForChanges();
     PollReports();
 }
 
@@ -571,7 +570,7 @@ void SaveDatabase::WakeWriter()
 void SaveDatabase::InjectWriteFailures(bool on)
 {
     if (_impl->writer)
-        _impl->writer->PushFailWrites(on);
+        _impl->writer->SetFailWrites(on);
 }
 
 void SaveDatabase::PollReports()
