@@ -1,7 +1,7 @@
 #include "player/PlayerController.h"
 
 #include "ai/AICharacter.h"
-#include "ai/ITargetable.h"
+#include "combat/ITargetable.h"
 #include "combat/Weapon.h"
 #include "economy/PlayerManager.h"
 #include "economy/UpgradeType.h"
