@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -168,6 +169,83 @@ TEST_F(SaveTest, AnUnreadableFileIsSetAsideAndTheGameStartsFresh)
             store.SaveInt("CurrLevelLocation", 2);
         }
         EXPECT_EQ(SaveStore(Open()).LoadInt("CurrLevelLocation", 0), 2);
+    }
+}
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Another program's database where the save should be is not the game's to take over: it is set aside with
+// every byte (its journal mode and its tables as they were, its write-ahead log beside it), and the game
+// starts fresh.
+TEST_F(SaveTest, ADatabaseThatHoldsAnotherProgramsTablesIsSetAsideUntouched)
+{
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& dir); // writes dir/save.db (and perhaps its -wal)
+    };
+    const Case cases[] = {
+        {"another program's tables, user_version 0",
+         [](const std::string& dir) {
+             ExecRaw(dir + "/save.db", "CREATE TABLE contacts (name TEXT, phone TEXT);"
+                                       "INSERT INTO contacts VALUES ('Ada', '555-0100');");
+         }},
+        {"the game's tables beside another one",
+         [](const std::string& dir) {
+             ExecRaw(dir + "/save.db",
+                     "CREATE TABLE save_store (key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                     "CREATE TABLE settings (key TEXT PRIMARY KEY, value NOT NULL);"
+                     "CREATE TABLE photos (id INTEGER PRIMARY KEY, data BLOB);"
+                     "PRAGMA user_version = 1;");
+         }},
+        {"a trigger on the game's table",
+         [](const std::string& dir) {
+             ExecRaw(dir + "/save.db",
+                     "CREATE TABLE save_store (key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                     "CREATE TABLE settings (key TEXT PRIMARY KEY, value NOT NULL);"
+                     "CREATE TRIGGER wipe AFTER INSERT ON save_store BEGIN DELETE FROM settings; END;"
+                     "PRAGMA user_version = 1;");
+         }},
+        {"another program's database in WAL mode, its last commit still in the -wal",
+         [](const std::string& dir) {
+             // Copied while the other program holds it open, so that the commit is only in the log.
+             const std::string other = dir + "/other.db";
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db,
+                                    "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                                    "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('keep me');",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             fs::copy_file(other, dir + "/save.db");
+             fs::copy_file(other + "-wal", dir + "/save.db-wal");
+             sqlite3_close(db);
+             fs::remove(other);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.make(dir);
+        const std::string before = Bytes(DbPath());
+        const bool hasWal = fs::exists(DbPath() + "-wal");
+        const std::string walBefore = hasWal ? Bytes(DbPath() + "-wal") : std::string();
+
+        SaveOpenResult r = SaveDatabase::Open(dir);
+        EXPECT_EQ(r.status, SaveOpenStatus::Recovered) << "adopted: " << r.error;
+        if (r.status != SaveOpenStatus::Recovered || !r.database)
+            continue;
+        EXPECT_TRUE(Bytes(r.setAsidePath) == before) << "the set-aside file was changed";
+        if (hasWal) {
+            ASSERT_TRUE(fs::exists(r.setAsidePath + "-wal")) << "its log was folded in or lost";
+            EXPECT_TRUE(Bytes(r.setAsidePath + "-wal") == walBefore);
+        }
+        SaveStore store(std::move(r.database));
+        EXPECT_FALSE(store.HasKey("anything"));
     }
 }
 
