@@ -2,8 +2,8 @@
 
 #include "ads/AdAppLovinMaxWrapper.h"
 #include "ads/ApplovineMaxConfig.h"
+#include "ads/UUID.h"
 #include "analytics/AppMetricaWrapper.h"
-#include "flow/UUID.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"

@@ -1,5 +1,6 @@
 #include "ai/AICharacter.h"
 
+#include "ai/IEnemyRegistry.h"
 #include "economy/Pickup.h"
 #include "flow/GameController.h"
 #include "platform/audio/AudioManager.h"
@@ -34,8 +35,8 @@ void AICharacter::Start()
     InitializeTransitions();
     SetState(aIBrains->DefaultStateId());
     _isInitialized = true;
-    if (GameController::instance)
-        GameController::instance->AddEnemy(this);
+    if (IEnemyRegistry* registry = IEnemyRegistry::Current())
+        registry->AddEnemy(this);
 }
 
 void AICharacter::Update()
@@ -164,8 +165,8 @@ void AICharacter::Death()
     if (Agent)
         Agent->SetEnabled(false);
     StartCoroutine(PickupDrop());
-    if (GameController::instance)
-        GameController::instance->RemoveEnemy(this);
+    if (IEnemyRegistry* registry = IEnemyRegistry::Current())
+        registry->RemoveEnemy(this);
     EventManager::Raise(GameEvents::ENEMY_KILLED);
 }
 

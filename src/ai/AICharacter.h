@@ -4,8 +4,8 @@
 // GameController::instance and their public operations.
 
 #include "ai/AIBrains.h"
-#include "ai/ITargetable.h"
 #include "ai/State.h"
+#include "combat/ITargetable.h"
 #include "economy/PickupContainer.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"

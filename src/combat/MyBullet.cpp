@@ -1,6 +1,6 @@
 #include "combat/MyBullet.h"
 
-#include "ai/ITargetable.h"
+#include "combat/ITargetable.h"
 #include "combat/Weapon.h"
 #include "flow/GameController.h"
 #include "platform/core/GameObject.h"

@@ -1,6 +1,6 @@
 #include "combat/Rifle.h"
 
-#include "ai/ITargetable.h"
+#include "combat/ITargetable.h"
 #include "combat/MyBullet.h"
 #include "flow/GameController.h"
 #include "platform/audio/AudioManager.h"

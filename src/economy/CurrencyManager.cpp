@@ -1,10 +1,6 @@
 #include "economy/CurrencyManager.h"
 
-#include "flow/GameController.h"
-#include "platform/data/Localization.h"
 #include "platform/save/SaveStore.h"
-#include "ui/CanvasController.h"
-#include "ui/UiTerms.h"
 
 #include <fmt/format.h>
 
@@ -52,16 +48,6 @@ void Currency::SpendCurrency(int value)
     OnChangedCurrencyEvent.Raise(old, currValue, false);
 }
 
-bool Currency::IsEnoughCurrency(int amount)
-{
-    if (currValue >= amount)
-        return true;
-    if (GameController::instance && GameController::instance->canvasController)
-        GameController::instance->canvasController->ShowMessage(
-            platform::Localization::Translate(terms::kNotEnoughMoney), "");
-    return false;
-}
-
 void CurrencyManager::Initialize()
 {
     // A negative balance (an edited or damaged save) reads as 0, one past 2^30 as 2^30 - 1, with a warning:
@@ -93,7 +79,10 @@ void CurrencyManager::SpendCurrency(CurrencyType currencyType, int value)
 
 bool CurrencyManager::IsEnoughCurrency(CurrencyType currencyType, int amount)
 {
-    return GetCurrency(currencyType).IsEnoughCurrency(amount);
+    if (GetCurrency(currencyType).IsEnoughCurrency(amount))
+        return true;
+    OnNotEnoughCurrencyEvent.Raise(currencyType);
+    return false;
 }
 
 } // namespace game

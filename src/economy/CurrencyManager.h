@@ -26,8 +26,8 @@ public:
     void AddCurrency(int value);
     /// Subtracts `value` without a check of its own, saves, then raises (old, new, false).
     void SpendCurrency(int value);
-    /// Whether the balance covers `amount`; shows "not enough money." when it does not.
-    bool IsEnoughCurrency(int amount);
+    /// Whether the balance covers `amount`.
+    bool IsEnoughCurrency(int amount) const { return currValue >= amount; }
 };
 
 /// Owns the currencies; initialised first by the game controller.
@@ -35,6 +35,8 @@ class CurrencyManager final : public platform::Component {
 public:
     CurrencyType debugType = CurrencyType::Money; ///< editor-only selector
     std::vector<Currency> currencies;             ///< load order; one entry per type expected
+    /// Raised with the currency's type when IsEnoughCurrency finds a balance short (the canvas says so).
+    platform::Event<CurrencyType> OnNotEnoughCurrencyEvent;
 
     bool IsInitialized() const { return _isInitialized; }
     /// Loads every balance (default 0) and writes it back.
@@ -43,6 +45,7 @@ public:
     Currency& GetCurrency(CurrencyType currencyType);
     void AddCurrency(CurrencyType currencyType, int value);
     void SpendCurrency(CurrencyType currencyType, int value);
+    /// Whether that balance covers `amount`; raises OnNotEnoughCurrencyEvent when it does not.
     bool IsEnoughCurrency(CurrencyType currencyType, int amount);
 
 private:

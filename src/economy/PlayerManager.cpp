@@ -12,8 +12,6 @@
 #include "platform/data/Localization.h"
 #include "platform/save/SaveStore.h"
 #include "quests/EventManager.h"
-#include "ui/CanvasController.h"
-#include "ui/UiTerms.h"
 
 #include <fmt/format.h>
 
@@ -215,9 +213,8 @@ std::vector<Card> PlayerManager::GetReward(int lootCount)
         });
         if (lootView)
             lootView->OpenBox(shown);
-    } else if (GameController::instance && GameController::instance->canvasController) {
-        GameController::instance->canvasController->ShowMessage(
-            platform::Localization::Translate(terms::kLootNothingHere), "");
+    } else {
+        OnNothingDealtEvent.Raise();
     }
     return cards;
 }

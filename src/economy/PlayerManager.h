@@ -55,6 +55,7 @@ public:
     platform::Event<BoxType, int>
         OnOpenBoxEvent; ///< a box was opened; the int is that type's remaining count
     platform::Event<const std::vector<Card>&> OnGainedCards; ///< the cards of each opening, dealing order
+    platform::Event<> OnNothingDealtEvent; ///< an opening found nothing left to deal (the canvas says so)
 
     static constexpr std::string_view KEY_SAVE_LEVEL = "CurrLevelChests";
     static constexpr std::string_view KEY_SAVE_EXPERIENCE = "CurrExperience";
@@ -81,7 +82,8 @@ public:
     /// The chest widget's open buttons: 0 opens a simple box at once, 1 an ad box after a rewarded ad.
     void ButtonOpenBox(int typeIndex);
     /// Deals `lootCount` draws of cards for items not yet available, each item at most once, never more
-    /// cards than an item lacks; raises OnGainedCards and opens the loot view (or "Nothing here...").
+    /// cards than an item lacks; raises OnGainedCards, then opens the loot view, or raises
+    /// OnNothingDealtEvent when nothing was dealt.
     std::vector<Card> GetReward(int lootCount);
 
 protected:

@@ -55,6 +55,8 @@ void GameController::Awake()
         ads->SetCreativeDebuggerEnabled(false);
     platform::App::SetTargetFrameRate(targetFPS);
     instance = this;
+    IEnemyRegistry::Install(this);
+    IEnemyFinder::Install(this);
     // The wrapper binds its cached counters (and TimeGame) to the running engine on first use and clears
     // them then; bind now so a TimeGame set before the first report is not wiped by that report.
     (void)AppMetricaWrapper::LevelNumber();
@@ -75,6 +77,10 @@ void GameController::OnDestroy()
 {
     if (instance == this)
         instance = nullptr;
+    if (IEnemyRegistry::Current() == this)
+        IEnemyRegistry::Install(nullptr);
+    if (IEnemyFinder::Current() == this)
+        IEnemyFinder::Install(nullptr);
 }
 
 void GameController::InitializeQueue()

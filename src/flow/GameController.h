@@ -3,11 +3,13 @@
 // and the nearest-visible-enemy query), the level track and its parts, and the camera followers. It reaches
 // the other subsystems only through their public operations.
 
+#include "ai/IEnemyRegistry.h"
 #include "flow/GameState.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/InplaceFunction.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "player/IEnemyFinder.h"
 
 #include <cstdint>
 #include <string>
@@ -31,8 +33,9 @@ struct CastRay {
 };
 
 /// The game's root: initialises the controllers in order, owns the game state, reports levels to analytics,
-/// keeps the live enemies and answers which one the player can see. One per scene, reached as `instance`.
-class GameController final : public platform::Component {
+/// keeps the live enemies and answers which one the player can see. One per scene, reached as `instance`;
+/// the enemies reach it as their IEnemyRegistry and the player's character as its IEnemyFinder.
+class GameController final : public platform::Component, public IEnemyRegistry, public IEnemyFinder {
 public:
     using RewardCallback = platform::InplaceFunction<void(const std::string&), 48>;
 
@@ -64,11 +67,11 @@ public:
 
     /// The nearest enemy the player can see (one 0.2 m sphere cast per candidate), or null. Ties go to the
     /// later enemy in the list; `attackRange` [Units: m] is also the cast length. Does not allocate.
-    AICharacter* GetNearestEnemy(float attackRange);
+    AICharacter* GetNearestEnemy(float attackRange) override;
     /// Appends an enemy (no duplicate check); called when the enemy has finished its start-up.
-    void AddEnemy(AICharacter* enemy);
+    void AddEnemy(AICharacter* enemy) override;
     /// Removes the enemy's first occurrence; when none are left and the part has spawned all, opens its door.
-    void RemoveEnemy(AICharacter* enemy);
+    void RemoveEnemy(AICharacter* enemy) override;
     /// Ends the running level: counts it, returns to the menu (reporting "win") and plays "Victory".
     void EndLevel();
     /// The menu's start button: starts the level when the gate is open, else does nothing.

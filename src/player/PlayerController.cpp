@@ -1,7 +1,7 @@
 #include "player/PlayerController.h"
 
 #include "ai/AICharacter.h"
-#include "ai/ITargetable.h"
+#include "combat/ITargetable.h"
 #include "combat/Weapon.h"
 #include "economy/PlayerManager.h"
 #include "economy/UpgradeType.h"
@@ -14,6 +14,7 @@
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/save/SaveStore.h"
+#include "player/IEnemyFinder.h"
 #include "player/PlayerMoveController.h"
 #include "player/PlayerRigBuilder.h"
 #include "player/RagdollController.h"
@@ -166,8 +167,8 @@ void PlayerController::ChangedGameState(GameState state)
 platform::Routine PlayerController::FindTargetProcess()
 {
     while (_currHp > 0.0f) {
-        AICharacter* enemy =
-            GameController::instance ? GameController::instance->GetNearestEnemy(attackRange) : nullptr;
+        IEnemyFinder* finder = IEnemyFinder::Current();
+        AICharacter* enemy = finder ? finder->GetNearestEnemy(attackRange) : nullptr;
         _currTarget = enemy;
         _currTargetHandle = enemy ? enemy->handle() : platform::ObjectHandle{};
         SetAim(_currTarget);

@@ -1,6 +1,6 @@
 #include "player/TargetMark.h"
 
-#include "ai/ITargetable.h"
+#include "combat/ITargetable.h"
 #include "platform/core/GameObject.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/CanvasGroup.h"

@@ -1,9 +1,12 @@
 #include "ui/CanvasController.h"
 
+#include "economy/CurrencyManager.h"
+#include "economy/PlayerManager.h"
 #include "flow/GameController.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/data/Localization.h"
 #include "platform/pool/ObjectPool.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/CanvasGroup.h"
@@ -12,6 +15,7 @@
 #include "ui/CanvasMessage.h"
 #include "ui/DamageText.h"
 #include "ui/HealthBar.h"
+#include "ui/UiTerms.h"
 
 #include <cmath>
 
@@ -166,6 +170,10 @@ void CanvasController::Initialize()
     if (!_subscribed && GameController::instance) {
         GameController::instance->OnChangedGameState.Add(this, &CanvasController::GameStateChanged);
         _subscribed = true;
+        if ((_wallet = GameController::instance->currencyManager))
+            _wallet->OnNotEnoughCurrencyEvent.Add(this, &CanvasController::NotEnoughCurrency);
+        if ((_progress = PlayerManager::instance))
+            _progress->OnNothingDealtEvent.Add(this, &CanvasController::NothingDealt);
     }
     if (losePanel)
         losePanel->gameObject().SetActive(false);
@@ -185,9 +193,27 @@ void CanvasController::Initialize()
 
 void CanvasController::OnDestroy()
 {
-    if (_subscribed && GameController::instance)
+    if (_subscribed && GameController::instance) {
         GameController::instance->OnChangedGameState.Remove(this, &CanvasController::GameStateChanged);
+        // The managers live on the controller's side of the scene and leave with it.
+        if (_wallet && GameController::instance->currencyManager == _wallet)
+            _wallet->OnNotEnoughCurrencyEvent.Remove(this, &CanvasController::NotEnoughCurrency);
+        if (_progress && PlayerManager::instance == _progress)
+            _progress->OnNothingDealtEvent.Remove(this, &CanvasController::NothingDealt);
+    }
+    _wallet = nullptr;
+    _progress = nullptr;
     _subscribed = false;
+}
+
+void CanvasController::NotEnoughCurrency(CurrencyType)
+{
+    ShowMessage(platform::Localization::Translate(terms::kNotEnoughMoney), "");
+}
+
+void CanvasController::NothingDealt()
+{
+    ShowMessage(platform::Localization::Translate(terms::kLootNothingHere), "");
 }
 
 Layout* CanvasController::FindLayout(LayoutType type)

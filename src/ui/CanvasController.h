@@ -2,6 +2,7 @@
 // UI shell: the canvas controller switches screens (layouts of fading panels) with the game state and is
 // the one place the game asks for transient UI: messages, damage numbers, enemy health bars, the lose panel.
 
+#include "economy/CurrencyType.h"
 #include "flow/GameState.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
@@ -27,8 +28,10 @@ struct Template;
 namespace game {
 
 class CanvasMessage;
+class CurrencyManager;
 class HpBar;
 class ITargetable;
+class PlayerManager;
 struct Layout;
 enum class DamageTextType : int32_t;
 
@@ -103,7 +106,8 @@ public:
     platform::Transform* indicatorCanvas = nullptr;              ///< parent of health bars and damage numbers
     const platform::Template* damageTextTemplate = nullptr;      ///< pooled damage number (may be null)
 
-    /// Prepares the layouts, shows the default one, subscribes to the game state, hides the lose panel.
+    /// Prepares the layouts, shows the default one, subscribes to the game state and to the economy's
+    /// messages (a balance too short, a chest with nothing left to deal), hides the lose panel.
     void Initialize();
     LayoutType CurrentLayout() const { return _currLayout; }
     LayoutType PreviousLayout() const { return _previousLayout; }
@@ -134,10 +138,14 @@ protected:
 private:
     void ChangeLayout(LayoutType layout);
     void GameStateChanged(GameState state);
+    void NotEnoughCurrency(CurrencyType type);
+    void NothingDealt();
 
     LayoutType _currLayout = LayoutType::None;
     LayoutType _previousLayout = LayoutType::None;
     bool _subscribed = false;
+    CurrencyManager* _wallet = nullptr; ///< whose shortfalls this canvas reports
+    PlayerManager* _progress = nullptr; ///< whose empty openings this canvas reports
     bool _prewarmed = false;
     bool _restartPending = false;
 };

@@ -4,6 +4,7 @@
 
 #include "ai/AIBrains.h"
 #include "ai/AICharacter.h"
+#include "ai/IEnemyRegistry.h"
 #include "ai/PlayerQuery.h"
 #include "flow/GameController.h"
 #include "platform/app/EngineServices.h"
@@ -145,6 +146,7 @@ protected:
         controllerObject->SetActive(false);
         controller = controllerObject->AddComponent<game::GameController>();
         game::GameController::instance = controller;
+        game::IEnemyRegistry::Install(controller);
         g_player = game::PlayerView{};
         g_hasPlayer = true;
         game::SetPlayerSource(&StandInPlayer);
@@ -152,6 +154,7 @@ protected:
     ~AiFixture() override
     {
         game::SetPlayerSource(nullptr);
+        game::IEnemyRegistry::Install(nullptr);
         game::GameController::instance = nullptr;
     }
 

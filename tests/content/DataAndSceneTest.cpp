@@ -4,8 +4,8 @@
 
 #include "ai/AICharacter.h"
 #include "ai/AttackCaster.h"
-#include "ai/ITargetable.h"
 #include "ai/SimpleToilet.h"
+#include "combat/ITargetable.h"
 #include "content/Bot.h"
 #include "content/GameData.h"
 #include "content/GameScene.h"

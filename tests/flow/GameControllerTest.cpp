@@ -1,8 +1,8 @@
 #include "flow/GameController.h"
 
+#include "ads/UUID.h"
 #include "flow/GameTestKit.h"
 #include "flow/LevelGenerator.h"
-#include "flow/UUID.h"
 #include "platform/core/Random.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"

@@ -1,4 +1,4 @@
-#include "flow/UUID.h"
+#include "ads/UUID.h"
 
 #include "platform/save/Settings.h"
 

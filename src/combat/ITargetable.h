@@ -1,6 +1,6 @@
 #pragma once
-// What the player aims at and hits. Enemy AI owns it; the player, weapons and the game controller only read
-// it. Nothing here includes a flow, player or combat header.
+// What the player aims at and hits: the weapons' side of a target. The enemies (ai/) implement it; the
+// player, the weapons and the game controller only read it.
 
 #include "platform/core/GameObject.h"
 #include "platform/math/Math.h"
