@@ -39,6 +39,15 @@ inline btTransform MakePose(const Vector3& p, const Quaternion& q)
     return btTransform(ToBt(q), ToBt(p));
 }
 
+constexpr float kSweptSkin = 0.001f; ///< [Units: m] gap a swept body keeps from what it struck
+
+struct ObjectInfo;
+/// What the world put in a collision object's user pointer (null for objects that are not the world's).
+inline ObjectInfo* InfoOf(const btCollisionObject* obj)
+{
+    return static_cast<ObjectInfo*>(obj->getUserPointer());
+}
+
 /// What a collider is doing in the world right now.
 enum class Role : uint8_t {
     None,        ///< disabled: its proxy (if any) is parked
