@@ -168,7 +168,21 @@ struct SweepFilter {
     std::vector<std::pair<ColliderState*, float>>* triggers = nullptr; ///< collects triggers crossed
 };
 
-class Dispatcher;
+class WorldImpl;
+
+/// Bullet's dispatcher with the world's filtering: layers through the collision matrix, and pairs where
+/// nothing moved since Bullet last looked at them are left as they were.
+class Dispatcher final : public btCollisionDispatcher {
+public:
+    Dispatcher(btCollisionConfiguration* config, WorldImpl& world);
+    // Static triggers meet static colliders too; whether a pair is worth a look is the near callback's call.
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override
+    {
+        return a->checkCollideWith(b) && b->checkCollideWith(a);
+    }
+    WorldImpl& world;
+    btManifoldArray scratch;
+};
 
 class WorldImpl {
 public:

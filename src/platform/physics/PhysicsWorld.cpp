@@ -18,23 +18,11 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 
 } // namespace
 
-/// Bullet's dispatcher with the world's filtering: layers through the collision matrix, and pairs where
-/// nothing moved since Bullet last looked at them are left as they were.
-class Dispatcher final : public btCollisionDispatcher {
-public:
-    Dispatcher(btCollisionConfiguration* config, WorldImpl& world)
-        : btCollisionDispatcher(config), world(world)
-    {
-        setNearCallback(&NearCallback);
-    }
-    // Static triggers meet static colliders too; whether a pair is worth a look is the near callback's call.
-    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override
-    {
-        return a->checkCollideWith(b) && b->checkCollideWith(a);
-    }
-    WorldImpl& world;
-    btManifoldArray scratch;
-};
+Dispatcher::Dispatcher(btCollisionConfiguration* config, WorldImpl& world)
+    : btCollisionDispatcher(config), world(world)
+{
+    setNearCallback(&NearCallback);
+}
 
 namespace {
 
