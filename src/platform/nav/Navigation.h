@@ -73,8 +73,11 @@ public:
     static Navigation& Install(Engine& engine, const NavigationConfig& config = {});
     /// The running engine's service, or null when none was installed.
     static Navigation* Current();
+    /// The running engine's service; asserts that it is installed.
+    static Navigation& Get();
 
-    /// The nearest mesh point within `maxDistance` (a box of that half size) of `position`, on any surface.
+    /// The nearest mesh point within `maxDistance` (a box of that half size) of `position`, on any surface;
+    /// false when none lies that near. Asserts that the service is installed.
     static bool SamplePosition(const Vector3& position, NavMeshHit& hit, float maxDistance);
 
     /// One step of every crowd by `dt` seconds of game time; the frame hook calls it. dt <= 0 (a paused game)
