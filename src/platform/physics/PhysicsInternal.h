@@ -91,9 +91,9 @@ struct ColliderState : ObjectInfo {
     std::unique_ptr<btRigidBody> proxy; ///< mass 0: static or kinematic; created at first use
     Vector3 builtScale{0.0f};
     uint32_t syncedVersion = 0; ///< transform version the proxy was last placed at
-    btTransform offset =
-        btTransform::getIdentity(); ///< pose relative to the body (Swept, BodyTrigger, BodyChild)
-    BodyState* childOf = nullptr;   ///< the body whose shape holds this collider (BodyChild)
+    /// Pose relative to the body (Swept, BodyTrigger, BodyChild)
+    btTransform offset = btTransform::getIdentity();
+    BodyState* childOf = nullptr; ///< the body whose shape holds this collider (BodyChild)
     bool warnedMesh = false;
 };
 
