@@ -106,8 +106,10 @@ void SetGameProbes(platform::Engine& engine)
         const game::GameController* game = game::GameController::instance;
         const char* state = game ? game::GameStateName(game->CurrentGameState()) : "None";
         const int level = platform::Saves::LoadInt(game::LevelGenerator::KEY_SAVE_LEVEL, 0) + 1;
-        return fmt::format("{{\"state\":\"{}\",\"level\":{},\"frames\":{}}}", state, level,
-                           static_cast<long long>(engine.time.frameCount));
+        // canStart: PLAY answers taps (a first launch keeps it shut for its first seconds).
+        return fmt::format("{{\"state\":\"{}\",\"level\":{},\"frames\":{},\"canStart\":{}}}", state,
+                           level, static_cast<long long>(engine.time.frameCount),
+                           game && game->IsCanStart() ? "true" : "false");
     });
 }
 

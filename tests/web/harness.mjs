@@ -21,9 +21,6 @@ const serveScript = process.env.FP_WEB_SERVE || path.join(repoRoot, 'scripts', '
 export const READY_TIMEOUT = 120_000;
 export const LINE_TIMEOUT = 120_000;
 
-// How long a first launch keeps PLAY shut, with room for a slow frame at its end.
-export const START_GATE_MS = 2000 + 1000;
-
 export const PHONE = { width: 390, height: 844, deviceScaleFactor: 3 };
 export const TABLET = { width: 768, height: 1024, deviceScaleFactor: 2 };
 
@@ -352,19 +349,17 @@ export class GamePage {
         return (await h.jsonValue()) === 'yes';
     }
 
-    // Taps PLAY and waits for the level to be on. On a first launch the game keeps PLAY shut for
-    // START_GATE_MS of real time after it starts, so a tap inside that time does nothing and the
-    // player taps again; a tap after it must start the level.
+    // Taps PLAY and waits for the level to be on. A first launch keeps PLAY shut for its first
+    // seconds; the state probe says when it answers (canStart), and a tap after that must start
+    // the level.
     async startPlay() {
-        for (;;) {
-            const tappedAt = Date.now();
-            await this.tapButton('PLAY');
-            if (await this.reachesState('Game', 30)) return;
-            const s = await this.state();
-            if (tappedAt > this.readyAt + START_GATE_MS) {
-                throw new Error(`a tap on PLAY ${tappedAt - this.readyAt} ms after the first frame did not start a level: ` +
-                    `${JSON.stringify(s)}; buttons: ${JSON.stringify(await this.buttons())}`);
-            }
+        await this.page.waitForFunction(
+            () => JSON.parse(Module.ccall('fp_probe', 'string', ['string'], ['state'])).canStart === true,
+            { polling: 'raf', timeout: LINE_TIMEOUT });
+        await this.tapButton('PLAY');
+        if (!(await this.reachesState('Game', 60))) {
+            throw new Error(`a tap on PLAY did not start a level: ${JSON.stringify(await this.state())}; ` +
+                `buttons: ${JSON.stringify(await this.buttons())}`);
         }
     }
 

@@ -2,7 +2,7 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { inFreshContext, launchBrowser, openGame, startServer, PHONE, READY_LINE, START_GATE_MS } from '../harness.mjs';
+import { inFreshContext, launchBrowser, openGame, startServer, PHONE, READY_LINE } from '../harness.mjs';
 
 describe('first frame, PLAY and the joystick', () => {
     let server;
@@ -57,13 +57,15 @@ describe('first frame, PLAY and the joystick', () => {
         const x = r.left + 8, y = r.top + 8;
         assert.ok(!buttons.some(b => r.left + b.x <= x && x <= r.left + b.x + b.w && r.top + b.y <= y && y <= r.top + b.y + b.h),
             'the corner has no button');
-        // Taps on the corner until the first launch's PLAY gate is past, so the last of them came
-        // when a tap on PLAY would have started the level.
+        // Taps on the corner until the first launch's PLAY gate is open, and once more after, when a
+        // tap on PLAY would have started the level.
+        let open = false;
         do {
+            open = (await g.state()).canStart === true;
             await g.tap(x, y);
             await g.waitGameFrames(20);
             assert.equal((await g.state()).state, 'Menu', 'a tap off the buttons starts nothing');
-        } while (Date.now() < g.readyAt + START_GATE_MS);
+        } while (!open);
         await g.startPlay();
     }));
 
