@@ -140,10 +140,14 @@ void BM_CommitLatency(benchmark::State& state)
     store.SetCommitObserver({});
     std::vector<double> us;
     us.reserve(n);
-    for (int i = 1; i <= value; ++i)
+    for (int i = 1; i <= value; ++i) {
+        // A value changed again before the writer took it is written only as its newer value.
+        if (committed[static_cast<size_t>(i)] == Clock::time_point{})
+            continue;
         us.push_back(std::chrono::duration<double, std::micro>(committed[static_cast<size_t>(i)] -
                                                                enqueued[static_cast<size_t>(i)])
                          .count());
+    }
     const double worst = us.empty() ? 0.0 : *std::max_element(us.begin(), us.end());
     state.counters["p50_us"] = Percentile(us, 0.50);
     state.counters["p99_us"] = Percentile(us, 0.99);

@@ -21,6 +21,7 @@
 #include "platform/ui/Button.h"
 #include "player/PlayerController.h"
 #include "ui/CanvasController.h"
+#include "ui/SaveSetAsideNotice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -351,6 +352,10 @@ void Bot::Update()
     if (!inGame) {
         if (_tapCooldown > 0) {
             --_tapCooldown;
+            return;
+        }
+        if (SaveSetAsideNotice* notice = SceneHandles().saveNotice; notice && notice->IsShown()) {
+            TapButton(notice->okButton); // read, closed: the player's first tap of the launch
             return;
         }
         if (PlayMenu())

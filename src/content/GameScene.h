@@ -14,12 +14,14 @@ class RectTransform;
 namespace game {
 
 class HpBar;
+class SaveSetAsideNotice;
 
 /// What the scene builder made that the bot (and tests) steer by.
 struct GameSceneHandles {
     platform::Button* startButton = nullptr;   ///< on the menu screen
     platform::Joystick* joystick = nullptr;    ///< on the play screen
     platform::Button* restartButton = nullptr; ///< on the lose panel
+    SaveSetAsideNotice* saveNotice = nullptr;  ///< over the menu when the save was set aside; else null
     HpBar* playerHpBar = nullptr;              ///< the player's bar on the play screen
 
     // Empty slots of the screens, sized and placed for their widgets; whoever builds a widget parents it

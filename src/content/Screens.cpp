@@ -9,6 +9,7 @@
 #include "flow/GameController.h"
 #include "platform/core/GameObject.h"
 #include "platform/data/Localization.h"
+#include "platform/save/SaveStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -22,6 +23,7 @@
 #include "ui/CanvasController.h"
 #include "ui/HealthBar.h"
 #include "ui/LevelLabel.h"
+#include "ui/SaveSetAsideNotice.h"
 #include "ui/UIButtonAnimation.h"
 #include "ui/UISpline.h"
 #include "ui/UiTerms.h"
@@ -190,6 +192,32 @@ void BuildDragHint(RectTransform* parent, Joystick* stick)
     hint->gameObject().AddComponent<FirstLaunchHint>()->joystick = stick;
 }
 
+/// The notice that the save was set aside as `fileName`: a title, the body with the name and a button
+/// that closes it, on a rounded card over the dimmed screen.
+SaveSetAsideNotice* BuildSaveSetAsideNotice(RectTransform* root, const std::string& fileName)
+{
+    RectTransform* screen = Screen(root, "SaveSetAsideNotice");
+    Fill(screen, "white", kDim, ImageType::Simple); // takes the taps meant for the menu below
+    RectTransform* card = Box(screen, "Card", {0.5f, 0.5f}, {kContentWidth, 640.0f}, {0.0f, 0.0f});
+    card->SetPivot({0.5f, 0.5f});
+    Fill(card, "panel", pal::Hex(0x1E2A3A, 0.95f));
+    RectTransform* title = Box(screen, "Title", {0.5f, 0.5f}, {900.0f, 120.0f}, {0.0f, 210.0f});
+    title->SetPivot({0.5f, 0.5f});
+    Label(title, Localization::Translate(terms::kSaveSetAsideTitle), 56, 0.0f)->color = pal::Hex(0xFFB020);
+    RectTransform* bodyRt = Box(screen, "Body", {0.5f, 0.5f}, {880.0f, 220.0f}, {0.0f, 40.0f});
+    bodyRt->SetPivot({0.5f, 0.5f});
+    Text* body = Label(bodyRt, "", 40, 0.0f);
+    body->wrap = true; // the file name makes it two or three lines
+    Button* ok = TextButton(screen, "OkButton", Localization::Translate(terms::kSaveSetAsideOk), {0.5f, 0.5f},
+                            {400.0f, 140.0f}, {0.0f, -190.0f}, kPrimary);
+    ok->gameObject().AddComponent<UIButtonAnimation>();
+    auto* notice = screen->gameObject().AddComponent<SaveSetAsideNotice>();
+    notice->body = body;
+    notice->okButton = ok;
+    notice->Initialize(fileName);
+    return notice;
+}
+
 } // namespace
 
 std::span<const std::string_view> ScreenPanels(LayoutType type)
@@ -308,6 +336,11 @@ CanvasController* BuildScreens(GameSceneHandles& handles, const LayoutsData& dat
     RectTransform* topBar = Screen(root, "TopBar");
     handles.currencySlot =
         Slot(topBar, "CurrencySlot", {0.0f, 1.0f}, {340.0f, kTopBarHeight}, {kMargin, -kTopMargin});
+
+    // ---- The notice of a save that could not be read: over the menu and the top bar, on the first menu
+    // of the launch only. The world dims behind a card that takes the taps until the player closes it.
+    if (const std::string setAside = Saves::TakeSetAsidePath(); !setAside.empty())
+        handles.saveNotice = BuildSaveSetAsideNotice(root, setAside.substr(setAside.find_last_of('/') + 1));
 
     // ---- The lose panel, over everything but the messages; hidden until the character dies.
     // The world dims behind a rounded card with the title, the line under it and the restart button.

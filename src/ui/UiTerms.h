@@ -57,6 +57,11 @@ inline constexpr std::string_view kQuestCompleted = "QUEST_COMPLETED";
 inline constexpr std::string_view kSaveFailing = "SAVE_FAILING";
 inline constexpr std::string_view kSaveRecovered = "SAVE_RECOVERED";
 
+// The notice on the menu after an unreadable save was set aside
+inline constexpr std::string_view kSaveSetAsideTitle = "SAVE_SET_ASIDE_TITLE";
+inline constexpr std::string_view kSaveSetAsideBody = "SAVE_SET_ASIDE_BODY"; ///< "{0}": the kept file's name
+inline constexpr std::string_view kSaveSetAsideOk = "SAVE_SET_ASIDE_OK";
+
 inline constexpr std::string_view kAll[] = {
     kPlay,
     kLevel,
@@ -87,6 +92,9 @@ inline constexpr std::string_view kAll[] = {
     kQuestCompleted,
     kSaveFailing,
     kSaveRecovered,
+    kSaveSetAsideTitle,
+    kSaveSetAsideBody,
+    kSaveSetAsideOk,
 };
 
 } // namespace game::terms

@@ -81,6 +81,9 @@ TEST(UiTexts, EveryTermTheScreensAskForHasItsExactEnglishText)
         {terms::kQuestCompleted, "QUEST COMPLETED"},
         {terms::kSaveFailing, "Saving failed: progress is kept and saved again soon."},
         {terms::kSaveRecovered, "Progress saved."},
+        {terms::kSaveSetAsideTitle, "Your save could not be read"},
+        {terms::kSaveSetAsideBody, "It is kept, unchanged, as {0}.\nA new game has started."},
+        {terms::kSaveSetAsideOk, "OK"},
     };
     EXPECT_EQ(std::size(expected), std::size(terms::kAll)) << "every term has its English here";
     for (const auto& [term, text] : expected) {

@@ -3,6 +3,7 @@
 // loop the browser drives can keep it after main() has returned.
 
 #include "platform/app/Application.h"
+#include "platform/app/DataDir.h"
 #include "platform/app/InputRecording.h"
 #include "platform/app/Window.h"
 
@@ -11,6 +12,7 @@
 namespace platform {
 
 struct AppSession {
+    DataDirLock dataDirLock; ///< first: held until the engine has closed every file in the directory
     AppOptions options;
     GameHooks hooks;
     std::unique_ptr<InputReplayer> replayer;

@@ -113,8 +113,9 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& ho
     }
 #if defined(__EMSCRIPTEN__)
     if (out.headless || !out.screenshot.empty()) {
-        std::fprintf(stderr, "flushpoint: --headless and --screenshot are for the desktop build; the browser "
-                             "build plays in its page\n\n%s",
+        std::fprintf(stderr,
+                     "flushpoint: --headless and --screenshot are for the desktop build; the browser "
+                     "build plays in its page\n\n%s",
                      app.help().c_str());
         return 2;
     }
@@ -217,6 +218,11 @@ int StartSession(AppSession& session, int argc, char** argv, const GameHooks& ga
     }
 
     std::string error;
+    // Before anything in the directory is read or written: a second game there must leave it as it is.
+    if (!session.dataDirLock.TryLock(options.dataDir, error)) {
+        std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
+        return 1;
+    }
     if (!PrepareDataDir(options.dataDir, error)) {
         std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
         return 1;
@@ -350,9 +356,9 @@ int RunApplication(int argc, char** argv, const GameHooks& gameHooks)
         return rc;
     int loopStatus = 0;
     if (session.windowed)
-        loopStatus = RunWindowLoop(*session.engine, session.window, session.options, session.hooks,
-                                   [] { return g_stopSignal.load(); })
-                         .exitCode;
+        loopStatus = RunWindowLoop(*session.engine, session.window, session.options, session.hooks, [] {
+                         return g_stopSignal.load();
+                     }).exitCode;
     else
         RunHeadlessLoop(*session.engine, session.options, session.hooks);
     return EndSession(session, loopStatus);

@@ -126,6 +126,46 @@ bool CheckShape(sqlite3* db, SaveTable table, std::string& reason)
     return true;
 }
 
+/// Checks that the file holds nothing but the game's two tables (and the indexes of their keys), or nothing
+/// at all (a new file). Another program's database is not adopted: the caller sets it aside untouched.
+bool CheckOnlyOurs(sqlite3* db, std::string& reason)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_master", -1, &stmt, nullptr) != SQLITE_OK) {
+        reason = sqlite3_errmsg(db);
+        return false;
+    }
+    static constexpr std::string_view kOurs[][2] = {
+        {"table", "save_store"},
+        {"table", "settings"},
+        {"index", "sqlite_autoindex_save_store_1"},
+        {"index", "sqlite_autoindex_settings_1"},
+    };
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        auto text = [&](int col) {
+            const unsigned char* t = sqlite3_column_text(stmt, col);
+            return std::string_view(t ? reinterpret_cast<const char*>(t) : "",
+                                    static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
+        };
+        const std::string_view type = text(0);
+        const std::string_view name = text(1);
+        bool ours = false;
+        for (const auto& o : kOurs)
+            ours = ours || (type == o[0] && name == o[1]);
+        if (!ours) {
+            reason = fmt::format("it holds the {} '{}', which is not the game's: another program's file",
+                                 type, name);
+            sqlite3_finalize(stmt);
+            return false;
+        }
+    }
+    if (rc != SQLITE_DONE)
+        reason = sqlite3_errmsg(db);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+}
+
 bool LoadTable(sqlite3* db, SaveTable table, Cache& out, std::string& reason)
 {
     const char* sql = table == SaveTable::SaveStore ? "SELECT key, value FROM save_store"
@@ -181,6 +221,9 @@ bool OpenAndCheck(const std::string& path, const SaveDatabaseDef& def, CheckedFi
         return fail(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, def.busyTimeoutMs);
+    // Until the file is known to be ours, closing it must not fold its write-ahead log into it: a file set
+    // aside keeps its bytes, and its -wal beside it.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (sqlite3_db_readonly(db, "main") == 1)
         return fail("the file is read-only", true);
 
@@ -193,6 +236,11 @@ bool OpenAndCheck(const std::string& path, const SaveDatabaseDef& def, CheckedFi
         return fail(sqlite3_errmsg(db));
     if (rows != 1 || check != "ok")
         return fail(fmt::format("quick_check reports: {}", check));
+
+    // Read-only checks first: nothing in the file changes (journal mode, tables) before it is known to be
+    // the game's.
+    if (!CheckOnlyOurs(db, reason))
+        return fail(reason, IsLockError(sqlite3_extended_errcode(db)));
 
     std::string mode;
     rc = QueryText(db, "PRAGMA journal_mode = WAL", mode);
@@ -230,6 +278,7 @@ bool OpenAndCheck(const std::string& path, const SaveDatabaseDef& def, CheckedFi
     if (!LoadTable(db, SaveTable::SaveStore, out.tables[0], why) ||
         !LoadTable(db, SaveTable::Settings, out.tables[1], why))
         return fail(why);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     out.db = db;
     return true;
 }
@@ -289,7 +338,8 @@ SaveDatabase::SaveDatabase(std::unique_ptr<Impl> impl) : _impl(std::move(impl))
 
 SaveDatabase::~SaveDatabase()
 {
-    // The writer's destructor commits what is queued, syncs and closes; then its last reports are logged.
+    // Stop writes what waits and syncs (for at most def.exitWaitMs while writes fail) and closes; then its
+    // last reports are logged.
     if (_impl->writer) {
         _impl->writer->Stop();
         PollReports();
@@ -470,7 +520,7 @@ bool SaveDatabase::Sync()
 {
     if (!_impl->writer)
         return true;
-    _impl->writer->WaitFor(_impl->writer->PushSync());
+    _impl->writer->WaitForSync(_impl->writer->PushSync());
     PollReports();
     return !_impl->writer->LastSyncFailed();
 }
@@ -485,9 +535,7 @@ void SaveDatabase::WaitForCommits()
 {
     if (!_impl->writer)
         return;
-    const uint64_t next = _impl->writer->NextTicket();
-    if (next > 0)
-        _impl->writer->WaitFor(next - 1);
+    _impl->writer->WaitForChanges();
     PollReports();
 }
 
@@ -522,7 +570,7 @@ void SaveDatabase::WakeWriter()
 void SaveDatabase::InjectWriteFailures(bool on)
 {
     if (_impl->writer)
-        _impl->writer->PushFailWrites(on);
+        _impl->writer->SetFailWrites(on);
 }
 
 void SaveDatabase::PollReports()

@@ -1,10 +1,11 @@
 #pragma once
 // Saves and stored settings: one SQLite file, <data-dir>/save.db, holding the save store's integers (table
 // save_store) and the stored settings, integers or text (table settings). Reads come from an in-memory
-// cache loaded at open. A write updates the cache at once and hands the row to the database's own writer
-// thread, which commits each change as its own transaction, in order, and runs the WAL checkpoints, so the
-// game thread never waits on the disk (except in Sync). Used from one game thread; no SQLite type leaves
-// this folder. SaveStore and Settings are the two engine services over it.
+// cache loaded at open. A write updates the cache at once and hands the change to the database's own writer
+// thread, which writes the latest value of every key changed since its last turn as one transaction, in the
+// game's order, tries a failed one again on a back-off, and runs the WAL checkpoints, so the game thread
+// never waits on the disk (except in Sync). Used from one game thread; no SQLite type leaves this folder.
+// SaveStore and Settings are the two engine services over it.
 //
 // Durability: a committed change survives a crash or kill of the process (WAL); Sync() checkpoints with
 // fsync, so that everything before it also survives a power loss.
@@ -35,9 +36,16 @@ enum class SaveOpenStatus {
 
 /// How a SaveDatabase is opened and run. Every field has a default that suits the game.
 struct SaveDatabaseDef {
-    int queueCapacity = 512;    ///< [Limit: >= 1] changes the writer may lag behind before a write waits
-    int checkpointPages = 1000; ///< [Limit: >= 1] WAL pages (4 KiB each) past which the writer checkpoints
-    int busyTimeoutMs = 2000;   ///< [Units: ms] how long SQLite waits on a lock held by another program
+    /// [Limit: >= 1] WAL pages (4 KiB each) past which the writer checkpoints; the log file is cut back to
+    /// about this size when it restarts, and emptied at every Sync, so it stays small on a small disk.
+    int checkpointPages = 32;
+    int busyTimeoutMs = 2000; ///< [Units: ms] how long opening waits on a lock held by another program
+    int writeBusyMs = 100;    ///< [Units: ms] how long one try of the writer waits on another program's lock
+    int retryMinMs = 100;     ///< [Units: ms] back-off before a failed write is tried again, doubling...
+    int retryMaxMs = 2000;    ///< [Units: ms] ...up to this
+    /// [Units: ms] how long the end waits for writes that keep failing before it gives them up (saying how
+    /// many keys stay unsaved; the file keeps its previous values).
+    int exitWaitMs = 1000;
 };
 
 class SaveDatabase;
@@ -86,7 +94,8 @@ public:
     [[nodiscard]] static SaveOpenResult Open(const std::string& dataDir, const SaveDatabaseDef& def = {});
     /// A store that keeps values in memory only and never writes a file (tests of game code).
     static std::shared_ptr<SaveDatabase> CreateInMemory();
-    /// Commits everything queued, syncs, stops the writer and closes the file.
+    /// Writes everything that waits, syncs, stops the writer and closes the file; while writes fail it tries
+    /// for at most def.exitWaitMs, then logs how many keys stay unsaved.
     ~SaveDatabase();
     SaveDatabase(const SaveDatabase&) = delete;
     SaveDatabase& operator=(const SaveDatabase&) = delete;
@@ -105,8 +114,8 @@ public:
     /// Appends a view of every cached entry of `table` (unordered; inspector only, allocates).
     void GetEntries(SaveTable table, std::vector<SaveEntryView>& out) const;
 
-    // Writes: the cache at once, the file soon after on the writer thread. No heap allocation for an
-    // existing key when key and text are at most 64 bytes (the queue's records are preallocated that big).
+    // Writes: the cache at once, the file soon after on the writer thread. Never waits for the disk. No heap
+    // allocation for an existing key when key and text are at most 64 bytes (each key keeps its own record).
     /// Stores an integer under `key` (any previous value or type is replaced).
     void SetInt(SaveTable table, std::string_view key, int64_t value);
     /// Stores text under `key` (any previous value or type is replaced).
@@ -121,20 +130,21 @@ public:
     /// Queues the same checkpoint behind the changes queued so far and returns at once (level end, focus
     /// loss).
     void RequestSync();
-    /// Waits until every change queued so far has been committed (or has failed); no checkpoint.
+    /// Waits until the writer has tried every change made so far (committed, or kept after a failure) and
+    /// handled every sync already asked for.
     void WaitForCommits();
-    /// True while the last attempt to write failed (disk full, read-only); changes stay cached and are
-    /// tried again at the next change and at Sync.
+    /// True while the last attempt to write failed (disk full, read-only, locked by another program);
+    /// changes stay cached and are tried again after a back-off (100 ms doubling up to 2 s) and at Sync.
     bool LastWriteFailed() const;
-    /// Changes queued and not yet handled by the writer.
+    /// Keys changed and not yet tried by the writer.
     int PendingCount() const;
     /// Sets (empty: removes) the observer of commits to `table`.
     void SetCommitObserver(SaveTable table, SaveCommitObserver observer);
-    /// Failure injection: while on, every write the writer tries fails as on a read-only disk. In queue
-    /// order.
+    /// Failure injection: once the changes made so far have been tried, every write fails as on a read-only
+    /// disk while on; turning it off tries the kept changes again at once. Waits for the writer.
     void InjectWriteFailures(bool on);
-    /// While on, a write leaves a sleeping writer asleep until WakeWriter() (or Sync, WaitForCommits, a full
-    /// queue): waking a thread is a system call of a few microseconds, paid then once per frame rather than
+    /// While on, a write leaves a sleeping writer asleep until WakeWriter() (or Sync, WaitForCommits):
+    /// waking a thread is a system call of a few microseconds, paid then once per frame rather than
     /// per save, at the price of commits starting at the end of the frame. The SaveStore service turns it on
     /// and wakes the writer at the end of every frame.
     void DeferWriterWake(bool on);

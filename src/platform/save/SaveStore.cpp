@@ -8,8 +8,8 @@
 
 namespace platform {
 
-SaveStore::SaveStore(std::shared_ptr<SaveDatabase> database, Engine* engine)
-    : _db(std::move(database)), _engine(engine)
+SaveStore::SaveStore(std::shared_ptr<SaveDatabase> database, Engine* engine, std::string setAsidePath)
+    : _db(std::move(database)), _setAsidePath(std::move(setAsidePath)), _engine(engine)
 {
     FP_ASSERT(_db != nullptr, "SaveStore needs an open database");
     if (_engine) {
@@ -77,6 +77,13 @@ bool SaveStore::LastWriteFailed() const
 {
     return _db->LastWriteFailed();
 }
+std::string SaveStore::TakeSetAsidePath()
+{
+    if (_setAsideTaken)
+        return {};
+    _setAsideTaken = true;
+    return _setAsidePath;
+}
 
 void SaveStore::SetCommitObserver(std::function<void(std::string_view key, int64_t value)> observer)
 {
@@ -107,14 +114,14 @@ SaveOpenResult InstallSaveServices(Engine& engine, const std::string& dataDir, c
 {
     SaveOpenResult result = SaveDatabase::Open(dataDir, def);
     if (result.database)
-        InstallSaveServices(engine, result.database);
+        InstallSaveServices(engine, result.database, result.setAsidePath);
     return result;
 }
 
-void InstallSaveServices(Engine& engine, std::shared_ptr<SaveDatabase> database)
+void InstallSaveServices(Engine& engine, std::shared_ptr<SaveDatabase> database, std::string setAsidePath)
 {
     FP_ASSERT(engine.GetService<SaveStore>() == nullptr, "the save services are installed once per engine");
-    engine.AddService(std::make_unique<SaveStore>(database, &engine));
+    engine.AddService(std::make_unique<SaveStore>(database, &engine, std::move(setAsidePath)));
     engine.AddService(std::make_unique<Settings>(std::move(database)));
 }
 
@@ -181,6 +188,12 @@ bool Saves::LastWriteFailed()
 {
     SaveStore* s = Current();
     return s && s->LastWriteFailed();
+}
+
+std::string Saves::TakeSetAsidePath()
+{
+    SaveStore* s = Current();
+    return s ? s->TakeSetAsidePath() : std::string();
 }
 
 } // namespace platform

@@ -22,7 +22,9 @@ public:
     /// Over `database`. With `engine`, a hook at the end of every frame logs what the writer reported, queues
     /// a sync in the frame the engine loses focus, and wakes the writer for the frame's saves (see
     /// SaveDatabase::DeferWriterWake).
-    explicit SaveStore(std::shared_ptr<SaveDatabase> database, Engine* engine = nullptr);
+    /// `setAsidePath`: where an unreadable save was moved when the database was opened (empty: none was).
+    explicit SaveStore(std::shared_ptr<SaveDatabase> database, Engine* engine = nullptr,
+                       std::string setAsidePath = {});
     ~SaveStore() override;
     SaveStore(const SaveStore&) = delete;
     SaveStore& operator=(const SaveStore&) = delete;
@@ -50,9 +52,17 @@ public:
     /// The same, also called just before each write is tried (`committed` false); replaces the observer.
     void SetWriteObserver(std::function<void(std::string_view key, int64_t value, bool committed)> observer);
     SaveDatabase& database() const { return *_db; }
+    /// Where the save that could not be read at start-up was moved (save.db.corrupt-<unix time>, bytes
+    /// kept); empty when the save was read. The game tells the player once.
+    const std::string& SetAsidePath() const { return _setAsidePath; }
+    /// SetAsidePath the first time it is asked, empty after: whoever tells the player takes it, so a
+    /// scene built again does not tell them twice.
+    std::string TakeSetAsidePath();
 
 private:
     std::shared_ptr<SaveDatabase> _db;
+    std::string _setAsidePath;
+    bool _setAsideTaken = false;
     Engine* _engine = nullptr;
     int _hook = 0;
     bool _hadFocus = true;
@@ -62,8 +72,10 @@ private:
 /// database) adds nothing: the app turns its error into a start-up error.
 [[nodiscard]] SaveOpenResult InstallSaveServices(Engine& engine, const std::string& dataDir,
                                                  const SaveDatabaseDef& def = {});
-/// Adds the SaveStore and Settings services over an open database (tests: CreateInMemory()).
-void InstallSaveServices(Engine& engine, std::shared_ptr<SaveDatabase> database);
+/// Adds the SaveStore and Settings services over an open database (tests: CreateInMemory()); `setAsidePath`
+/// as for SaveStore.
+void InstallSaveServices(Engine& engine, std::shared_ptr<SaveDatabase> database,
+                         std::string setAsidePath = {});
 
 /// Static front door to the running engine's save store.
 struct Saves {
@@ -75,6 +87,8 @@ struct Saves {
     static bool Sync();
     static void RequestSync();
     static bool LastWriteFailed();
+    /// SaveStore::TakeSetAsidePath of the running engine's store; empty without one.
+    static std::string TakeSetAsidePath();
     /// The running engine's store, or null (with an assert) when none was installed.
     static SaveStore* Current();
 };

@@ -8,12 +8,18 @@ namespace platform {
 
 namespace {
 
-// Keys and texts up to this size refill a ring slot without touching the heap.
+// Keys and texts up to this size refill a slot or a batch record without touching the heap.
 constexpr size_t kReservedChars = 64;
+constexpr int kPageBytes = 4096;
 
 const char* TableName(SaveTable table)
 {
     return table == SaveTable::SaveStore ? "save_store" : "settings";
+}
+
+std::chrono::milliseconds Ms(int ms)
+{
+    return std::chrono::milliseconds(std::max(ms, 0));
 }
 
 // Both statements take their key and value as bound parameters; keys never become SQL text.
@@ -32,14 +38,19 @@ constexpr const char* kDeleteSql[2] = {
 
 SaveWriter::SaveWriter(sqlite3* db, std::string path, const SaveDatabaseDef& def)
     : _db(db), _path(std::move(path)), _checkpointAt(std::max(def.checkpointPages, 1)),
-      _checkpointPages(std::max(def.checkpointPages, 1))
+      _checkpointPages(std::max(def.checkpointPages, 1)),
+#if FP_SAVE_WRITER_THREAD
+      _writeBusy(Ms(def.writeBusyMs)),
+#else
+      _writeBusy(Clock::duration::zero()), // the game thread itself never waits on a lock
+#endif
+      _retryMin(Ms(std::max(def.retryMinMs, 1))), _retryMax(Ms(std::max(def.retryMaxMs, def.retryMinMs))),
+      _exitWait(Ms(def.exitWaitMs)), _retryDelay(_retryMin)
 {
-    _ring.resize(static_cast<size_t>(std::max(def.queueCapacity, 1)));
-    for (Record& r : _ring) {
-        r.key.reserve(kReservedChars);
-        r.text.reserve(kReservedChars);
-    }
-    _pending.reserve(16);
+    _slots.reserve(64);
+    _dirty.reserve(64);
+    _batch.reserve(64);
+    _batchAt.reserve(64);
     for (int t = 0; t < 2; ++t) {
         if (sqlite3_prepare_v3(_db, kUpsertSql[t], -1, SQLITE_PREPARE_PERSISTENT, &_upsert[t], nullptr) !=
                 SQLITE_OK ||
@@ -48,9 +59,17 @@ SaveWriter::SaveWriter(sqlite3* db, std::string path, const SaveDatabaseDef& def
             Post(LogLevel::Error,
                  fmt::format("save: cannot prepare the writes of {}: {}", _path, sqlite3_errmsg(_db)));
     }
-    // Our hook replaces SQLite's automatic checkpoint: it only counts, and the writer checkpoints below.
+    // Our hook replaces SQLite's automatic checkpoint: it only counts, and the writer checkpoints below. A
+    // log that grew past its usual size (a checkpoint another reader held back) is cut back when it
+    // restarts, so a small disk does not keep a large log's space.
     sqlite3_wal_autocheckpoint(_db, 0);
     sqlite3_wal_hook(_db, &SaveWriter::OnWalCommit, this);
+    const std::string limit = fmt::format("PRAGMA journal_size_limit = {}",
+                                          (static_cast<int64_t>(_checkpointPages) + 8) * kPageBytes);
+    sqlite3_exec(_db, limit.c_str(), nullptr, nullptr, nullptr);
+    // A lock another program holds is waited for a moment per try, not for the open's long timeout: the
+    // writer tries again later instead.
+    sqlite3_busy_handler(_db, &SaveWriter::OnBusy, this);
 #if FP_SAVE_WRITER_THREAD
     _thread = std::thread([this] { Run(); });
 #endif
@@ -63,31 +82,37 @@ SaveWriter::~SaveWriter()
 
 void SaveWriter::Stop()
 {
-#if FP_SAVE_WRITER_THREAD
-    if (!_thread.joinable())
+    if (!_db)
         return;
     PushSync();
+#if FP_SAVE_WRITER_THREAD
     {
         std::lock_guard lock(_mutex);
         _stopping = true;
+        _stopBy = Clock::now() + _exitWait;
         _writerWaiting = false;
     }
     _work.notify_one();
     _thread.join();
 #else
-    if (!_db)
-        return;
-    PushSync();
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+        _stopBy = Clock::now(); // one last try: the browser's page must not wait on the game
+    }
     HandleQueued();
 #endif
-    if (!_pending.empty())
-        Post(LogLevel::Error, fmt::format("save: {} change(s) could not be written to {} and are lost",
-                                          _pending.size(), _path));
+    if (_batchCount > 0)
+        Post(LogLevel::Error,
+             fmt::format("save: {} changed key(s) could not be written to {} before the exit and stay "
+                         "unsaved; the values the file held before are intact",
+                         _batchCount, _path));
     for (int t = 0; t < 2; ++t) {
         sqlite3_finalize(_upsert[t]);
         sqlite3_finalize(_delete[t]);
     }
     sqlite3_wal_hook(_db, nullptr, nullptr);
+    sqlite3_busy_handler(_db, nullptr, nullptr);
     sqlite3_close(_db);
     _db = nullptr;
 }
@@ -98,31 +123,139 @@ int SaveWriter::OnWalCommit(void* self, sqlite3*, const char*, int pages)
     return SQLITE_OK;
 }
 
+int SaveWriter::OnBusy(void* self, int)
+{
+    const SaveWriter& w = *static_cast<SaveWriter*>(self);
+    if (Clock::now() >= w._busyUntil)
+        return 0; // SQLITE_BUSY: the try fails and is made again after the back-off
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return 1;
+}
+
 // ---- game thread -----------------------------------------------------------------------------------
 
-#if !FP_SAVE_WRITER_THREAD
-template <class Fill> uint64_t SaveWriter::Push(Fill&& fill)
+template <class Fill> void SaveWriter::Push(SaveTable table, std::string_view key, Fill&& fill)
 {
-    if (_tail - _head >= _ring.size())
-        HandleQueued();
-    fill(_ring[_tail % _ring.size()]);
-    const uint64_t ticket = _tail++;
+    std::unique_lock lock(_mutex);
+    auto& slots = _slotOf[static_cast<int>(table)];
+    auto it = slots.find(key);
+    uint32_t index;
+    if (it != slots.end()) {
+        index = it->second;
+    } else {
+        index = static_cast<uint32_t>(_slots.size());
+        Slot& s = _slots.emplace_back();
+        s.table = table;
+        s.key.reserve(std::max(kReservedChars, key.size()));
+        s.key.assign(key);
+        s.text.reserve(kReservedChars);
+        slots.emplace(std::string(key), index);
+    }
+    Slot& s = _slots[index];
+    fill(s);
+    if (!s.dirty) {
+        s.dirty = true;
+        _dirty.push_back(index);
+    }
+    ++_changes;
+#if FP_SAVE_WRITER_THREAD
+    const bool wake = _writerWaiting && !_deferWake;
+    if (wake)
+        _writerWaiting = false;
+    lock.unlock();
+    if (wake)
+        _work.notify_one();
+#else
+    lock.unlock();
     if (!_deferWake)
         HandleQueued();
+#endif
+}
+
+void SaveWriter::PushInt(SaveTable table, std::string_view key, int64_t value)
+{
+    Push(table, key, [&](Slot& s) {
+        s.op = Op::SetInt;
+        s.intValue = value;
+    });
+}
+
+void SaveWriter::PushText(SaveTable table, std::string_view key, std::string_view text)
+{
+    Push(table, key, [&](Slot& s) {
+        s.op = Op::SetText;
+        s.text.assign(text);
+    });
+}
+
+void SaveWriter::PushDelete(SaveTable table, std::string_view key)
+{
+    Push(table, key, [](Slot& s) { s.op = Op::Delete; });
+}
+
+uint64_t SaveWriter::PushSync()
+{
+    std::unique_lock lock(_mutex);
+    const uint64_t ticket = ++_syncsWanted;
+#if FP_SAVE_WRITER_THREAD
+    WakeLocked();
+#else
+    lock.unlock();
+    if (!_deferWake)
+        HandleQueued();
+#endif
     return ticket;
 }
 
-void SaveWriter::HandleQueued()
+#if FP_SAVE_WRITER_THREAD
+void SaveWriter::WakeLocked()
 {
-    if (_handlingHere)
-        return; // a save made from inside a commit observer waits for the loop below
-    _handlingHere = true;
-    while (_head != _tail) {
-        Handle(_ring[_head % _ring.size()]);
-        ++_head;
+    if (_writerWaiting) {
+        _writerWaiting = false;
+        _work.notify_one();
     }
-    _handlingHere = false;
 }
+
+void SaveWriter::Wake()
+{
+    std::lock_guard lock(_mutex);
+    if (!_dirty.empty() || _syncsWanted > _syncsDone)
+        WakeLocked();
+}
+
+void SaveWriter::SetDeferredWake(bool on)
+{
+    std::lock_guard lock(_mutex);
+    _deferWake = on;
+    WakeLocked();
+}
+
+void SaveWriter::WaitForChanges()
+{
+    std::unique_lock lock(_mutex);
+    const uint64_t changes = _changes;
+    const uint64_t syncs = _syncsWanted;
+    WakeLocked();
+    _progress.wait(lock, [&] { return _changesTried >= changes && _syncsDone >= syncs; });
+}
+
+void SaveWriter::WaitForSync(uint64_t ticket)
+{
+    std::unique_lock lock(_mutex);
+    WakeLocked();
+    _progress.wait(lock, [&] { return _syncsDone >= ticket; });
+}
+
+void SaveWriter::SetFailWrites(bool on)
+{
+    WaitForChanges();
+    std::lock_guard lock(_mutex);
+    _failWritesWanted = on;
+    WakeLocked();
+}
+#else
+void SaveWriter::WakeLocked()
+{}
 
 void SaveWriter::Wake()
 {
@@ -136,116 +269,42 @@ void SaveWriter::SetDeferredWake(bool on)
         HandleQueued();
 }
 
-void SaveWriter::WaitFor(uint64_t)
+void SaveWriter::WaitForChanges()
 {
     HandleQueued();
 }
-#else
-template <class Fill> uint64_t SaveWriter::Push(Fill&& fill)
+
+void SaveWriter::WaitForSync(uint64_t)
 {
-    std::unique_lock lock(_mutex);
-    const uint64_t capacity = _ring.size();
-    if (_tail - _head >= capacity) {
-        WakeLocked();
-        if (!_fullReported) {
-            _fullReported = true;
-            Log::Warning("save: the writer is {} changes behind; saves wait for the disk", capacity);
-        }
-        _progress.wait(lock, [&] { return _tail - _head < capacity; });
+    HandleQueued();
+}
+
+void SaveWriter::SetFailWrites(bool on)
+{
+    HandleQueued();
+    {
+        std::lock_guard lock(_mutex);
+        _failWritesWanted = on;
     }
-    // The writer only reads the slot at _head, and this slot is another one while the ring is not full.
-    fill(_ring[_tail % capacity]);
-    const uint64_t ticket = _tail++;
-    const bool wake = _writerWaiting && !_deferWake;
-    if (wake)
-        _writerWaiting = false;
-    lock.unlock();
-    if (wake)
-        _work.notify_one();
-    return ticket;
+    HandleQueued();
 }
 
-void SaveWriter::WakeLocked()
+void SaveWriter::HandleQueued()
 {
-    if (_writerWaiting && _head != _tail) {
-        _writerWaiting = false;
-        _work.notify_one();
-    }
-}
-
-void SaveWriter::Wake()
-{
-    std::lock_guard lock(_mutex);
-    WakeLocked();
-}
-
-void SaveWriter::SetDeferredWake(bool on)
-{
-    std::lock_guard lock(_mutex);
-    _deferWake = on;
-    WakeLocked();
-}
-
-void SaveWriter::WaitFor(uint64_t ticket)
-{
+    if (_handlingHere || !_db)
+        return; // a save made from inside a commit observer waits for the next turn
+    _handlingHere = true;
     std::unique_lock lock(_mutex);
-    WakeLocked();
-    _progress.wait(lock, [&] { return _head > ticket; });
+    if (HasWorkLocked(Clock::now()))
+        Turn(lock);
+    _handlingHere = false;
 }
 #endif
-
-uint64_t SaveWriter::PushInt(SaveTable table, std::string_view key, int64_t value)
-{
-    return Push([&](Record& r) {
-        r.op = Op::SetInt;
-        r.table = table;
-        r.key.assign(key);
-        r.intValue = value;
-    });
-}
-
-uint64_t SaveWriter::PushText(SaveTable table, std::string_view key, std::string_view text)
-{
-    return Push([&](Record& r) {
-        r.op = Op::SetText;
-        r.table = table;
-        r.key.assign(key);
-        r.text.assign(text);
-    });
-}
-
-uint64_t SaveWriter::PushDelete(SaveTable table, std::string_view key)
-{
-    return Push([&](Record& r) {
-        r.op = Op::Delete;
-        r.table = table;
-        r.key.assign(key);
-    });
-}
-
-uint64_t SaveWriter::PushSync()
-{
-    return Push([](Record& r) { r.op = Op::Sync; });
-}
-
-uint64_t SaveWriter::PushFailWrites(bool on)
-{
-    return Push([on](Record& r) {
-        r.op = Op::FailWrites;
-        r.intValue = on ? 1 : 0;
-    });
-}
-
-uint64_t SaveWriter::NextTicket() const
-{
-    std::lock_guard lock(_mutex);
-    return _tail;
-}
 
 int SaveWriter::PendingCount() const
 {
     std::lock_guard lock(_mutex);
-    return static_cast<int>(_tail - _head);
+    return static_cast<int>(_dirty.size() + _turnCount);
 }
 
 void SaveWriter::SetObserver(SaveTable table, SaveCommitObserver observer)
@@ -265,7 +324,7 @@ void SaveWriter::TakeReports(std::vector<Report>& out)
     _hasReports.store(false, std::memory_order_release);
 }
 
-// ---- writer thread ---------------------------------------------------------------------------------
+// ---- writer ----------------------------------------------------------------------------------------
 
 void SaveWriter::Post(LogLevel level, std::string text)
 {
@@ -274,139 +333,219 @@ void SaveWriter::Post(LogLevel level, std::string text)
     _hasReports.store(true, std::memory_order_release);
 }
 
+bool SaveWriter::HasWorkLocked(Clock::time_point now) const
+{
+    return !_dirty.empty() || _syncsWanted > _syncsDone || _failWritesWanted != _injectFailures ||
+           (_batchCount > 0 && (now >= _retryAt || _stopping));
+}
+
 #if FP_SAVE_WRITER_THREAD
 void SaveWriter::Run()
 {
     std::unique_lock lock(_mutex);
     for (;;) {
-        while (_head == _tail && !_stopping) {
+        const Clock::time_point now = Clock::now();
+        if (_stopping && _dirty.empty() && _syncsDone >= _syncsWanted && (_batchCount == 0 || now >= _stopBy))
+            break;
+        if (!HasWorkLocked(now)) {
             _writerWaiting = true;
-            _work.wait(lock);
+            if (_batchCount > 0)
+                _work.wait_until(lock, _retryAt); // the back-off of a failing batch
+            else
+                _work.wait(lock);
+            _writerWaiting = false;
+            continue;
         }
-        _writerWaiting = false;
-        if (_head == _tail)
-            break; // stopping, and everything is handled
-        const Record& r = _ring[_head % _ring.size()];
-        lock.unlock();
-        Handle(r);
-        lock.lock();
-        ++_head;
-        _progress.notify_all();
+        if (_stopping && _batchCount > 0 && now < _retryAt && _dirty.empty() && _syncsDone >= _syncsWanted) {
+            // Stopping with writes that keep failing: short pauses between tries until _stopBy.
+            _work.wait_until(lock, std::min(_retryAt, _stopBy));
+            continue;
+        }
+        Turn(lock);
     }
 }
 #endif
 
-void SaveWriter::Handle(const Record& r)
+void SaveWriter::TakeLocked()
 {
-    switch (r.op) {
-    case Op::SetInt:
-    case Op::SetText:
-    case Op::Delete:
-        // Older failed changes go first, so the file never sees a key's changes out of order.
-        RetryPending();
-        if (!_pending.empty()) {
-            Keep(r);
-            return;
+    for (uint32_t index : _dirty) {
+        Slot& s = _slots[index];
+        s.dirty = false;
+        if (index >= _batchAt.size())
+            _batchAt.resize(_slots.size(), -1);
+        int32_t at = _batchAt[index];
+        if (at < 0) {
+            // A key not in the batch yet goes last; a kept one keeps its place and takes the newer value.
+            at = static_cast<int32_t>(_batchCount++);
+            if (static_cast<size_t>(at) == _batch.size()) {
+                Record& fresh = _batch.emplace_back();
+                fresh.key.reserve(kReservedChars);
+                fresh.text.reserve(kReservedChars);
+            }
+            _batchAt[index] = at;
         }
-        if (!Commit(r.op, r.table, r.key, r.intValue, r.text)) {
-            Keep(r);
-            return;
-        }
-        Notify(r.op, r.table, r.key, r.intValue, r.text);
-        RecoverIfClear();
-        CheckpointIfDue();
-        return;
-    case Op::Sync: {
-        RetryPending();
-        const bool ok = Checkpoint(true);
-        _lastSyncFailed.store(!ok || !_pending.empty(), std::memory_order_release);
-        return;
+        Record& r = _batch[static_cast<size_t>(at)];
+        r.op = s.op;
+        r.table = s.table;
+        r.slot = index;
+        r.key.assign(s.key);
+        if (s.op == Op::SetText)
+            r.text.assign(s.text);
+        r.intValue = s.intValue;
     }
-    case Op::FailWrites:
-        _injectFailures = r.intValue != 0;
-        // query_only makes SQLite itself refuse every write, so the real failure path runs.
-        sqlite3_exec(_db, _injectFailures ? "PRAGMA query_only = 1" : "PRAGMA query_only = 0", nullptr,
-                     nullptr, nullptr);
-        return;
-    }
+    _dirty.clear();
 }
 
-bool SaveWriter::Commit(Op op, SaveTable table, std::string_view key, int64_t value, std::string_view text)
+void SaveWriter::Turn(std::unique_lock<std::mutex>& lock)
 {
-    const int t = static_cast<int>(table);
-    sqlite3_stmt* stmt = op == Op::Delete ? _delete[t] : _upsert[t];
+    TakeLocked();
+    _turnCount = _batchCount;
+    const uint64_t changes = _changes;
+    const uint64_t syncs = _syncsWanted;
+    const bool syncWanted = syncs > _syncsDone;
+    const bool failWrites = _failWritesWanted;
+    const bool stopping = _stopping;
+    const Clock::time_point stopBy = _stopBy;
+    lock.unlock();
+
+    Clock::time_point now = Clock::now();
+    if (failWrites != _injectFailures) {
+        _injectFailures = failWrites;
+        // query_only makes SQLite itself refuse every write, so the real failure path runs.
+        sqlite3_exec(_db, failWrites ? "PRAGMA query_only = 1" : "PRAGMA query_only = 0", nullptr, nullptr,
+                     nullptr);
+        if (!failWrites)
+            _retryAt = now; // the kept changes are tried again at once
+    }
+    // A failing batch waits for its back-off; new changes join it meanwhile. A sync or the exit tries at
+    // once.
+    if (_batchCount > 0 && (now >= _retryAt || syncWanted || stopping)) {
+        _busyUntil = now + _writeBusy;
+        if (stopping)
+            _busyUntil = std::min(_busyUntil, stopBy);
+        if (WriteBatch()) {
+            _retryDelay = _retryMin;
+        } else {
+            now = Clock::now();
+            _retryAt = now + (stopping ? std::min(_retryMin, Clock::duration(std::chrono::milliseconds(50)))
+                                       : _retryDelay);
+            _retryDelay = std::min(_retryDelay * 2, _retryMax);
+        }
+    }
+    if (syncWanted) {
+        _busyUntil = Clock::now() + _writeBusy;
+        if (stopping)
+            _busyUntil = std::min(_busyUntil, stopBy);
+        const bool ok = Checkpoint(true);
+        _lastSyncFailed.store(!ok || _batchCount > 0, std::memory_order_release);
+    }
+
+    lock.lock();
+    _changesTried = changes;
+    _syncsDone = syncs;
+    _turnCount = 0;
+    _progress.notify_all();
+}
+
+bool SaveWriter::WriteBatch()
+{
+    for (size_t i = 0; i < _batchCount; ++i)
+        Notify(_batch[i], false);
+    int rc = SQLITE_OK;
+    bool ok = TryTransaction(rc);
+    if (!ok && (rc & 0xff) == SQLITE_FULL) {
+        // The disk is full. Most of what the game wrote lives in the write-ahead log: copy it into the
+        // database and empty the log, which frees its space, then try once more.
+        if (Checkpoint(true))
+            ok = TryTransaction(rc);
+    }
+    if (!ok) {
+        _lastWriteFailed.store(true, std::memory_order_release);
+        if (!_failing) {
+            _failing = true;
+            const Record& first = _batch[0];
+            Post(LogLevel::Warning,
+                 fmt::format("save: cannot write '{}'{} to {} in {} ({}); the game goes on with the values "
+                             "kept in memory, and they are written again soon",
+                             first.key,
+                             _batchCount > 1 ? fmt::format(" and {} other key(s)", _batchCount - 1) : "",
+                             TableName(first.table), _path, sqlite3_errstr(rc)));
+        }
+        return false;
+    }
+    for (size_t i = 0; i < _batchCount; ++i)
+        Notify(_batch[i], true);
+    ClearBatch();
+    RecoverIfClear();
+    CheckpointIfDue();
+    return true;
+}
+
+bool SaveWriter::TryTransaction(int& rc)
+{
+    // One transaction for the whole batch: after a kill the file holds all of it or none of it.
+    rc = sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    bool ok = rc == SQLITE_OK;
+    for (size_t i = 0; ok && i < _batchCount; ++i) {
+        ok = Step(_batch[i]);
+        if (!ok)
+            rc = sqlite3_extended_errcode(_db);
+    }
+    if (ok) {
+        rc = sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr);
+        ok = rc == SQLITE_OK;
+    }
+    if (!ok && !sqlite3_get_autocommit(_db))
+        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return ok;
+}
+
+bool SaveWriter::Step(const Record& r)
+{
+    const int t = static_cast<int>(r.table);
+    sqlite3_stmt* stmt = r.op == Op::Delete ? _delete[t] : _upsert[t];
     if (!stmt)
         return false;
-    sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (op == Op::SetInt)
-        sqlite3_bind_int64(stmt, 2, value);
-    else if (op == Op::SetText)
-        sqlite3_bind_text(stmt, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-    Notify(op, table, key, value, text, false);
-    // Outside an explicit transaction each statement commits on its own: one transaction per change.
+    sqlite3_bind_text(stmt, 1, r.key.data(), static_cast<int>(r.key.size()), SQLITE_STATIC);
+    if (r.op == Op::SetInt)
+        sqlite3_bind_int64(stmt, 2, r.intValue);
+    else if (r.op == Op::SetText)
+        sqlite3_bind_text(stmt, 2, r.text.data(), static_cast<int>(r.text.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    if (rc == SQLITE_DONE)
-        return true;
-    _lastWriteFailed.store(true, std::memory_order_release);
-    if (!_failing) {
-        _failing = true;
-        Post(LogLevel::Warning,
-             fmt::format("save: cannot write '{}' to {} in {} ({}); the game goes on with the value kept in "
-                         "memory, and it is written again at the next change",
-                         key, TableName(table), _path, sqlite3_errmsg(_db)));
-    }
-    return false;
+    return rc == SQLITE_DONE;
 }
 
-void SaveWriter::Keep(const Record& r)
+void SaveWriter::ClearBatch()
 {
-    auto same = [&](const Pending& p) { return p.table == r.table && p.key == r.key; };
-    std::erase_if(_pending, same);
-    _pending.push_back({r.op, r.table, r.key, r.text, r.intValue});
-    _lastWriteFailed.store(true, std::memory_order_release);
-}
-
-void SaveWriter::RetryPending()
-{
-    size_t done = 0;
-    for (; done < _pending.size(); ++done) {
-        const Pending& p = _pending[done];
-        if (!Commit(p.op, p.table, p.key, p.intValue, p.text))
-            break;
-        Notify(p.op, p.table, p.key, p.intValue, p.text);
-    }
-    _pending.erase(_pending.begin(), _pending.begin() + static_cast<std::ptrdiff_t>(done));
-    if (done > 0) {
-        RecoverIfClear();
-        CheckpointIfDue();
-    }
+    for (size_t i = 0; i < _batchCount; ++i)
+        _batchAt[_batch[i].slot] = -1;
+    _batchCount = 0;
 }
 
 void SaveWriter::RecoverIfClear()
 {
-    if (!_failing || !_pending.empty())
+    if (!_failing || _batchCount > 0)
         return;
     _failing = false;
     _lastWriteFailed.store(false, std::memory_order_release);
     Post(LogLevel::Info, fmt::format("save: writing to {} works again; nothing was lost", _path));
 }
 
-void SaveWriter::Notify(Op op, SaveTable table, std::string_view key, int64_t value, std::string_view text,
-                        bool committed)
+void SaveWriter::Notify(const Record& r, bool committed)
 {
     std::lock_guard lock(_observerMutex);
-    const SaveCommitObserver& observer = _observers[static_cast<int>(table)];
+    const SaveCommitObserver& observer = _observers[static_cast<int>(r.table)];
     if (!observer)
         return;
     SaveCommit c;
-    c.table = table;
-    c.key = key;
-    c.kind = op == Op::Delete ? SaveCommit::Kind::Deleted
-                              : (op == Op::SetText ? SaveCommit::Kind::Text : SaveCommit::Kind::Int);
-    c.intValue = op == Op::SetInt ? value : 0;
-    c.text = op == Op::SetText ? text : std::string_view();
+    c.table = r.table;
+    c.key = r.key;
+    c.kind = r.op == Op::Delete ? SaveCommit::Kind::Deleted
+                                : (r.op == Op::SetText ? SaveCommit::Kind::Text : SaveCommit::Kind::Int);
+    c.intValue = r.op == Op::SetInt ? r.intValue : 0;
+    c.text = r.op == Op::SetText ? std::string_view(r.text) : std::string_view();
     c.committed = committed;
     observer(c);
 }
@@ -415,6 +554,7 @@ void SaveWriter::CheckpointIfDue()
 {
     if (_walPages < _checkpointAt)
         return;
+    _busyUntil = Clock::now() + _writeBusy;
     Checkpoint(false);
 }
 
@@ -428,7 +568,9 @@ bool SaveWriter::Checkpoint(bool truncate)
     const int rc = sqlite3_wal_checkpoint_v2(
         _db, nullptr, truncate ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
     if (rc != SQLITE_OK) {
-        Post(LogLevel::Warning, fmt::format("save: checkpoint of {} failed: {}", _path, sqlite3_errmsg(_db)));
+        if (!_failing)
+            Post(LogLevel::Warning,
+                 fmt::format("save: checkpoint of {} failed: {}", _path, sqlite3_errmsg(_db)));
         _checkpointAt = _walPages + _checkpointPages;
         return false;
     }

@@ -25,8 +25,12 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kFileName = "analytics.jsonl";
-// A line longer than this is not one of ours (ours are a few hundred bytes): it is not read, only cut off.
+// A line longer than this is not one of ours (ours are a few hundred bytes, a torn write at most one
+// buffer of them): it is neither read nor cut, and the file is set aside.
 constexpr int64_t kMaxLineBytes = 1 << 20;
+// seq counts below this (2^53: every reader of JSON numbers holds it exactly). A file whose last seq has
+// reached it is set aside and counting starts again at 1 in a new file, rather than wrapping.
+constexpr int64_t kMaxSeq = int64_t{1} << 53;
 constexpr int64_t kReadBlock = 4096;
 
 } // namespace
@@ -123,16 +127,30 @@ std::optional<int64_t> FindNewlineBefore(int fd, int64_t pos, std::string& scrat
     return -1;
 }
 
-// The seq of a whole line of ours, or nullopt when the line is not one.
-std::optional<int64_t> SeqOfLine(const std::string& line)
+// What a line of the file is. Only the game's own lines are counted on from; only a torn last line is cut.
+struct LineVerdict {
+    enum class Kind { Ours, NotJson, NotOurs } kind = Kind::NotOurs;
+    int64_t seq = 0;    ///< Ours: the line's seq
+    std::string reason; ///< NotOurs: why, for the log
+};
+
+LineVerdict JudgeLine(const std::string& line)
 {
-    Json j = Json::parse(line, nullptr, /*allow_exceptions=*/false);
+    using Kind = LineVerdict::Kind;
+    const Json j = Json::parse(line, nullptr, /*allow_exceptions=*/false);
+    if (j.is_discarded())
+        return {Kind::NotJson, 0, {}};
     if (!j.is_object())
-        return std::nullopt;
+        return {Kind::NotOurs, 0, "its last line is JSON but not an object"};
     auto it = j.find("seq");
     if (it == j.end() || !it->is_number_integer())
-        return std::nullopt;
-    return it->get<int64_t>();
+        return {Kind::NotOurs, 0, "its last line has no integer seq"};
+    // The parser keeps every integer >= 0 as unsigned: a signed one is below zero.
+    if (!it->is_number_unsigned() || it->get<uint64_t>() < 1 ||
+        it->get<uint64_t>() >= static_cast<uint64_t>(kMaxSeq))
+        return {Kind::NotOurs, 0,
+                fmt::format("its last seq, {}, lies outside 1..{}", it->dump(), kMaxSeq - 1)};
+    return {Kind::Ours, static_cast<int64_t>(it->get<uint64_t>()), {}};
 }
 
 } // namespace
@@ -185,37 +203,59 @@ void LocalAnalyticsSdk::Open()
     }
     const int64_t size = st.st_size;
 
-    // Walk back from the end over lines that are not whole lines of ours: a tail without its '\n' (a kill
-    // in mid-write) or a line that does not parse (a power loss can leave zeros). The first good line gives
-    // the seq to count on from; everything after it is cut off so that the file stays whole JSON lines.
+    // Only the last line may be cut, and only when it is torn: no '\n' at its end (a kill in mid-write) or
+    // not JSON (a power loss can leave zeros). The whole line before a torn one, or the last line when none
+    // is torn, must be one of ours: its seq is counted on from. Anything else is not the game's file, or not
+    // any more: it is set aside as it is, never edited.
+    std::string scratch;
+    std::string notOurs;
     int64_t end = size;
     int64_t lastSeq = 0;
-    std::string scratch;
     bool readFailed = false;
-    while (end > 0) {
-        if (!ReadAt(_fd, end - 1, 1, scratch)) {
-            readFailed = true;
-            break;
-        }
-        const bool whole = scratch[0] == '\n';
-        std::optional<int64_t> nl = FindNewlineBefore(_fd, whole ? end - 1 : end, scratch);
+    // Reads the line that ends at `lineEnd` (at its '\n', or at the end of the file) into `scratch`;
+    // `lineStart` is where it begins. False when it is too long to be ours (notOurs is set) or
+    // on a read error (readFailed).
+    auto readLine = [&](int64_t lineEnd, int64_t& lineStart) {
+        std::optional<int64_t> nl = FindNewlineBefore(_fd, lineEnd, scratch);
         if (!nl) {
             readFailed = true;
-            break;
+            return false;
         }
-        const int64_t start = *nl + 1;
-        if (whole && end - 1 - start <= kMaxLineBytes) {
-            if (!ReadAt(_fd, start, end - 1 - start, scratch)) {
-                readFailed = true;
-                break;
-            }
-            if (std::optional<int64_t> seq = SeqOfLine(scratch)) {
-                lastSeq = *seq;
-                break;
+        lineStart = *nl + 1;
+        if (lineEnd - lineStart > kMaxLineBytes) {
+            notOurs = fmt::format("a line of {} bytes, longer than any the game writes", lineEnd - lineStart);
+            return false;
+        }
+        if (!ReadAt(_fd, lineStart, lineEnd - lineStart, scratch)) {
+            readFailed = true;
+            return false;
+        }
+        return true;
+    };
+    if (size > 0) {
+        if (!ReadAt(_fd, size - 1, 1, scratch)) {
+            readFailed = true;
+        } else {
+            const bool whole = scratch[0] == '\n';
+            int64_t lineStart = 0;
+            if (readLine(whole ? size - 1 : size, lineStart)) {
+                LineVerdict v = JudgeLine(scratch);
+                if (!whole || v.kind == LineVerdict::Kind::NotJson) {
+                    _tornAtOpen = 1;
+                    end = lineStart;
+                    if (end == 0)
+                        v = {LineVerdict::Kind::Ours, 0, {}}; // nothing before the torn line
+                    else if (readLine(end - 1, lineStart))
+                        v = JudgeLine(scratch);
+                }
+                if (v.kind == LineVerdict::Kind::Ours)
+                    lastSeq = v.seq;
+                else if (notOurs.empty())
+                    notOurs = v.kind == LineVerdict::Kind::NotJson
+                                  ? std::string("its last whole line is not JSON")
+                                  : std::move(v.reason);
             }
         }
-        ++_tornAtOpen;
-        end = start;
     }
     if (readFailed) {
         // Appending still works; only the numbering cannot be recovered.
@@ -223,6 +263,11 @@ void LocalAnalyticsSdk::Open()
                      std::strerror(errno));
         _tornAtOpen = 0;
         _fileSize = size;
+        return;
+    }
+    if (!notOurs.empty()) {
+        _tornAtOpen = 0;
+        SetAside(notOurs);
         return;
     }
     if (end < size) {
@@ -233,6 +278,33 @@ void LocalAnalyticsSdk::Open()
     }
     _fileSize = end;
     _nextSeq = lastSeq + 1;
+}
+
+void LocalAnalyticsSdk::SetAside(const std::string& reason)
+{
+    ::close(_fd);
+    _fd = -1;
+    // Named as a set-aside save is: <file>.corrupt-<unix time>, then .2, .3... when that name is taken.
+    const long long now = static_cast<long long>(_def.clock() / 1000);
+    std::string aside = fmt::format("{}.corrupt-{}", _path, now);
+    struct stat st {};
+    for (int n = 2; ::stat(aside.c_str(), &st) == 0; ++n)
+        aside = fmt::format("{}.corrupt-{}.{}", _path, now, n);
+    if (::rename(_path.c_str(), aside.c_str()) != 0) {
+        Log::Warning("analytics: {} is not the game's ({}) and cannot be moved aside: {}; events will not be "
+                     "written",
+                     _path, reason, std::strerror(errno));
+        return;
+    }
+    _fd = ::open(_path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (_fd < 0) {
+        Log::Warning("analytics: cannot make a new {}: {}; events will not be written", _path,
+                     std::strerror(errno));
+        return;
+    }
+    _setAsidePath = aside;
+    Log::Warning("analytics: {} is not the game's ({}); it was moved to {} and a new file started", _path,
+                 reason, aside);
 }
 
 void LocalAnalyticsSdk::ReportEvent(std::string_view eventName, const AnalyticsParams& params)

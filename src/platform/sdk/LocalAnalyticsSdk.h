@@ -7,6 +7,8 @@
 // seq counts on across launches; the wall clock is read here and nowhere in game code. Events are
 // buffered; Flush appends the buffer and fsyncs; the destructor writes what is still buffered. A torn last
 // line left by a kill in mid-write is cut off and counted at the next open (a warning), never an error.
+// A file whose end is not the game's (whole lines without a seq, a line longer than ours, a seq at the top
+// of its range) is never edited: it is moved to analytics.jsonl.corrupt-<unix time> and a new one starts.
 
 #include "platform/sdk/AnalyticsSdk.h"
 
@@ -32,8 +34,9 @@ struct LocalAnalyticsDef {
 /// Appends events to <dataDir>/analytics.jsonl. Main thread only; one per data directory at a time.
 class LocalAnalyticsSdk final : public AnalyticsSdk {
 public:
-    /// Opens (or makes) the file, cuts off a torn tail and reads the last seq. A file that cannot be opened
-    /// is a warning: events are then dropped.
+    /// Opens (or makes) the file, cuts off a torn last line and reads the last seq; sets aside a file whose
+    /// end is not the game's (a warning). A file that cannot be opened is a warning: events are then
+    /// dropped.
     explicit LocalAnalyticsSdk(LocalAnalyticsDef def);
     /// Writes and syncs what is still buffered, then closes the file.
     ~LocalAnalyticsSdk() override;
@@ -49,19 +52,23 @@ public:
     const std::string& path() const { return _path; }           ///< the file; empty without a data dir
     const std::string& sessionId() const { return _sessionId; } ///< this launch's UUID
     int64_t NextSeq() const { return _nextSeq; }                ///< seq of the next event; 1 on a new file
-    int TornLinesAtOpen() const { return _tornAtOpen; }         ///< lines cut off the end at open
+    int TornLinesAtOpen() const { return _tornAtOpen; }         ///< lines cut off the end at open (0 or 1)
     int BufferedEvents() const { return _bufferedCount; }       ///< reported, not yet written
     int64_t DroppedEvents() const { return _dropped; }          ///< never written (no file, or overflow)
     int FlushCount() const { return _flushes; }                 ///< successful writes of a non-empty buffer
     bool IsOpen() const { return _fd >= 0; }                    ///< false: events are dropped
+    /// Where a file that was not the game's was moved at open; empty when none was.
+    const std::string& SetAsidePath() const { return _setAsidePath; }
 
 private:
     void Open();
+    void SetAside(const std::string& reason);
     bool WriteAll(const char* data, std::size_t size);
 
     LocalAnalyticsDef _def;
     std::string _path;
     std::string _sessionId;
+    std::string _setAsidePath;
     std::string _buffer; // whole JSON lines, each ended by '\n'
     int _bufferedCount = 0;
     int64_t _nextSeq = 1;

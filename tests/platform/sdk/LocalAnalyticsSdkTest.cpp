@@ -188,7 +188,6 @@ TEST_F(LocalAnalyticsTest, TornEndIsCutOffAndCountedAndTheFileStaysWholeLines)
     const Case cases[] = {
         {"killed in mid-line", 3, "{\"seq\":4,\"time\":\"2024-05-", 1},
         {"zeros left by a power loss", 3, std::string(5000, '\0'), 1},
-        {"a whole line that is not ours, then a torn one", 3, "not json\n{\"seq\":9", 2},
         {"an empty line", 3, "\n", 1},
         {"nothing good in the file", 0, "{\"seq\":", 1},
     };
@@ -217,6 +216,95 @@ TEST_F(LocalAnalyticsTest, TornEndIsCutOffAndCountedAndTheFileStaysWholeLines)
         EXPECT_EQ(lines.back().at("seq").get<int>(), c.goodLines + 1);
         EXPECT_EQ(lines.back().at("event"), "level_start");
     }
+}
+
+// Only a torn last line is the game's to cut. A file whose end holds whole lines that are not the game's
+// (another program's lines, a line longer than any the game writes, a seq the count cannot go on from) is
+// moved aside with every byte, like an unreadable save, and counting starts again at 1 in a new file.
+TEST_F(LocalAnalyticsTest, AFileWhoseEndIsNotOursIsSetAsideWithEveryByte)
+{
+    std::string noSeq;
+    for (int i = 0; i < 10000; ++i)
+        noSeq += "{\"level\":" + std::to_string(i) + ",\"note\":\"written by another program\"}\n";
+    const std::string ours =
+        R"({"seq":4,"time":"2024-05-01T09:30:04.250Z","session":"x","event":"e","params":)";
+    struct Case {
+        const char* name;
+        int goodLines; // the game's lines before
+        std::string tail;
+    };
+    const Case cases[] = {
+        {"10,000 whole JSON lines without a seq", 0, noSeq},
+        {"whole lines without a seq after ours", 3, noSeq},
+        {"a valid line longer than 1 MB", 3, ours + R"({"blob":")" + std::string(1100000, 'a') + "\"}}\n"},
+        {"a torn line longer than 1 MB", 3, std::string(2 << 20, 'x')},
+        {"a whole line that is not JSON before a torn one", 3, "not json\n{\"seq\":9"},
+        {"a line that is JSON but not an object", 3, "[1,2,3]\n"},
+        {"a seq at the top of the signed range", 3,
+         R"({"seq":9223372036854775807,"event":"e"})"
+         "\n"},
+        {"a seq past the signed range", 3,
+         R"({"seq":18446744073709551615,"event":"e"})"
+         "\n"},
+        {"a seq where counting stops", 3,
+         R"({"seq":9007199254740992,"event":"e"})"
+         "\n"},
+        {"a negative seq", 3,
+         R"({"seq":-3,"event":"e"})"
+         "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        {
+            LocalAnalyticsSdk sdk(Def());
+            for (int i = 1; i <= c.goodLines; ++i)
+                sdk.ReportEvent("level_up", AnalyticsParams().Add("level", i));
+        }
+        AppendRaw(c.tail);
+        const std::string before = FileText();
+        const int warningsBefore = Warnings();
+        {
+            LocalAnalyticsSdk sdk(Def());
+            EXPECT_EQ(sdk.NextSeq(), 1) << "counting starts again; it never wraps";
+            EXPECT_EQ(sdk.TornLinesAtOpen(), 0);
+            EXPECT_EQ(Warnings(), warningsBefore + 1) << "one warning naming where the file went";
+            sdk.ReportEvent("level_start", LevelParams(1));
+        }
+        std::vector<std::string> aside;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename().string().rfind("analytics.jsonl.corrupt-", 0) == 0)
+                aside.push_back(entry.path().string());
+        EXPECT_EQ(aside.size(), 1u) << "the file is moved aside, not edited";
+        if (aside.size() != 1)
+            continue;
+        std::ifstream in(aside[0], std::ios::binary);
+        std::stringstream kept;
+        kept << in.rdbuf();
+        EXPECT_TRUE(kept.str() == before)
+            << "every byte is kept (" << kept.str().size() << " of " << before.size() << ")";
+        std::vector<nlohmann::json> lines = Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].at("seq").get<int64_t>(), 1);
+    }
+}
+
+TEST_F(LocalAnalyticsTest, ALargeSeqBelowTheTopCountsOnInTheSameFile)
+{
+    constexpr int64_t kLast = (int64_t{1} << 53) - 2;
+    AppendRaw(R"({"seq":)" + std::to_string(kLast) +
+              R"(,"event":"e"})"
+              "\n");
+    {
+        LocalAnalyticsSdk sdk(Def());
+        EXPECT_EQ(sdk.NextSeq(), kLast + 1);
+        sdk.ReportEvent("level_start", LevelParams(1));
+    }
+    std::vector<nlohmann::json> lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].at("seq").get<int64_t>(), kLast + 1);
+    EXPECT_EQ(Warnings(), 0);
 }
 
 TEST_F(LocalAnalyticsTest, AnUnwritableDirectoryIsAWarningAndEventsAreDropped)

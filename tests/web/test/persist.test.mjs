@@ -1,5 +1,5 @@
-// Progress is kept in the browser's storage: across a reload and across a browser restart on
-// the same profile.
+// Progress is kept in the browser's storage: across a reload, across a browser restart on the
+// same profile, and across a browser killed without warning 2 s after a save.
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -53,6 +53,32 @@ describe('saves', () => {
             assert.deepEqual(g.errors(), []);
         } finally {
             await chrome.browser.close();
+        }
+    });
+
+    test('a browser killed 2 s after a save keeps it', { timeout: 900_000 }, async () => {
+        const killed = await newProfileDir();
+        try {
+            let chrome = await launchBrowser({ userDataDir: killed });
+            const g = await openGame(chrome.browser, gameUrl(server.url, { bot: true, levels: 3, seed: 5, 'fixed-dt': true }));
+            // The first level is won and saved; the bot plays on, and nothing but the page's
+            // once-a-second write takes the save to the disk before the kill.
+            await g.waitForLine(l => /^level 1 .* result win\b/.test(l), { timeout: 600_000 });
+            await sleep(2000);
+            chrome.browser.process().kill('SIGKILL');
+            await new Promise(resolve => chrome.browser.process().once('exit', resolve)).catch(() => {});
+
+            chrome = await launchBrowser({ userDataDir: killed });
+            try {
+                const again = await openGame(chrome.browser, server.url);
+                const s = await again.state();
+                assert.ok(s.level >= 2, `the won level survived the kill: ${JSON.stringify(s)}`);
+                assert.deepEqual(again.errors(), []);
+            } finally {
+                await chrome.browser.close();
+            }
+        } finally {
+            await rm(killed, { recursive: true, force: true });
         }
     });
 
