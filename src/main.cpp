@@ -6,7 +6,8 @@
 #include "sim/Simulator.h"
 #endif
 
-#include "content/Bot.h"
+#include "bot/Bot.h"
+
 #include "content/GameData.h"
 #include "content/GameScene.h"
 #include "content/RewardedAdDemo.h"
@@ -21,7 +22,6 @@
 #include "platform/data/DataReader.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/Button.h"
-
 #include "player/PlayerController.h"
 
 #include <CLI/CLI.hpp>

@@ -107,7 +107,7 @@ void BM_SteadyFire(benchmark::State& state)
     Engine engine(config);
     InstallSaveServices(engine, SaveDatabase::CreateInMemory());
     Tweens::Install(engine);
-    ObjectPool::Of(engine);
+    ObjectPool::Install(engine);
     Physics::Install(engine);
     Navigation::Install(engine);
     AnimationSystem::Of(engine);

@@ -11,8 +11,9 @@
 // still run) and an enemy below half health is healed to full between frames (never dies, so the count
 // stays fixed). Nothing else is changed.
 
+#include "bot/Bot.h"
+
 #include "ai/AICharacter.h"
-#include "content/Bot.h"
 #include "content/GameData.h"
 #include "content/GameScene.h"
 #include "content/GameTemplates.h"

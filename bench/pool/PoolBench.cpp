@@ -24,6 +24,7 @@ void BM_SpawnDespawnReused(benchmark::State& state)
     EngineConfig config;
     config.logToStderr = false;
     Engine engine(config);
+    ObjectPool::Install(engine);
     Template bullet{"Bullet", [](GameObject& root) {
                         root.AddComponent<Poolable>();
                         root.AddComponent<Poolable>();
@@ -55,6 +56,7 @@ void BM_SpawnDelayedDespawnFrame(benchmark::State& state)
     EngineConfig config;
     config.logToStderr = false;
     Engine engine(config);
+    ObjectPool::Install(engine);
     Template bullet{"Bullet", [](GameObject& root) { root.AddComponent<Poolable>(); }};
     GameObject* garbage = GameObject::Create("Garbage");
     constexpr int kPerFrame = 16;
@@ -85,6 +87,7 @@ void BM_AllRestAtOnceAfterWarmUp(benchmark::State& state)
     EngineConfig config;
     config.logToStderr = false;
     Engine engine(config);
+    ObjectPool::Install(engine);
     Template bullet{"Bullet", [](GameObject& root) { root.AddComponent<Poolable>(); }};
     GameObject* garbage = GameObject::Create("Garbage");
     constexpr int kInstances = 24;

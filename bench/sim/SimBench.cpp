@@ -7,9 +7,9 @@
 // BM_SimulateCommand: the real `flushpoint simulate --jobs 1` (fork and exec of a child per run, each
 // reading the data, opening its save and analytics files), so the whole cost a designer waits for.
 
+#include "bot/Bot.h"
 #include "sim/LevelRows.h"
 
-#include "content/Bot.h"
 #include "content/GameData.h"
 #include "content/GameScene.h"
 #include "platform/app/EngineServices.h"

@@ -31,31 +31,6 @@ void AIBrains::RefreshNames()
         }
 }
 
-std::unique_ptr<State> CreateState(std::string_view typeName)
-{
-    if (typeName == "StateAttack")
-        return std::make_unique<StateAttack>();
-    if (typeName == "StateChase")
-        return std::make_unique<StateChase>();
-    if (typeName == "StateChaseHoldTarget")
-        return std::make_unique<StateChaseHoldTarget>();
-    if (typeName == "StateChekPoint")
-        return std::make_unique<StateChekPoint>();
-    if (typeName == "StateDie")
-        return std::make_unique<StateDie>();
-    if (typeName == "StateMoveFwd")
-        return std::make_unique<StateMoveFwd>();
-    if (typeName == "StatePatrol")
-        return std::make_unique<StatePatrol>();
-    if (typeName == "StateWait")
-        return std::make_unique<StateWait>();
-    if (typeName == "PlayerStateAttack")
-        return std::make_unique<PlayerStateAttack>();
-    if (typeName == "PlayerStateMoveToTarget")
-        return std::make_unique<PlayerStateMoveToTarget>();
-    return nullptr;
-}
-
 namespace {
 
 constexpr float kMaxSeconds = 3600.0f;
@@ -76,41 +51,90 @@ platform::Vector2 ReadRange(const platform::DataNode& node, std::string_view key
     return r;
 }
 
+void ReadFields(StateAttack& s, const platform::DataNode& node)
+{
+    s.attackRange = node.Float("attackRange", 0.0f, kMaxDistance);
+    s.attackDuration = node.Float("attackDuration", 0.0f, kMaxSeconds);
+}
+void ReadFields(StateChase& s, const platform::DataNode& node)
+{
+    s.distanceForChase = node.FloatOr("distanceForChase", s.distanceForChase, 0.0f, kMaxDistance);
+    s.waitAfterReachPosition =
+        node.FloatOr("waitAfterReachPosition", s.waitAfterReachPosition, 0.0f, kMaxSeconds);
+    s._waitTimer = node.FloatOr("waitTimer", 0.0f, 0.0f, kMaxSeconds);
+}
+void ReadFields(StateChaseHoldTarget& s, const platform::DataNode& node)
+{
+    s.timeToChase = node.Float("timeToChase", 0.0f, kMaxSeconds);
+    s.chaseTime = node.Float("chaseTime", 0.0f, kMaxSeconds);
+}
+void ReadFields(StateChekPoint& s, const platform::DataNode& node)
+{
+    s.waitAfterReachPosition = node.Float("waitAfterReachPosition", 0.0f, kMaxSeconds);
+}
+void ReadFields(StateMoveFwd& s, const platform::DataNode& node)
+{
+    s.moveDelay = node.Float("moveDelay", 0.0f, kMaxSeconds);
+}
+void ReadFields(StatePatrol& s, const platform::DataNode& node)
+{
+    const int pt = node.IntOr("patrolType", 0, 0, 2);
+    s.patrolType = static_cast<StatePatrol::PatrolType>(pt);
+    s.restTime = node.FloatOr("restTime", 1.0f, 0.0f, kMaxSeconds);
+    s.applyRotation = node.BoolOr("applyRotation", false);
+}
+void ReadFields(StateWait& s, const platform::DataNode& node)
+{
+    s.waitDuration = ReadRange(node, "waitDuration");
+}
+void ReadFields(PlayerStateAttack& s, const platform::DataNode& node)
+{
+    s.attackDuration = node.Float("attackDuration", 0.0f, kMaxSeconds);
+}
+
+template <class S> std::unique_ptr<State> MakeState()
+{
+    return std::make_unique<S>();
+}
+template <class S> void NoFields(S&, const platform::DataNode&)
+{}
+template <class S, void (*Read)(S&, const platform::DataNode&)>
+void ReadStateFields(State& state, const platform::DataNode& node)
+{
+    Read(static_cast<S&>(state), node);
+}
+// A state class with the reader of its own fields (NoFields for a class that has none in data).
+template <class S, void (*Read)(S&, const platform::DataNode&) = &NoFields<S>>
+StateType Entry(const char* name)
+{
+    return {name, &typeid(S), &MakeState<S>, &ReadStateFields<S, Read>};
+}
+
+const StateType kStateTypes[] = {
+    Entry<StateAttack, &ReadFields>("StateAttack"),
+    Entry<StateChase, &ReadFields>("StateChase"),
+    Entry<StateChaseHoldTarget, &ReadFields>("StateChaseHoldTarget"),
+    Entry<StateChekPoint, &ReadFields>("StateChekPoint"),
+    Entry<StateDie>("StateDie"),
+    Entry<StateMoveFwd, &ReadFields>("StateMoveFwd"),
+    Entry<StatePatrol, &ReadFields>("StatePatrol"),
+    Entry<StateWait, &ReadFields>("StateWait"),
+    Entry<PlayerStateAttack, &ReadFields>("PlayerStateAttack"),
+    Entry<PlayerStateMoveToTarget>("PlayerStateMoveToTarget"),
+};
+
 // Reads the fields of the state class the node names; unknown classes fail at "type".
 std::unique_ptr<State> ReadState(const platform::DataNode& node)
 {
     const std::string type = node.String("type", false);
-    std::unique_ptr<State> state = CreateState(type);
-    if (!state) {
+    const StateType* stateType = FindStateType(type);
+    if (!stateType) {
         node.Fail("type", fmt::format("expected a known state class, got \"{}\"", type));
         return nullptr;
     }
+    std::unique_ptr<State> state = stateType->create();
     state->name = node.StringOr("name", type);
-    if (auto* s = dynamic_cast<StateAttack*>(state.get())) {
-        s->attackRange = node.Float("attackRange", 0.0f, kMaxDistance);
-        s->attackDuration = node.Float("attackDuration", 0.0f, kMaxSeconds);
-    } else if (auto* s = dynamic_cast<StateChase*>(state.get())) {
-        s->distanceForChase = node.FloatOr("distanceForChase", s->distanceForChase, 0.0f, kMaxDistance);
-        s->waitAfterReachPosition =
-            node.FloatOr("waitAfterReachPosition", s->waitAfterReachPosition, 0.0f, kMaxSeconds);
-        s->_waitTimer = node.FloatOr("waitTimer", 0.0f, 0.0f, kMaxSeconds);
-    } else if (auto* s = dynamic_cast<StateChaseHoldTarget*>(state.get())) {
-        s->timeToChase = node.Float("timeToChase", 0.0f, kMaxSeconds);
-        s->chaseTime = node.Float("chaseTime", 0.0f, kMaxSeconds);
-    } else if (auto* s = dynamic_cast<StateChekPoint*>(state.get())) {
-        s->waitAfterReachPosition = node.Float("waitAfterReachPosition", 0.0f, kMaxSeconds);
-    } else if (auto* s = dynamic_cast<StateMoveFwd*>(state.get())) {
-        s->moveDelay = node.Float("moveDelay", 0.0f, kMaxSeconds);
-    } else if (auto* s = dynamic_cast<StatePatrol*>(state.get())) {
-        const int pt = node.IntOr("patrolType", 0, 0, 2);
-        s->patrolType = static_cast<StatePatrol::PatrolType>(pt);
-        s->restTime = node.FloatOr("restTime", 1.0f, 0.0f, kMaxSeconds);
-        s->applyRotation = node.BoolOr("applyRotation", false);
-    } else if (auto* s = dynamic_cast<StateWait*>(state.get())) {
-        s->waitDuration = ReadRange(node, "waitDuration");
-    } else if (auto* s = dynamic_cast<PlayerStateAttack*>(state.get())) {
-        s->attackDuration = node.Float("attackDuration", 0.0f, kMaxSeconds);
-    }
+    stateType->readFields(*state, node);
     return state;
 }
 
@@ -236,6 +260,33 @@ std::shared_ptr<const AgentProperties> BrainLibrary::FindAgentProperties(std::st
         if (p->name == name)
             return p;
     return nullptr;
+}
+
+std::span<const StateType> StateTypes()
+{
+    return kStateTypes;
+}
+
+const StateType* FindStateType(std::string_view typeName)
+{
+    for (const StateType& t : kStateTypes)
+        if (typeName == t.name)
+            return &t;
+    return nullptr;
+}
+
+std::unique_ptr<State> CreateState(std::string_view typeName)
+{
+    const StateType* t = FindStateType(typeName);
+    return t ? t->create() : nullptr;
+}
+
+const char* State::TypeName() const
+{
+    for (const StateType& t : kStateTypes)
+        if (*t.type == typeid(*this))
+            return t.name;
+    return "State";
 }
 
 } // namespace game

@@ -7,12 +7,15 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 namespace platform {
+class DataNode;
 class DataReader;
 class NavMeshAgent;
 } // namespace platform
@@ -111,6 +114,20 @@ private:
     std::vector<std::shared_ptr<const AgentProperties>> _properties;
 };
 
+/// One class of brain state: its name in data, how to make one, how to read its own fields.
+struct StateType {
+    const char* name;                   ///< as brains.json names it ("StateWait")
+    const std::type_info* type;         ///< the class
+    std::unique_ptr<State> (*create)(); ///< a state with default fields
+    void (*readFields)(State& state,
+                       const platform::DataNode& node); ///< the class's own fields; failures on node
+};
+
+/// Every state class a brain may hold, listed once: CreateState, the brains reader and State::TypeName use
+/// it.
+std::span<const StateType> StateTypes();
+/// The state class named `typeName`, or null.
+const StateType* FindStateType(std::string_view typeName);
 /// Makes a state of the class named `typeName` ("StateWait", "PlayerStateMoveToTarget", ...) with default
 /// fields, or null for an unknown name.
 std::unique_ptr<State> CreateState(std::string_view typeName);

@@ -160,7 +160,7 @@ void AICharacter::RemoveHpBar()
 
 void AICharacter::Death()
 {
-    if (auto* audio = platform::AudioManager::Get())
+    if (auto* audio = platform::AudioManager::Current())
         audio->PlaySound("Death", "Enemy", 1.0f, 0.0f);
     if (Agent)
         Agent->SetEnabled(false);

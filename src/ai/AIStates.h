@@ -24,7 +24,6 @@ public:
     float AttackTimer() const { return _attackTimer; }
 
     std::unique_ptr<State> Clone() const override { return std::make_unique<StateAttack>(*this); }
-    const char* TypeName() const override { return "StateAttack"; }
     bool ChekRules() override { return PlayerIsVisible(); }
     void ExecuteState() override;
     void UpdateState() override;
@@ -42,7 +41,6 @@ public:
     float _waitTimer = 0.0f;             ///< [Units: s] counted down after arrival; starts from data
 
     std::unique_ptr<State> Clone() const override { return std::make_unique<StateChase>(*this); }
-    const char* TypeName() const override { return "StateChase"; }
     bool ChekRules() override { return false; }
     void ExecuteState() override {}
     void UpdateState() override;
@@ -57,7 +55,6 @@ public:
     float timer = 0.0f;       ///< [Units: s] runtime countdown (asking) / count-up (active)
 
     std::unique_ptr<State> Clone() const override { return std::make_unique<StateChaseHoldTarget>(*this); }
-    const char* TypeName() const override { return "StateChaseHoldTarget"; }
     void Initialize(AICharacter* enemy) override;
     bool ChekRules() override;
     void ExecuteState() override { timer = 0.0f; }
@@ -76,7 +73,6 @@ public:
     void GetDamageTrigger() {}
 
     std::unique_ptr<State> Clone() const override;
-    const char* TypeName() const override { return "StateChekPoint"; }
     void Initialize(AICharacter* enemy) override;
     bool ChekRules() override { return _isTriggerred; }
     void ExecuteState() override;
@@ -93,7 +89,6 @@ private:
 class StateDie final : public State {
 public:
     std::unique_ptr<State> Clone() const override { return std::make_unique<StateDie>(*this); }
-    const char* TypeName() const override { return "StateDie"; }
     bool ChekRules() override;
     void ExecuteState() override;
     void UpdateState() override {}
@@ -106,7 +101,6 @@ public:
     float moveDelay = 0.0f; ///< [Units: s] asking time before the rule holds (never reset)
 
     std::unique_ptr<State> Clone() const override { return std::make_unique<StateMoveFwd>(*this); }
-    const char* TypeName() const override { return "StateMoveFwd"; }
     bool ChekRules() override;
     void ExecuteState() override {}
     void UpdateState() override;
@@ -132,7 +126,6 @@ public:
     int32_t CurrPointId() const { return _currPointId; }
 
     std::unique_ptr<State> Clone() const override { return std::make_unique<StatePatrol>(*this); }
-    const char* TypeName() const override { return "StatePatrol"; }
     bool ChekRules() override;
     void ExecuteState() override;
     void UpdateState() override;
@@ -152,7 +145,6 @@ public:
     float WaitTimer() const { return _waitTimer; }
 
     std::unique_ptr<State> Clone() const override { return std::make_unique<StateWait>(*this); }
-    const char* TypeName() const override { return "StateWait"; }
     bool ChekRules() override { return true; }
     void ExecuteState() override;
     void UpdateState() override;
@@ -168,7 +160,6 @@ public:
     float attackDuration = 1.0f; ///< [Units: s] length of one attack
 
     std::unique_ptr<State> Clone() const override { return std::make_unique<PlayerStateAttack>(*this); }
-    const char* TypeName() const override { return "PlayerStateAttack"; }
     bool ChekRules() override { return false; }
     void ExecuteState() override;
     void UpdateState() override;
@@ -182,7 +173,6 @@ private:
 class PlayerStateMoveToTarget final : public State {
 public:
     std::unique_ptr<State> Clone() const override { return std::make_unique<PlayerStateMoveToTarget>(*this); }
-    const char* TypeName() const override { return "PlayerStateMoveToTarget"; }
     bool ChekRules() override { return true; }
     void ExecuteState() override {}
     void UpdateState() override;

@@ -80,7 +80,7 @@ void BossToilet::Death()
         if (explosion)
             platform::Pool::Despawn(explosion, kExplosionSeconds);
     }
-    if (auto* audio = platform::AudioManager::Get())
+    if (auto* audio = platform::AudioManager::Current())
         audio->PlaySound("Explosion", {}, 1.0f, 0.65f);
 }
 

@@ -22,10 +22,10 @@ class BossToilet final : public AICharacter, public platform::AnimationEventRece
 public:
     std::vector<platform::GameObject*> bodyParts;          ///< hidden when the boss blows up
     const platform::Template* explosionTemplate = nullptr; ///< pooled effect spawned on death (optional)
-    static constexpr float kExplosionSeconds =
-        3.0f;                                  ///< [Units: s] the effect goes back to its pool this late
-    AttackCaster* attackCaster = nullptr;      ///< the strike probe (required)
-    platform::Vector3 toiletModelOffset{0.0f}; ///< unused
+    /// [Units: s] the effect goes back to its pool this late
+    static constexpr float kExplosionSeconds = 3.0f;
+    AttackCaster* attackCaster = nullptr;              ///< the strike probe (required)
+    platform::Vector3 toiletModelOffset{0.0f};         ///< unused
     platform::Animator* spiderLegsAnimation = nullptr; ///< the legs' animator (optional)
     platform::Animator* animator = nullptr;            ///< runtime: the animator on the same object
     EnemyConfig::EnemyValues enemyValues;              ///< runtime: the table row in use

@@ -63,7 +63,7 @@ void SimpleToilet::Death()
     RemoveHpBar();
     if (animator)
         animator->SetBool("Dead", true);
-    if (auto* audio = platform::AudioManager::Get())
+    if (auto* audio = platform::AudioManager::Current())
         audio->PlaySound("Explosion", {}, 1.0f, 0.3f);
     if (_collier)
         _collier->SetEnabled(false);

@@ -19,8 +19,9 @@ public:
 
     /// A new, independent copy holding this state's field values (the per-character clone).
     virtual std::unique_ptr<State> Clone() const = 0;
-    /// The class name, as data names it ("StateWait").
-    virtual const char* TypeName() const = 0;
+    /// The class name, as data names it ("StateWait"), from the list of state types (StateTypes); "State"
+    /// for a class that list does not name.
+    virtual const char* TypeName() const;
 
     /// Stores the owner; overrides must call this.
     virtual void Initialize(AICharacter* character) { _character = character; }

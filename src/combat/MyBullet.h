@@ -24,8 +24,8 @@ class MyBullet final : public platform::Component, public platform::IPoolable {
 public:
     platform::GameObject* bulletObject = nullptr;    ///< visible bullet, hidden on contact (optional)
     const platform::Template* collisionFX = nullptr; ///< pooled impact effect, despawned after 5 s (optional)
-    static constexpr float kSpentSeconds =
-        3.0f; ///< [Units: s] a spent bullet's trail fades before it returns
+    /// [Units: s] a spent bullet's trail fades before it returns
+    static constexpr float kSpentSeconds = 3.0f;
     static constexpr float kImpactSeconds = 5.0f; ///< [Units: s] life of an impact effect
     static constexpr float kRangeMargin = 4.0f;   ///< [Units: m] flown past the weapon's range before it goes
     /// [Units: s, game time] the longest flight of a bullet that touches nothing

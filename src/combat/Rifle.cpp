@@ -5,6 +5,7 @@
 #include "flow/GameController.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/math/Rotation.h"
 #include "platform/pool/ObjectPool.h"
@@ -18,8 +19,27 @@ namespace {
 constexpr float kMuzzleFlashSeconds = 2.0f; ///< [Units: s] before the flash goes back to the pool
 } // namespace
 
+void Rifle::Start()
+{
+    CheckWiring();
+}
+
+void Rifle::CheckWiring()
+{
+    if (_wiringChecked)
+        return;
+    _wiringChecked = true;
+    _wired = item && bullet && effectPos;
+    if (!_wired)
+        platform::Log::Error("Rifle \"{}\" is missing its {}: it will not fire", gameObject().name(),
+                             !item     ? "item"
+                             : !bullet ? "bullet template"
+                                       : "muzzle (effectPos)");
+}
+
 void Rifle::Attack()
 {
+    CheckWiring();
     if (_isAttack)
         return;
     _isAttack = true;
@@ -66,20 +86,18 @@ platform::Routine Rifle::Burst()
         }
         if (player)
             player->ShowAnimation();
-        PlayAudioShoot();
-        if (effectPos) {
+        if (_wired) {
+            PlayAudioShoot();
             const float spread = platform::Random::Range(-bulletSpread, bulletSpread);
             platform::Vector3 euler = effectPos->eulerAngles();
             euler.y += spread;
             platform::Transform* garbage =
                 GameController::instance ? GameController::instance->garbageContainer : nullptr;
-            if (bullet) {
-                platform::GameObject* shot =
-                    platform::Pool::Spawn(*bullet, effectPos->position(), platform::Euler(euler), garbage);
-                if (MyBullet* b = shot ? shot->GetComponent<MyBullet>() : nullptr)
-                    b->Initialize(this);
-            }
-            if (muzzleflash) {
+            platform::GameObject* shot =
+                platform::Pool::Spawn(*bullet, effectPos->position(), platform::Euler(euler), garbage);
+            if (MyBullet* b = shot ? shot->GetComponent<MyBullet>() : nullptr)
+                b->Initialize(this);
+            if (muzzleflash) { // optional: a gun may fire without a flash
                 platform::GameObject* flash = platform::Pool::Spawn(*muzzleflash, effectPos->position(),
                                                                     effectPos->rotation(), effectPos);
                 if (flash)
@@ -93,7 +111,7 @@ platform::Routine Rifle::Burst()
 void Rifle::HitAccept(ITargetable& target, platform::Vector3 hitPoint, platform::Vector3 direction)
 {
     (void)direction;
-    if (platform::AudioManager* audio = platform::AudioManager::Get())
+    if (platform::AudioManager* audio = platform::AudioManager::Current())
         audio->PlaySound("TakeDamage", "Enemy", 1.0f, 0.0f);
     const platform::Vector2 range = Damage();
     const float damage = platform::Random::Range(range.x, range.y);

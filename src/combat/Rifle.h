@@ -21,11 +21,18 @@ public:
     bool IsFiring() const { return static_cast<bool>(_attackRoutine); } ///< the firing routine runs
 
 private:
+    void Start() override;
+    /// Checks once (at Start, or at the first Attack before it) that the gun has its item, bullet template
+    /// and muzzle; a gun without them logs one error naming what is missing and never fires, not even its
+    /// sound.
+    void CheckWiring();
     platform::Routine Burst();
 
     float _attackWait = 0.0f; ///< [Units: s] the interval taken when the routine started
     platform::RoutineHandle _attackRoutine;
     bool _isAttack = false;
+    bool _wiringChecked = false;
+    bool _wired = false;
 };
 
 } // namespace game

@@ -27,7 +27,7 @@ platform::Vector2 Weapon::Damage() const
 
 void Weapon::PlayAudioEquip()
 {
-    if (platform::AudioManager* audio = platform::AudioManager::Get())
+    if (platform::AudioManager* audio = platform::AudioManager::Current())
         audio->PlaySound("WeaponEquip", WeaponTypeName(item ? item->weaponType : WeaponType::None), 1.0f,
                          0.0f);
 }
@@ -36,7 +36,7 @@ void Weapon::PlayAudioShoot()
 {
     if (!item || item->ShotAudio.empty())
         return;
-    if (platform::AudioManager* audio = platform::AudioManager::Get())
+    if (platform::AudioManager* audio = platform::AudioManager::Current())
         audio->PlaySound(item->ShotAudio, {}, 1.0f, 0.0f);
 }
 

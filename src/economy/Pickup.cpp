@@ -108,7 +108,7 @@ void Pickup::Grab()
     _isGrabbed = true;
     _dropSequence.Kill(false);
     if (!pickupSound.empty())
-        if (platform::AudioManager* audio = platform::AudioManager::Get())
+        if (platform::AudioManager* audio = platform::AudioManager::Current())
             audio->PlaySound(pickupSound, {}, 1.0f, 0.0f);
     platform::Transform& t = transform();
     platform::ObjectHandle self = handle();

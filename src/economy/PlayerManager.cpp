@@ -135,7 +135,7 @@ void PlayerManager::AddExperience(int xpValue)
         const BoxType earned = (_currLevel + 1) % 3 == 0 ? BoxType::Ad : BoxType::Simple;
         if (boxView)
             boxView->AddBoxToQueue(earned);
-        if (platform::AudioManager* audio = platform::AudioManager::Get())
+        if (platform::AudioManager* audio = platform::AudioManager::Current())
             audio->PlaySound("GettingChest", {}, 1.0f, 0.0f);
         ++_currLevel;
         platform::Saves::SaveInt(KEY_SAVE_LEVEL, _currLevel);
@@ -151,7 +151,7 @@ void PlayerManager::AddExperience(int xpValue)
 
 void PlayerManager::ButtonOpenBox(int typeIndex)
 {
-    if (platform::AudioManager* audio = platform::AudioManager::Get())
+    if (platform::AudioManager* audio = platform::AudioManager::Current())
         audio->PlaySound("ClickButton");
     if (typeIndex == static_cast<int>(BoxType::Simple)) {
         if (_countOfSimpleBox > 0)
@@ -205,7 +205,7 @@ std::vector<Card> PlayerManager::GetReward(int lootCount)
     }
     OnGainedCards.Raise(cards);
     if (!cards.empty()) {
-        if (platform::AudioManager* audio = platform::AudioManager::Get())
+        if (platform::AudioManager* audio = platform::AudioManager::Current())
             audio->PlaySound("UI", "Opening");
         std::vector<Card> shown = cards;
         std::stable_sort(shown.begin(), shown.end(), [](const Card& a, const Card& b) {

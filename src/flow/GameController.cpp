@@ -38,7 +38,7 @@ constexpr float kStartGateSeconds = 2.0f;
 
 void PlayPlaylist(std::string_view name)
 {
-    if (platform::AudioManager* audio = platform::AudioManager::Get())
+    if (platform::AudioManager* audio = platform::AudioManager::Current())
         audio->PlayPlaylist(name);
 }
 
@@ -163,7 +163,7 @@ void GameController::EndLevel()
     ++_level;
     SetNewGameState(GameState::Menu);
     EventManager::Raise(GameEvents::LEVEL_WON);
-    if (platform::AudioManager* audio = platform::AudioManager::Get())
+    if (platform::AudioManager* audio = platform::AudioManager::Current())
         audio->PlaySound("Victory", {}, 1.0f, 0.0f);
 }
 

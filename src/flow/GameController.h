@@ -42,8 +42,8 @@ public:
     // Scene references and settings (set by the scene builder before the first frame).
     game::ItemDatabase* ItemDatabase = nullptr; ///< shared item catalogue; may be null until items exist
     int targetFPS = 60;                         ///< [frames/s] frame-rate cap applied at creation
-    platform::Transform* garbageContainer =
-        nullptr;                                  ///< parent of transient spawns (bullets, effects, pickups)
+    /// Parent of transient spawns (bullets, effects, pickups)
+    platform::Transform* garbageContainer = nullptr;
     CanvasController* canvasController = nullptr; ///< UI root
     PlayerController* playerController = nullptr; ///< the player character
     LevelGenerator* levelGenerator = nullptr;     ///< the level track
@@ -60,10 +60,8 @@ public:
     int Level() const { return _level; }            ///< levels ended since the scene loaded
     bool IsCanStart() const { return _isCanStart; } ///< the start button's gate is open
     GameState CurrentGameState() const { return _currentGameState; }
-    const std::vector<AICharacter*>& EnemyList() const
-    {
-        return _enemyList;
-    } ///< live enemies, registration order
+    /// Live enemies, registration order
+    const std::vector<AICharacter*>& EnemyList() const { return _enemyList; }
 
     /// The nearest enemy the player can see (one 0.2 m sphere cast per candidate), or null. Ties go to the
     /// later enemy in the list; `attackRange` [Units: m] is also the cast length. Does not allocate.
@@ -93,10 +91,8 @@ public:
     /// seconds since that launch), or 0 when the start is unset or the exit is not after it. Never negative.
     static float InterruptedLevelSeconds(int32_t startSecond, int32_t exitSecond);
 
-    const platform::RaycastHit& LastEnemyHit() const
-    {
-        return _enemyHit;
-    }                                                           ///< hit of the last visibility cast
+    /// Hit of the last visibility cast
+    const platform::RaycastHit& LastEnemyHit() const { return _enemyHit; }
     const CastRay& LastPlayerRay() const { return _playerRay; } ///< ray of the last visibility cast
 
 protected:

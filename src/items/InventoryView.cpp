@@ -129,7 +129,7 @@ void InventoryView::UpdateView()
 
 void InventoryView::ButtonSetActive()
 {
-    if (platform::AudioManager* audio = platform::AudioManager::Get())
+    if (platform::AudioManager* audio = platform::AudioManager::Current())
         audio->PlaySound("ClickButton");
     CanvasController* canvas = Canvas();
     if (!canvas)

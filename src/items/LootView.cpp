@@ -45,7 +45,7 @@ void LootView::OpenBox(std::span<const Card> loot)
 
 void LootView::ShowNextCard()
 {
-    if (platform::AudioManager* audio = platform::AudioManager::Get())
+    if (platform::AudioManager* audio = platform::AudioManager::Current())
         audio->PlaySound("UI", "CardDeparture");
     ++_currShowedCard;
     if (_currShowedCard < 0 || _currShowedCard >= static_cast<int>(_currLoot.size()))

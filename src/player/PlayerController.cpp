@@ -37,7 +37,7 @@ constexpr float kDeathPushFactor = 4.0f;
 
 void PlayPlayerSound(std::string_view group)
 {
-    if (platform::AudioManager* audio = platform::AudioManager::Get())
+    if (platform::AudioManager* audio = platform::AudioManager::Current())
         audio->PlaySound(group, "Player", 1.0f, 0.0f);
 }
 

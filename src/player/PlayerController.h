@@ -36,8 +36,8 @@ public:
     float attackRange = 5.0f;                 ///< [Units: m] handed to the nearest-enemy query
 
     static constexpr std::string_view KEY_SAVE_WEAPON = "CurrWeapon";
-    static constexpr float kFireAngle =
-        5.0f; ///< [Units: degrees] the weapon attacks while facing within this
+    /// [Units: degrees] the weapon attacks while facing within this
+    static constexpr float kFireAngle = 5.0f;
 
     float CurrHp() const { return _currHp; }
     bool IsDead() const { return _currHp <= 0.0f; }

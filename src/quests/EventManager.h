@@ -10,6 +10,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
+#include "platform/core/Log.h"
 #include "quests/EventConstants.h"
 
 #include <map>
@@ -97,9 +98,15 @@ template <class... A> platform::Event<A...>* EventManager::Find(std::string_view
     const std::type_index kind =
         sizeof...(A) == 0 ? std::type_index(typeid(void)) : std::type_index(typeid(platform::Event<A...>));
     auto it = _eventDictionary->find(name);
-    if (it != _eventDictionary->end())
-        return it->second.kind == kind ? static_cast<platform::Event<A...>*>(it->second.event.get())
-                                       : nullptr;
+    if (it != _eventDictionary->end()) {
+        if (it->second.kind == kind)
+            return static_cast<platform::Event<A...>*>(it->second.event.get());
+        if (create)
+            platform::Log::Warning("Event bus: a listener of \"{}\" takes another kind of event than the "
+                                   "name's first listener; it is dropped",
+                                   name);
+        return nullptr;
+    }
     if (!create)
         return nullptr;
     Channel c;

@@ -23,8 +23,8 @@ namespace game {
 /// One culling entry: the layers it applies to and their distance.
 struct LayerProperty {
     platform::LayerMask layers = 0; ///< the layers this entry applies to
-    float cullDistance =
-        0.0f; ///< [Units: m] objects on those layers farther away are not drawn; 0: far plane
+    /// [Units: m] objects on those layers farther away are not drawn; 0: far plane
+    float cullDistance = 0.0f;
 };
 
 /// Gives the camera on its object per-layer culling distances when it comes alive.

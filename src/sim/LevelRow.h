@@ -32,8 +32,9 @@ struct LevelRow {
     int chestsOpened = 0;     ///< chests opened since the previous level ended (in the menu visit)
     std::string weapon;       ///< the item name of the weapon in hand
     std::string unlocked;     ///< weapons whose cards reached their cost by the level's end, ';'-separated
-    long rssKib = 0; ///< [Units: KiB] the game's resident memory at the level's end (memory.csv only:
-                     ///< it differs from one run to the next, levels.csv does not)
+    /// [Units: KiB] the game's resident memory at the level's end (memory.csv only: it differs from one run
+    /// To the next, levels.csv does not)
+    long rssKib = 0;
 
     int MoneyEarned() const { return moneyAfter - moneyBefore; }
 };

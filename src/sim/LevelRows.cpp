@@ -1,8 +1,9 @@
 #include "sim/LevelRows.h"
 
+#include "bot/Bot.h"
+
 #include "ai/AICharacter.h"
 #include "combat/Weapon.h"
-#include "content/Bot.h"
 #include "economy/CurrencyManager.h"
 #include "economy/PlayerManager.h"
 #include "flow/EnemyManager.h"

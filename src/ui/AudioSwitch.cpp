@@ -16,7 +16,7 @@ std::string_view KeyOf(AudioChannel c)
 
 void Apply(AudioChannel c, bool on)
 {
-    platform::AudioManager* audio = platform::AudioManager::Get();
+    platform::AudioManager* audio = platform::AudioManager::Current();
     if (!audio)
         return;
     if (c == AudioChannel::Music)
@@ -61,7 +61,7 @@ void AudioSwitch::Toggle()
     platform::StoredSettings::SetInt(KeyOf(channel), on ? 1 : 0);
     Apply(channel, on);
     Show();
-    if (platform::AudioManager* audio = platform::AudioManager::Get())
+    if (platform::AudioManager* audio = platform::AudioManager::Current())
         audio->PlaySound("ClickButton"); // silent when the effects were just switched off
 }
 

@@ -326,7 +326,7 @@ void CanvasController::OnRestart()
     if (_restartPending)
         return;
     _restartPending = true;
-    if (platform::AudioManager* audio = platform::AudioManager::Get())
+    if (platform::AudioManager* audio = platform::AudioManager::Current())
         audio->PlaySound("ClickButton", {}, 1.0f, 0.0f);
     platform::Tweens::DelayedCall(
         kRestartDelaySeconds,

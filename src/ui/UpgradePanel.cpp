@@ -23,7 +23,7 @@ namespace {
 
 void Play(const char* group)
 {
-    if (platform::AudioManager* audio = platform::AudioManager::Get())
+    if (platform::AudioManager* audio = platform::AudioManager::Current())
         audio->PlaySound(group);
 }
 

@@ -157,7 +157,7 @@ TEST_F(AICharacterTest, DeathDropsLootOneAtATimeAndUnregisters)
     Step(1);
     ASSERT_EQ(controller->EnemyList().size(), 1u);
 
-    platform::ObjectPool& pool = platform::ObjectPool::Of(engine);
+    platform::ObjectPool& pool = platform::ObjectPool::Get();
     enemy->SetCurrHp(0.0f);
     enemy->Death();
     EXPECT_TRUE(controller->EnemyList().empty());
@@ -181,7 +181,7 @@ TEST_F(AICharacterTest, DropCountsCoverTheWholeRange)
 {
     platform::Template coin{"Coin", [](platform::GameObject&) {}};
     auto brain = MakeBrain({{Recording("A", &rec), {}, nullptr}});
-    platform::ObjectPool& pool = platform::ObjectPool::Of(engine);
+    platform::ObjectPool& pool = platform::ObjectPool::Get();
     bool seen[5] = {};
     for (int i = 0; i < 12; ++i) {
         TestCharacter* enemy = MakeEnemy(brain);

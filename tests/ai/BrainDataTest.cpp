@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
+#include <typeinfo>
 
 TEST(BrainData, ShippedBrainsWaitWalkUpAndStrike)
 {
@@ -89,4 +92,23 @@ TEST(BrainData, BadBrainsNameTheField)
         EXPECT_FALSE(library.Load(reader));
         EXPECT_NE(reader.Error().find(c.pointer), std::string::npos) << reader.Error();
     }
+}
+
+// The list of state types is the one place a class gets its data name: making a state by a listed name gives
+// that class, and the state answers the same name.
+TEST(BrainData, EveryListedStateTypeIsMadeAndNamedByItsEntry)
+{
+    std::set<std::string> names;
+    for (const game::StateType& t : game::StateTypes()) {
+        SCOPED_TRACE(t.name);
+        EXPECT_TRUE(names.insert(t.name).second) << "listed twice";
+        std::unique_ptr<game::State> state = game::CreateState(t.name);
+        ASSERT_NE(state, nullptr);
+        EXPECT_TRUE(typeid(*state) == *t.type);
+        EXPECT_STREQ(state->TypeName(), t.name);
+        EXPECT_STREQ(state->Clone()->TypeName(), t.name);
+    }
+    EXPECT_EQ(names.size(), 10u);
+    EXPECT_EQ(game::CreateState("StateSleep"), nullptr);
+    EXPECT_EQ(game::FindStateType("statewait"), nullptr); // names are case-sensitive
 }

@@ -75,7 +75,7 @@ TEST_F(EnemyUiTest, BarFillsAtStartFollowsHitsAndGoesBackToThePoolAtDeath)
 {
     game::SimpleToilet* enemy = Toilet(20.0f);
     Step(1);
-    platform::ObjectPool& pool = platform::ObjectPool::Of(engine);
+    platform::ObjectPool& pool = platform::ObjectPool::Get();
     ASSERT_EQ(pool.InUseCount(barTemplate), 1);
     auto* bar = canvas->indicatorCanvas->gameObject().GetComponentInChildren<game::HpBar>();
     ASSERT_NE(bar, nullptr);

@@ -25,7 +25,7 @@ protected:
     }
     int Sounds(std::string_view name) const
     {
-        const auto& r = platform::AudioManager::Get()->Requests();
+        const auto& r = platform::AudioManager::Get().Requests();
         return static_cast<int>(std::count_if(r.begin(), r.end(), [&](const platform::AudioRequest& q) {
             return q.kind == platform::AudioRequest::Kind::Sound && q.name == name;
         }));

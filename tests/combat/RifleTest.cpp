@@ -13,6 +13,9 @@
 #include "player/PlayerController.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 using namespace game;
 using platform::Vector3;
@@ -53,7 +56,7 @@ protected:
     }
     int Shots() const
     {
-        const auto& requests = platform::AudioManager::Get()->Requests();
+        const auto& requests = platform::AudioManager::Get().Requests();
         return static_cast<int>(
             std::count_if(requests.begin(), requests.end(),
                           [](const platform::AudioRequest& r) { return r.name == "Shot"; }));
@@ -144,9 +147,9 @@ TEST_F(RifleTest, BulletStrikingAChildColliderDamagesItsEnemy)
     ASSERT_EQ(enemy->hits.size(), 1u);
     EXPECT_FLOAT_EQ(enemy->hits[0], 15.0f);
     // The spent bullet is frozen and returns to the pool 3 s after the contact.
-    EXPECT_EQ(platform::Pool::Current().InUseCount(bulletTemplate), 1);
+    EXPECT_EQ(platform::ObjectPool::Get().InUseCount(bulletTemplate), 1);
     Step(200);
-    EXPECT_EQ(platform::Pool::Current().InUseCount(bulletTemplate), 0);
+    EXPECT_EQ(platform::ObjectPool::Get().InUseCount(bulletTemplate), 0);
 }
 
 TEST_F(RifleTest, ABulletThatTouchesNothingReturnsAfterItsRangeOrItsFlightTime)
@@ -175,17 +178,41 @@ TEST_F(RifleTest, ABulletThatTouchesNothingReturnsAfterItsRangeOrItsFlightTime)
         const float speed = c.impulse / 0.1f;
         const float start = platform::Time::time();
         float flown = 0.0f;
-        for (int frame = 0; frame < 600 && platform::Pool::Current().InUseCount(bulletTemplate) > 0;
+        for (int frame = 0; frame < 600 && platform::ObjectPool::Get().InUseCount(bulletTemplate) > 0;
              ++frame) {
             // Until it goes, it flies as it was launched: straight on at its launch speed.
             EXPECT_NEAR(body->velocity().z, speed, 1e-3f);
             flown = shot->transform().position().z - muzzle.z;
             Step();
         }
-        EXPECT_EQ(platform::Pool::Current().InUseCount(bulletTemplate), 0);
+        EXPECT_EQ(platform::ObjectPool::Get().InUseCount(bulletTemplate), 0);
         EXPECT_NEAR(platform::Time::time() - start, c.seconds, 1.5f * kDt);
         EXPECT_LE(flown, c.range + MyBullet::kRangeMargin + speed * kDt);
     }
+}
+
+// A gun without its muzzle is reported once, where it starts, with a sentence; it then stays silent instead
+// of playing its shot sound and firing nothing.
+TEST_F(RifleTest, AMisWiredGunIsReportedOnceAndNeverFires)
+{
+    std::vector<std::string> errors;
+    engine.logger.SetCapture([&errors](platform::LogLevel level, std::string_view line) {
+        if (level == platform::LogLevel::Error)
+            errors.emplace_back(line);
+    });
+    Rifle* bare = platform::GameObject::Create("Bare gun")->AddComponent<Rifle>();
+    bare->item = &item;
+    bare->bullet = &bulletTemplate; // but no muzzle
+    Step();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Rifle \"Bare gun\" is missing its muzzle (effectPos): it will not fire");
+    bare->Attack();
+    Step(60);
+    EXPECT_TRUE(bare->IsAttacking());
+    EXPECT_EQ(Shots(), 0);
+    EXPECT_EQ(platform::ObjectPool::Get().InUseCount(bulletTemplate), 0);
+    EXPECT_EQ(errors.size(), 1u); // once, not per shot
+    engine.logger.SetCapture({});
 }
 
 } // namespace

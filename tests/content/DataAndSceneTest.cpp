@@ -1,12 +1,11 @@
 // The content's data files and what is built from them: the loaders reject bad files with one message
-// naming file, field and expectation; every level part template carries what the flow needs; and the
-// assembled game scene is playable by the bot through a whole level.
+// naming file, field and expectation, and every level part template carries what the flow needs. The bot's
+// play through the assembled scene is in tests/bot.
 
 #include "ai/AICharacter.h"
 #include "ai/AttackCaster.h"
 #include "ai/SimpleToilet.h"
 #include "combat/ITargetable.h"
-#include "content/Bot.h"
 #include "content/GameData.h"
 #include "content/GameScene.h"
 #include "content/GameTemplates.h"
@@ -21,15 +20,10 @@
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/Joystick.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/ui/Sprite.h"
 #include "player/PlayerController.h"
 #include "support/EngineFixture.h"
 #include "ui/CanvasController.h"
-#include "ui/DamageText.h"
-#include "ui/HealthBar.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -362,47 +356,6 @@ TEST_F(ContentScene, ReachesComeFromTheData)
     engine.RegisterScene(0, [] { game::BuildGameScene(); });
     engine.BuildScene(0);
     EXPECT_FLOAT_EQ(game::GameController::instance->playerController->attackRange, 12.0f);
-}
-
-TEST_F(ContentScene, TheBotClearsTheFirstLevel)
-{
-    engine.RegisterScene(0, [] {
-        game::BuildGameScene();
-        GameObject::Create("Bot")->AddComponent<game::Bot>()->levelsToPlay = 1;
-    });
-    engine.BuildScene(0);
-    auto* bot = engine.scene.FindObjectOfType<game::Bot>();
-    ASSERT_NE(bot, nullptr);
-    // The stick is part of the play screen: faded out and idle in the menu, steered by the bot in play.
-    game::GameSceneHandles& ui = game::SceneHandles();
-    ASSERT_TRUE(ui.joystick && ui.playerHpBar);
-    game::CanvasController* canvas = game::GameController::instance->canvasController;
-    const game::Layout* play = canvas->FindLayout(game::LayoutType::Gameplay);
-    ASSERT_TRUE(play && !play->layoutParts.empty());
-    CanvasGroup* stickGroup = ui.joystick->GetComponentInParent<CanvasGroup>();
-    EXPECT_TRUE(std::any_of(play->layoutParts.begin(), play->layoutParts.end(),
-                            [&](const game::LayoutPart& p) { return p.canvasGroup == stickGroup; }));
-    EXPECT_EQ(game::GameController::instance->playerController->hpBar, ui.playerHpBar);
-    EXPECT_NE(game::GameController::instance->playerController->targetMark, nullptr);
-    bool steered = false, barShown = false, numberShown = false;
-    for (int i = 0; i < 3000 && !bot->Done(); ++i) {
-        Step(1);
-        steered |= ui.joystick->IsHeld();
-        for (Transform* c : canvas->indicatorCanvas->children()) {
-            auto* rt = c->gameObject().GetComponent<RectTransform>();
-            if (!c->gameObject().activeInHierarchy() || !rt || rt->IsHidden())
-                continue;
-            barShown |= c->gameObject().GetComponent<game::HpBar>() != nullptr;
-            numberShown |= c->gameObject().GetComponent<game::DamageText>() != nullptr;
-        }
-    }
-    EXPECT_TRUE(steered);
-    EXPECT_TRUE(barShown);
-    EXPECT_TRUE(numberShown);
-    EXPECT_EQ(bot->LevelsFinished(), 1);
-    EXPECT_FALSE(bot->Lost());
-    ASSERT_NE(game::LevelGenerator::instance, nullptr);
-    EXPECT_EQ(game::LevelGenerator::instance->CurLevel(), 1);
 }
 
 } // namespace

@@ -158,12 +158,15 @@ protected:
             items[i].itemName = "Gun" + std::to_string(i);
             items[i].itemCost = i == 2 ? 5 : 0;
             rifles[i]->item = &items[i];
+            rifles[i]->bullet = &bullet; // wired as a mounted gun is, so that it has nothing to report
+            rifles[i]->effectPos = &gun->transform();
         }
         player->defaultWeapon = rifles[0];
         controller->playerController = player;
         Step();
     }
 
+    platform::Template bullet{"Bullet", [](platform::GameObject&) {}};
     ItemWeapon items[3];
     Rifle* rifles[3] = {};
     GameController* controller = nullptr;

@@ -46,7 +46,7 @@ protected:
     }
     int CoinSounds() const
     {
-        const auto& r = platform::AudioManager::Get()->Requests();
+        const auto& r = platform::AudioManager::Get().Requests();
         return static_cast<int>(
             std::count_if(r.begin(), r.end(), [](const auto& q) { return q.name == "Coin"; }));
     }

@@ -85,7 +85,7 @@ TEST_F(CanvasFlowTest, TheRestartReloadsTheSceneThreeTenthsOfASecondOfRealTimeAf
     for (float timeScale : {1.0f, 0.0f}) {
         SCOPED_TRACE(timeScale);
         builds = 0;
-        platform::AudioManager::Get()->ClearRequests();
+        platform::AudioManager::Get().ClearRequests();
         Step();
         controller->ButtonStartGame();
         Step();
@@ -98,7 +98,7 @@ TEST_F(CanvasFlowTest, TheRestartReloadsTheSceneThreeTenthsOfASecondOfRealTimeAf
         Step(6);
         canvas->OnRestart(); // a second tap while the first waits changes nothing
         int clicks = 0;
-        for (const platform::AudioRequest& r : platform::AudioManager::Get()->Requests())
+        for (const platform::AudioRequest& r : platform::AudioManager::Get().Requests())
             clicks += r.name == "ClickButton" ? 1 : 0;
         EXPECT_EQ(clicks, 1);
         Step(11); // 0.28 s of real time since the first tap

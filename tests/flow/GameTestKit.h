@@ -67,7 +67,7 @@ protected:
         sdk = &static_cast<RecordingAnalyticsSdk&>(
             engine.AddService<platform::AnalyticsSdk>(std::make_unique<RecordingAnalyticsSdk>()));
         platform::Tweens::Install(engine);
-        platform::ObjectPool::Of(engine);
+        platform::ObjectPool::Install(engine);
         platform::Physics::Install(engine);
         platform::Navigation::Install(engine);
         platform::AnimationSystem::Of(engine);

@@ -33,7 +33,7 @@ protected:
     int Plays(std::string_view group) const
     {
         int n = 0;
-        for (const auto& r : platform::AudioManager::Get()->Requests())
+        for (const auto& r : platform::AudioManager::Get().Requests())
             n += r.name == group;
         return n;
     }

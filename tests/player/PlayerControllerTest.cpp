@@ -45,7 +45,7 @@ protected:
     }
     int Sounds(std::string_view group) const
     {
-        const auto& requests = platform::AudioManager::Get()->Requests();
+        const auto& requests = platform::AudioManager::Get().Requests();
         return static_cast<int>(std::count_if(requests.begin(), requests.end(), [group](const auto& r) {
             return r.name == group && r.variation == "Player";
         }));

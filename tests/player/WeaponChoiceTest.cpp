@@ -46,7 +46,7 @@ TEST_F(WeaponChoiceTest, ChosenWeaponIsSavedAndComesBack)
     EXPECT_EQ(player->EquipedWeapon(), rifles[2]);
     EXPECT_FALSE(rifles[0]->gameObject().activeSelf());
     EXPECT_EQ(platform::Saves::LoadInt("CurrWeapon", -1), 2);
-    const auto& requests = platform::AudioManager::Get()->Requests();
+    const auto& requests = platform::AudioManager::Get().Requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back().name, "WeaponEquip");
     EXPECT_EQ(requests.back().variation, "Sniper");

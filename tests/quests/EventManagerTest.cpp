@@ -85,11 +85,20 @@ TEST_F(EventManagerTest, ListenersOfTheWrongKindAreDropped)
 {
     std::vector<std::string> heard;
     Listener a{&heard};
+    std::vector<std::string> warnings;
+    engine.logger.SetCapture([&warnings](platform::LogLevel level, std::string_view line) {
+        if (level == platform::LogLevel::Warning)
+            warnings.emplace_back(line);
+    });
     EventManager* bus = EventManager::Instance();
     bus->StartListening<int>(EventConstants::TUTORIAL_CAMERA, &a, &Listener::OnValue);
     bus->StartListening(EventConstants::TUTORIAL_CAMERA, &a, &Listener::OnFirst); // no-data on an int name
     bus->StartListening<float>(EventConstants::TUTORIAL_CAMERA,
                                [&heard](float) { heard.push_back("float"); });
+    // Each dropped listener is told of once, by name; raising the wrong kind is quiet.
+    ASSERT_EQ(warnings.size(), 2u);
+    for (const std::string& w : warnings)
+        EXPECT_NE(w.find("\"Tutorial_Camera\""), std::string::npos) << w;
     bus->TriggerEvent(EventConstants::TUTORIAL_CAMERA);
     bus->TriggerEvent<float>(EventConstants::TUTORIAL_CAMERA, 1.0f);
     EXPECT_TRUE(heard.empty());
@@ -97,6 +106,8 @@ TEST_F(EventManagerTest, ListenersOfTheWrongKindAreDropped)
     EXPECT_EQ(heard, (std::vector<std::string>{"value 3"}));
     ASSERT_EQ(bus->events.size(), 1u);
     EXPECT_EQ(bus->events[0].listenersCount, 1); // the dropped listeners are not counted
+    EXPECT_EQ(warnings.size(), 2u);
+    engine.logger.SetCapture({});
 }
 
 TEST_F(EventManagerTest, StopListeningAndRaiseBeforeAnyBusCreateNone)

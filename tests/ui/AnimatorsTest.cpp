@@ -131,7 +131,7 @@ TEST_F(AnimatorsTest, TheHintHandGrowsTiltsAndSweepsAFixedPathBackAndForth)
 
 TEST_F(AnimatorsTest, AudioSwitchesFlipTheirChannelAndRememberTheChoice)
 {
-    AudioManager* audio = AudioManager::Get();
+    AudioManager* audio = AudioManager::Current();
     ASSERT_NE(audio, nullptr);
     StoredSettings::SetInt(game::AudioSwitch::KEY_MUSIC_ON, 0); // chosen in an earlier run
     auto make = [&](game::AudioChannel ch) {

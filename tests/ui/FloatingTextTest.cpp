@@ -105,7 +105,7 @@ protected:
 
 TEST_F(FloatingTextTest, AMessageRisesFadesAndReturnsToThePoolAfterOnePointThreeSeconds)
 {
-    const int created = ObjectPool::Of(engine).FreeCount(messageTemplate);
+    const int created = ObjectPool::Get().FreeCount(messageTemplate);
     EXPECT_GT(created, 0); // made ready when the canvas started
     controller->ShowMessage("not enough money.", "");
     std::vector<game::CanvasMessage*> live = Messages();
@@ -124,7 +124,7 @@ TEST_F(FloatingTextTest, AMessageRisesFadesAndReturnsToThePoolAfterOnePointThree
     EXPECT_LT(Alpha(m), 0.05f);
     Step(2); // past 1.3 s
     EXPECT_TRUE(Messages().empty());
-    EXPECT_EQ(ObjectPool::Of(engine).FreeCount(messageTemplate), created); // reused, none made
+    EXPECT_EQ(ObjectPool::Get().FreeCount(messageTemplate), created); // reused, none made
 }
 
 TEST_F(FloatingTextTest, TwoMessagesInQuickSuccessionStartTogetherAndRiseOnTheirOwn)
@@ -197,10 +197,10 @@ TEST_F(FloatingTextTest, DamageNumbersRoundHalfToEvenAndLiveOnePointSixSeconds)
     Step(120);
     ASSERT_EQ(LastNumber(), nullptr);
 
-    const int free = ObjectPool::Of(engine).FreeCount(numberTemplate);
+    const int free = ObjectPool::Get().FreeCount(numberTemplate);
     controller->ShowDamageDeal(game::DamageTextType::Damage, {0, 1, 0}, 7.0f);
     game::DamageText* n = LastNumber();
-    EXPECT_EQ(ObjectPool::Of(engine).FreeCount(numberTemplate), free - 1); // from the pool
+    EXPECT_EQ(ObjectPool::Get().FreeCount(numberTemplate), free - 1); // from the pool
     Text* text = n->GetComponentInChildren<Text>();
     Transform& node = text->transform();
     Step(1);

@@ -53,8 +53,8 @@ private:
 
 /// Where in a clip the animator samples it.
 struct ClipSample {
-    float normalizedTime =
-        0.0f; ///< [Limit: 0..1] within the current loop; held at 1 past the end of a clip that does not loop
+    /// [Limit: 0..1] within the current loop; held at 1 past the end of a clip that does not loop
+    float normalizedTime = 0.0f;
     float time = 0.0f;                  ///< [Units: s] normalizedTime * length
     float length = 1.0f;                ///< [Units: s] the clip's length
     int loop = 0;                       ///< completed loops (0 during the first play)

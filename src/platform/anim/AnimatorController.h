@@ -51,8 +51,8 @@ struct AnimatorTransition {
     int from = kAnyState;                      ///< source state index, or kAnyState
     int to = 0;                                ///< destination state index
     std::vector<AnimatorCondition> conditions; ///< all must hold
-    bool hasExitTime =
-        false; ///< only taken in the frame the source's normalised time passes exitTime (+ whole loops)
+    /// Only taken in the frame the source's normalised time passes exitTime (+ whole loops)
+    bool hasExitTime = false;
     float exitTime = 1.0f;            ///< [Units: normalised time of the source state] [Limit: >= 0]
     float duration = 0.1f;            ///< [Units: s] [Limit: >= 0] cross-fade time; 0 switches at once
     float offset = 0.0f;              ///< [Limit: 0..1] normalised time the destination starts at

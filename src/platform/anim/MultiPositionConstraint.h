@@ -16,8 +16,8 @@ public:
     /// [Units: the constrained object's parent space] added to the sources' position; game code changes it
     /// freely (a recoil kick). Without a parent it is in world space.
     Vector3 offset{0.0f};
-    bool maintainOffset =
-        false; ///< keep the distance to the sources found at the first solve, on top of `offset`
+    /// Keep the distance to the sources found at the first solve, on top of `offset`
+    bool maintainOffset = false;
     bool constrainX = true, constrainY = true, constrainZ = true; ///< world axes the constraint may move
 
 protected:

@@ -45,7 +45,7 @@ bool InstallEngineServices(Engine& engine, const ServicesConfig& config, std::st
     ads.seed = engine.config().seed ^ 0xADu;
     InstallAdSdk(engine, ads);
     Tweens::Install(engine);
-    ObjectPool::Of(engine);
+    ObjectPool::Install(engine);
     Physics::Install(engine);
     Navigation::Install(engine);
     AnimationSystem::Of(engine);

@@ -86,10 +86,8 @@ public:
     }
     /// The recorded frame times, oldest first from FrameTimeOffset() in a ring of kFrameHistory.
     const std::array<float, kFrameHistory>& FrameTimes() const { return _frameMs; }
-    int FrameTimeOffset() const
-    {
-        return _frameCount < kFrameHistory ? 0 : _frameHead;
-    }                                                  ///< index of the oldest
+    /// Index of the oldest
+    int FrameTimeOffset() const { return _frameCount < kFrameHistory ? 0 : _frameHead; }
     int FrameTimeCount() const { return _frameCount; } ///< frames recorded, at most kFrameHistory
 
 private:

@@ -29,10 +29,14 @@ AudioManager::AudioManager()
 
 AudioManager::~AudioManager() = default;
 
-AudioManager* AudioManager::Get()
+AudioManager* AudioManager::Current()
 {
-    Engine* e = Engine::Current();
-    return e ? e->GetService<AudioManager>() : nullptr;
+    return CurrentService<AudioManager>();
+}
+
+AudioManager& AudioManager::Get()
+{
+    return RequireService<AudioManager>("audio is used before AudioManager::Install on this engine");
 }
 
 AudioManager& AudioManager::Install(Engine& engine)

@@ -3,8 +3,8 @@
 // with an optional variation, a volume and a delay. Every sound is synthesised at start-up into the sound
 // bank; an output plays them (SDL2_mixer in a window, a null output headless that records each request).
 //
-//   AudioManager::Get()->PlayPlaylist("Game");
-//   AudioManager::Get()->PlaySound("Death", "Enemy", 1.0f, 0.0f);
+//   AudioManager::Get().PlayPlaylist("Game");
+//   AudioManager::Get().PlaySound("Death", "Enemy", 1.0f, 0.0f);
 
 #include "platform/core/Engine.h"
 
@@ -70,7 +70,9 @@ public:
     ~AudioManager() override;
 
     /// The running engine's audio manager, or null.
-    static AudioManager* Get();
+    static AudioManager* Current();
+    /// The running engine's audio manager; asserts that it is installed.
+    static AudioManager& Get();
     /// Adds an AudioManager to `engine` with the null output and registers its frame hook.
     static AudioManager& Install(Engine& engine);
 

@@ -6,8 +6,9 @@ namespace platform {
 
 using AssertHandler = void (*)(const char* condition, const char* message, const char* file, int line);
 
-/// Replaces the handler called when an assert fails; nullptr restores the default (print and abort).
-void SetAssertHandler(AssertHandler handler);
+/// Replaces the handler called when an assert fails and returns the one it replaced; nullptr restores the
+/// default (print and abort).
+AssertHandler SetAssertHandler(AssertHandler handler);
 /// Reports a failed assert through the current handler.
 void AssertFailed(const char* condition, const char* message, const char* file, int line);
 

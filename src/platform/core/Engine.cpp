@@ -15,6 +15,11 @@ Engine* Engine::Current()
     return t_current;
 }
 
+void ServiceMissing(const char* sentence, const char* file, int line)
+{
+    AssertFailed("the service is installed", sentence, file, line);
+}
+
 Engine::Engine(const EngineConfig& config)
     : random(config.seed), routines(time), scene(objects), _config(config)
 {

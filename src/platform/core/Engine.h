@@ -146,6 +146,31 @@ private:
     bool _hasFocus = true;
 };
 
+/// Reports a service that a Get() found missing: the assert handler hears `sentence` in every build, since
+/// going on would use a null service.
+void ServiceMissing(const char* sentence, const char* file, int line);
+
+// The one rule of services' front doors: Current() is the running engine's service or null; Get() is a
+// reference and asserts that the service is installed. Nothing installs itself on first use: Install (or
+// InstallEngineServices) adds a service where the engine is set up.
+
+/// The running engine's service of type T, or null (no engine running, or none installed).
+template <class T> T* CurrentService()
+{
+    Engine* e = Engine::Current();
+    return e ? e->GetService<T>() : nullptr;
+}
+
+/// The running engine's service of type T; `sentence` goes to the assert handler when it is not installed.
+template <class T>
+T& RequireService(const char* sentence, const char* file = __builtin_FILE(), int line = __builtin_LINE())
+{
+    T* service = CurrentService<T>();
+    if (!service)
+        ServiceMissing(sentence, file, line);
+    return *service;
+}
+
 /// Static front door to the application state.
 struct App {
     static void SetTargetFrameRate(int fps);

@@ -12,9 +12,11 @@ namespace {
 AssertHandler g_assertHandler = nullptr;
 }
 
-void SetAssertHandler(AssertHandler handler)
+AssertHandler SetAssertHandler(AssertHandler handler)
 {
+    const AssertHandler previous = g_assertHandler;
     g_assertHandler = handler;
+    return previous;
 }
 
 void AssertFailed(const char* condition, const char* message, const char* file, int line)

@@ -28,8 +28,8 @@ public:
     float speed = 3.5f;          ///< [Units: m/s] [Limit: >= 0] top speed along the path
     float angularSpeed = 120.0f; ///< [Units: deg/s] how fast the object turns toward its movement
     float acceleration = 8.0f;   ///< [Units: m/s²] [Limit: >= 0] for speeding up and for braking
-    float stoppingDistance =
-        0.0f;            ///< [Units: m] brakes to a stop this close (along the path) to the destination
+    /// [Units: m] brakes to a stop this close (along the path) to the destination
+    float stoppingDistance = 0.0f;
     float radius = 0.5f; ///< [Units: m] for avoidance; at most the service's maxAgentRadius
     float height = 2.0f; ///< [Units: m] for avoidance
     /// [Limit: 0..99] lower is more important: agents of higher numbers give way to it more.

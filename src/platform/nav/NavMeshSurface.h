@@ -22,8 +22,8 @@ public:
     float agentClimb = 0.4f;  ///< [Units: m] [Limit: >= 0] highest step walked up
     float agentSlope = 45.0f; ///< [Units: deg] [Limit: 0..89] steepest walkable floor
     float cellSize = 0.2f; ///< [Units: m] [Limit: > 0] voxel size across; bake time grows with 1 / cellSize²
-    float cellHeight =
-        0.1f; ///< [Units: m] [Limit: > 0] voxel size upward; mesh heights are within half of it
+    /// [Units: m] [Limit: > 0] voxel size upward; mesh heights are within half of it
+    float cellHeight = 0.1f;
     float minRegionArea = 2.0f; ///< [Units: m²] walkable islands smaller than this are dropped
 
     NavMeshSurface();

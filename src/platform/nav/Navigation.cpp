@@ -734,14 +734,18 @@ Navigation& Navigation::Install(Engine& engine, const NavigationConfig& config)
 
 Navigation* Navigation::Current()
 {
-    Engine* e = Engine::Current();
-    return e ? e->GetService<Navigation>() : nullptr;
+    return CurrentService<Navigation>();
+}
+
+Navigation& Navigation::Get()
+{
+    return RequireService<Navigation>("navigation is used before Navigation::Install on this engine");
 }
 
 bool Navigation::SamplePosition(const Vector3& position, NavMeshHit& hit, float maxDistance)
 {
-    Navigation* nav = Current();
-    if (!nav || !(maxDistance > 0.0f))
+    Navigation* nav = &Get();
+    if (!(maxDistance > 0.0f))
         return false;
     const Vector3 ext(maxDistance);
     float best = INFINITY;

@@ -40,8 +40,8 @@ struct NavigationConfig {
     Vector3 destinationExtents{4.0f, 8.0f, 4.0f}; ///< [Units: m] half box searched to snap a destination
     Vector3 recoveryExtents{5.0f, 10.0f,
                             5.0f}; ///< [Units: m] half box for agents warped or enabled off a mesh
-    float separationWeight =
-        2.0f;                 ///< [Limit: >= 0] how hard agents keep apart (scaled by avoidance priority)
+    /// [Limit: >= 0] how hard agents keep apart (scaled by avoidance priority)
+    float separationWeight = 2.0f;
     int avoidanceQuality = 0; ///< [Limit: 0..3] velocity samples per agent: 0 fewest (cheapest), 3 most
     int hookOrder = -1000;    ///< order inside the Tweens phase (before tweens at 0)
 };
@@ -73,8 +73,11 @@ public:
     static Navigation& Install(Engine& engine, const NavigationConfig& config = {});
     /// The running engine's service, or null when none was installed.
     static Navigation* Current();
+    /// The running engine's service; asserts that it is installed.
+    static Navigation& Get();
 
-    /// The nearest mesh point within `maxDistance` (a box of that half size) of `position`, on any surface.
+    /// The nearest mesh point within `maxDistance` (a box of that half size) of `position`, on any surface;
+    /// false when none lies that near. Asserts that the service is installed.
     static bool SamplePosition(const Vector3& position, NavMeshHit& hit, float maxDistance);
 
     /// One step of every crowd by `dt` seconds of game time; the frame hook calls it. dt <= 0 (a paused game)

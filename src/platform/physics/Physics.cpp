@@ -25,15 +25,6 @@ void CountingFree(void* p)
     std::free(p);
 }
 
-Physics& Service()
-{
-    Engine* e = Engine::Current();
-    FP_ASSERT(e != nullptr, "Physics is used with no engine running");
-    if (Physics* p = e->GetService<Physics>())
-        return *p;
-    return Physics::Install(*e);
-}
-
 } // namespace
 
 uint64_t PhysicsStats::BulletAllocations()
@@ -71,7 +62,12 @@ Physics& Physics::Install(Engine& engine, const PhysicsConfig& config)
 
 Physics& Physics::Get()
 {
-    return Service();
+    return RequireService<Physics>("physics is used before Physics::Install on this engine");
+}
+
+Physics* Physics::Current()
+{
+    return CurrentService<Physics>();
 }
 
 void Physics::Step(float dt)
@@ -86,7 +82,7 @@ PhysicsStats Physics::stats() const
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                       LayerMask mask, QueryTriggerInteraction triggers)
 {
-    auto& w = Service().impl();
+    auto& w = Get().impl();
     hit = RaycastHit{};
     return w.Raycast(origin, direction, maxDistance, mask, w.ResolveTriggers(triggers), &hit);
 }
@@ -94,14 +90,14 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
                       QueryTriggerInteraction triggers)
 {
-    auto& w = Service().impl();
+    auto& w = Get().impl();
     return w.Raycast(origin, direction, maxDistance, mask, w.ResolveTriggers(triggers), nullptr);
 }
 
 bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                          float maxDistance, LayerMask mask, QueryTriggerInteraction triggers)
 {
-    auto& w = Service().impl();
+    auto& w = Get().impl();
     hit = RaycastHit{};
     return w.SphereCast(origin, radius, direction, maxDistance, mask, w.ResolveTriggers(triggers), &hit);
 }
@@ -109,7 +105,7 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
 int Physics::RaycastAll(const Vector3& origin, const Vector3& direction, std::span<RaycastHit> results,
                         float maxDistance, LayerMask mask, QueryTriggerInteraction triggers)
 {
-    auto& w = Service().impl();
+    auto& w = Get().impl();
     return w.RaycastAll(origin, direction, maxDistance, mask, w.ResolveTriggers(triggers), results);
 }
 
@@ -117,7 +113,7 @@ int Physics::SphereCastAll(const Vector3& origin, float radius, const Vector3& d
                            std::span<RaycastHit> results, float maxDistance, LayerMask mask,
                            QueryTriggerInteraction triggers)
 {
-    auto& w = Service().impl();
+    auto& w = Get().impl();
     return w.SphereCastAll(origin, radius, direction, maxDistance, mask, w.ResolveTriggers(triggers),
                            results);
 }
@@ -125,7 +121,7 @@ int Physics::SphereCastAll(const Vector3& origin, float radius, const Vector3& d
 int Physics::OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results, LayerMask mask,
                            QueryTriggerInteraction triggers)
 {
-    auto& w = Service().impl();
+    auto& w = Get().impl();
     return w.OverlapSphere(center, radius, mask, w.ResolveTriggers(triggers), results);
 }
 
@@ -133,24 +129,24 @@ bool Physics::CheckSphere(const Vector3& center, float radius, LayerMask mask,
                           QueryTriggerInteraction triggers)
 {
     Collider* one[1];
-    auto& w = Service().impl();
+    auto& w = Get().impl();
     return w.OverlapSphere(center, radius, mask, w.ResolveTriggers(triggers), one) > 0;
 }
 
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore)
 {
-    Service().impl().SetLayersMeet(a, b, !ignore);
+    Get().impl().SetLayersMeet(a, b, !ignore);
 }
 
 bool Physics::GetIgnoreLayerCollision(int a, int b)
 {
     FP_ASSERT(a >= 0 && a < 32 && b >= 0 && b < 32, "layers are 0..31");
-    return !Service().impl().LayersMeet(a, b);
+    return !Get().impl().LayersMeet(a, b);
 }
 
 bool Physics::LoadIgnoredLayerPairs(std::span<const LayerPair> pairs)
 {
-    auto& w = Service().impl();
+    auto& w = Get().impl();
     w.ResetMatrix();
     bool ok = true;
     for (const LayerPair& p : pairs) {
@@ -171,23 +167,23 @@ bool Physics::LoadIgnoredLayerPairs(std::span<const LayerPair> pairs)
 
 Vector3 Physics::gravity()
 {
-    return Service().impl().Gravity();
+    return Get().impl().Gravity();
 }
 void Physics::SetGravity(const Vector3& value)
 {
-    Service().impl().SetGravity(value);
+    Get().impl().SetGravity(value);
 }
 bool Physics::queriesHitTriggers()
 {
-    return Service().impl().config().queriesHitTriggers;
+    return Get().impl().config().queriesHitTriggers;
 }
 void Physics::SetQueriesHitTriggers(bool value)
 {
-    Service().impl().config().queriesHitTriggers = value;
+    Get().impl().config().queriesHitTriggers = value;
 }
 void Physics::SyncTransforms()
 {
-    Service().impl().SyncTransforms();
+    Get().impl().SyncTransforms();
 }
 
 } // namespace platform

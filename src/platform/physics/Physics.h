@@ -65,8 +65,10 @@ public:
 
     /// Adds the service to `engine` with `config` and hooks its fixed step; one per engine.
     static Physics& Install(Engine& engine, const PhysicsConfig& config = {});
-    /// The running engine's service, installed with the defaults on first use.
+    /// The running engine's service; asserts that it is installed.
     static Physics& Get();
+    /// The running engine's service, or null.
+    static Physics* Current();
 
     // ---- queries (all: mask selects layers; triggers as `triggers` says) -------------------------
     /// The nearest collider the ray from `origin` along `direction` strikes within `maxDistance` m.

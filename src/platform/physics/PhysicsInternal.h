@@ -39,6 +39,15 @@ inline btTransform MakePose(const Vector3& p, const Quaternion& q)
     return btTransform(ToBt(q), ToBt(p));
 }
 
+constexpr float kSweptSkin = 0.001f; ///< [Units: m] gap a swept body keeps from what it struck
+
+struct ObjectInfo;
+/// What the world put in a collision object's user pointer (null for objects that are not the world's).
+inline ObjectInfo* InfoOf(const btCollisionObject* obj)
+{
+    return static_cast<ObjectInfo*>(obj->getUserPointer());
+}
+
 /// What a collider is doing in the world right now.
 enum class Role : uint8_t {
     None,        ///< disabled: its proxy (if any) is parked
@@ -82,9 +91,9 @@ struct ColliderState : ObjectInfo {
     std::unique_ptr<btRigidBody> proxy; ///< mass 0: static or kinematic; created at first use
     Vector3 builtScale{0.0f};
     uint32_t syncedVersion = 0; ///< transform version the proxy was last placed at
-    btTransform offset =
-        btTransform::getIdentity(); ///< pose relative to the body (Swept, BodyTrigger, BodyChild)
-    BodyState* childOf = nullptr;   ///< the body whose shape holds this collider (BodyChild)
+    /// Pose relative to the body (Swept, BodyTrigger, BodyChild)
+    btTransform offset = btTransform::getIdentity();
+    BodyState* childOf = nullptr; ///< the body whose shape holds this collider (BodyChild)
     bool warnedMesh = false;
 };
 
@@ -159,7 +168,21 @@ struct SweepFilter {
     std::vector<std::pair<ColliderState*, float>>* triggers = nullptr; ///< collects triggers crossed
 };
 
-class Dispatcher;
+class WorldImpl;
+
+/// Bullet's dispatcher with the world's filtering: layers through the collision matrix, and pairs where
+/// nothing moved since Bullet last looked at them are left as they were.
+class Dispatcher final : public btCollisionDispatcher {
+public:
+    Dispatcher(btCollisionConfiguration* config, WorldImpl& world);
+    // Static triggers meet static colliders too; whether a pair is worth a look is the near callback's call.
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override
+    {
+        return a->checkCollideWith(b) && b->checkCollideWith(a);
+    }
+    WorldImpl& world;
+    btManifoldArray scratch;
+};
 
 class WorldImpl {
 public:

@@ -98,9 +98,9 @@ inline bool HasFlag(RigidbodyConstraints set, RigidbodyConstraints flag)
 
 /// Whether the transform of a moving body shows its last step's pose or a blend of the last two.
 enum class RigidbodyInterpolation : uint8_t {
-    None,        ///< the transform jumps to each fixed step's pose
-    Interpolate, ///< between steps the transform shows the pose blended from the last two steps (one step
-                 ///< behind)
+    None, ///< the transform jumps to each fixed step's pose
+    /// Between steps the transform shows the pose blended from the last two steps (one step behind)
+    Interpolate,
 };
 
 /// How a moving body finds its contacts.

@@ -29,11 +29,20 @@ ObjectPool::~ObjectPool()
     _engine.RemoveHook(_hook);
 }
 
-ObjectPool& ObjectPool::Of(Engine& engine)
+ObjectPool& ObjectPool::Install(Engine& engine)
 {
-    if (ObjectPool* pool = engine.GetService<ObjectPool>())
-        return *pool;
+    FP_ASSERT(engine.GetService<ObjectPool>() == nullptr, "the object pool is installed once per engine");
     return engine.AddService(std::make_unique<ObjectPool>(engine));
+}
+
+ObjectPool* ObjectPool::Current()
+{
+    return CurrentService<ObjectPool>();
+}
+
+ObjectPool& ObjectPool::Get()
+{
+    return RequireService<ObjectPool>("the object pool is used before ObjectPool::Install on this engine");
 }
 
 GameObject& ObjectPool::Container()
@@ -359,30 +368,23 @@ void ObjectPool::GetStats(std::vector<PoolStats>& out)
 
 // ---- front door ------------------------------------------------------------------------------------
 
-ObjectPool& Pool::Current()
-{
-    Engine* e = Engine::Current();
-    FP_ASSERT(e != nullptr, "the object pool is used with no engine running");
-    return ObjectPool::Of(*e);
-}
-
 GameObject* Pool::Spawn(const Template& tmpl, const Vector3& position, const Quaternion& rotation,
                         Transform* parent)
 {
-    return Current().Spawn(tmpl, position, rotation, parent);
+    return ObjectPool::Get().Spawn(tmpl, position, rotation, parent);
 }
 
 void Pool::Despawn(GameObject* obj)
 {
-    Current().Despawn(obj);
+    ObjectPool::Get().Despawn(obj);
 }
 void Pool::Despawn(GameObject* obj, float delaySeconds)
 {
-    Current().Despawn(obj, delaySeconds);
+    ObjectPool::Get().Despawn(obj, delaySeconds);
 }
 void Pool::Prewarm(const Template& tmpl, int count)
 {
-    Current().Prewarm(tmpl, count);
+    ObjectPool::Get().Prewarm(tmpl, count);
 }
 
 } // namespace platform

@@ -40,8 +40,12 @@ public:
     ObjectPool(const ObjectPool&) = delete;
     ObjectPool& operator=(const ObjectPool&) = delete;
 
-    /// The pool of `engine`, added as a service on first use.
-    static ObjectPool& Of(Engine& engine);
+    /// Adds the pool to `engine` and hooks its delayed despawns; once per engine.
+    static ObjectPool& Install(Engine& engine);
+    /// The running engine's pool, or null.
+    static ObjectPool* Current();
+    /// The running engine's pool; asserts that it is installed.
+    static ObjectPool& Get();
 
     /// An active instance of `tmpl` at the world pose under `parent` (null: at the root): a resting one if
     /// there is one, else a new one (Instantiate). Its IPoolable components get OnSpawn once it is placed and
@@ -149,7 +153,6 @@ struct Pool {
     static void Despawn(GameObject* obj);
     static void Despawn(GameObject* obj, float delaySeconds);
     static void Prewarm(const Template& tmpl, int count);
-    static ObjectPool& Current(); ///< the running engine's pool (made on first use)
 };
 
 } // namespace platform

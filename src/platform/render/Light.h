@@ -10,8 +10,9 @@ namespace platform {
 class Light final : public Component {
 public:
     Vector4 color{1.0f, 0.95f, 0.85f, 1.0f}; ///< warm white
-    float intensity = 0.65f; ///< [Limit: >= 0] multiplies the colour; with the default ambient a face square
-                             ///< to the light comes out near its own colour
+    /// [Limit: >= 0] multiplies the colour; with the default ambient a face square to the light comes out
+    /// Near its own colour
+    float intensity = 0.65f;
 
     /// The first enabled light in the running engine, or null.
     static Light* main();

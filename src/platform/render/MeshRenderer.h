@@ -20,8 +20,9 @@ public:
     Vector4 color{1.0f};                ///< per-renderer tint times the material colour (fades, varied skins)
     /// Never moves: merged into the static batches. Moving one anyway works but rebuilds the batches.
     bool isStatic = false;
-    bool castsBlobShadow = false;  ///< a soft dark disc on the ground (y = 0) under the object; a BlobShadow
-                                   ///< component places one on other ground heights
+    /// A soft dark disc on the ground (y = 0) under the object; a BlobShadow component places one on other
+    /// Ground heights
+    bool castsBlobShadow = false;
     float blobShadowRadius = 0.0f; ///< [Units: m] 0: from the width of the world bounds
 
     /// The mesh's bounds in world space (zero box at the object without a mesh).

@@ -33,7 +33,7 @@ TweenTarget::TweenTarget(GameObject& object) : key(&object), owner(object.handle
 
 TweenRecord* TweenHandle::Record(Tweens** service) const
 {
-    Tweens* t = Tweens::Find();
+    Tweens* t = Tweens::Current();
     if (service)
         *service = t;
     return t ? t->Resolve(_id) : nullptr;

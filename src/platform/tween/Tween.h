@@ -362,10 +362,10 @@ class Tweens final : public EngineService {
 public:
     /// Adds the service to `engine` and hooks its update into Phase::Tweens; once per engine.
     static Tweens& Install(Engine& engine);
-    /// The running engine's service; installs it (with a warning) if nobody did.
+    /// The running engine's service; asserts that it is installed.
     static Tweens& Get();
     /// The running engine's service, or null.
-    static Tweens* Find();
+    static Tweens* Current();
 
     explicit Tweens(Engine& engine);
     ~Tweens() override;

@@ -62,20 +62,14 @@ Tweens& Tweens::Install(Engine& engine)
     return engine.AddService(std::make_unique<Tweens>(engine));
 }
 
-Tweens* Tweens::Find()
+Tweens* Tweens::Current()
 {
-    Engine* e = Engine::Current();
-    return e ? e->GetService<Tweens>() : nullptr;
+    return CurrentService<Tweens>();
 }
 
 Tweens& Tweens::Get()
 {
-    if (Tweens* t = Find())
-        return *t;
-    Engine* e = Engine::Current();
-    FP_ASSERT(e != nullptr, "tweens used with no engine running");
-    Log::Warning("tweens used before Tweens::Install on this engine; installing them now");
-    return Install(*e);
+    return RequireService<Tweens>("tweens are used before Tweens::Install on this engine");
 }
 
 Tweens::Tweens(Engine& engine) : _engine(engine)
@@ -539,7 +533,7 @@ Tween Tweens::DelayedCall(float seconds, TweenCallback fn, bool ignoreTimeScale)
 
 int Tweens::KillTweensOf(const void* target, bool complete)
 {
-    Tweens* t = Find();
+    Tweens* t = Current();
     if (!t || !target)
         return 0;
     CallbackScope scope(*t);
@@ -560,7 +554,7 @@ int Tweens::KillTweensOf(const void* target, bool complete)
 
 int Tweens::KillAll(bool complete)
 {
-    Tweens* t = Find();
+    Tweens* t = Current();
     if (!t)
         return 0;
     CallbackScope scope(*t);
@@ -580,7 +574,7 @@ int Tweens::KillAll(bool complete)
 
 bool Tweens::IsTweening(const void* target)
 {
-    const Tweens* t = Find();
+    const Tweens* t = Current();
     if (!t || !target)
         return false;
     for (uint32_t index : t->_active) {

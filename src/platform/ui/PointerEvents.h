@@ -22,8 +22,8 @@ struct PointerEventData {
     Vector2 delta{0.0f};         ///< [Units: px] moved since this pointer's previous event
     Vector2 pressPosition{0.0f}; ///< [Units: px] where it went down
     bool dragging = false;       ///< a drag has begun and not ended
-    bool useDragThreshold =
-        true; ///< an IInitializePotentialDragHandler clears it to drag from the first move
+    /// An IInitializePotentialDragHandler clears it to drag from the first move
+    bool useDragThreshold = true;
     bool eligibleForClick = false;
     Ref<GameObject> pointerPress;                ///< the press target, or null
     Ref<GameObject> pointerDrag;                 ///< the drag target, or null

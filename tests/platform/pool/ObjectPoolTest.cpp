@@ -34,6 +34,7 @@ class PoolTest : public testsupport::EngineFixture {
 protected:
     PoolTest()
     {
+        ObjectPool::Install(engine);
         bullet.name = "Bullet";
         bullet.build = [this](GameObject& root) {
             auto* p = root.AddComponent<Probe>();
@@ -47,7 +48,7 @@ protected:
         };
         holder = GameObject::Create("Holder");
     }
-    ObjectPool& pool() { return ObjectPool::Of(engine); }
+    ObjectPool& pool() { return ObjectPool::Get(); }
     GameObject* SpawnAt(float x, Transform* parent = nullptr)
     {
         return Pool::Spawn(bullet, Vector3(x, 0.0f, 0.0f), Quaternion(1.0f, 0.0f, 0.0f, 0.0f),

@@ -1,4 +1,4 @@
-#include "content/Bot.h"
+#include "bot/Bot.h"
 
 #include "ai/AICharacter.h"
 #include "combat/Weapon.h"

@@ -2,8 +2,9 @@
 // it), the local ad network's overlay in the game window, the bot watching it to the end and closing it
 // with the overlay's own button, and what reaches analytics.jsonl and social.jsonl.
 
+#include "bot/Bot.h"
+
 #include "ads/AdManager.h"
-#include "content/Bot.h"
 #include "content/GameData.h"
 #include "content/GameScene.h"
 #include "flow/GameController.h"

@@ -23,7 +23,8 @@
 // reloaded scene until it has played levelsToPlay levels in all, won or not (long soak runs). A rewarded ad
 // on screen is watched to its end and closed with its close button.
 
-#include "content/RewardedAdWatcher.h"
+#include "bot/RewardedAdWatcher.h"
+
 #include "platform/core/Component.h"
 #include "platform/core/Random.h"
 #include "platform/math/Math.h"

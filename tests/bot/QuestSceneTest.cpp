@@ -1,7 +1,8 @@
 // The quests in the assembled game: the shipped starter chain starts with the scene, the bot's first level
 // completes its first quest and counts toward the second, and a reload resumes from the save.
 
-#include "content/Bot.h"
+#include "bot/Bot.h"
+
 #include "content/GameData.h"
 #include "content/GameScene.h"
 #include "economy/PlayerManager.h"

@@ -1,4 +1,4 @@
-#include "content/RewardedAdWatcher.h"
+#include "bot/RewardedAdWatcher.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
