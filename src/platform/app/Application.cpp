@@ -96,6 +96,11 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& ho
                  "print each save to standard error as it commits: 'save <key> <value>'");
     if (hooks.addOptions)
         hooks.addOptions(app);
+#if defined(__EMSCRIPTEN__)
+    // The page's query is the command line, and links carry parameters of their own (a portal's or a
+    // campaign's): the game takes what it knows and names the rest.
+    app.allow_extras();
+#endif
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -125,6 +130,14 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& ho
                      app.help().c_str());
         return 2;
     }
+#if defined(__EMSCRIPTEN__)
+    if (!app.remaining().empty()) {
+        std::string ignored;
+        for (const std::string& word : app.remaining())
+            ignored += (ignored.empty() ? "" : " ") + word;
+        std::fprintf(stderr, "flushpoint: ignoring page parameters the game does not know: %s\n", ignored.c_str());
+    }
+#endif
     out.seedGiven = app.count("--seed") > 0;
     TryParseLogLevel(logLevel, out.logLevel);
     if (out.dataDir.empty())
