@@ -109,7 +109,7 @@ PlayerParts BuildPlayer()
         r->effectPos = model.guns[i].muzzle;
         r->recoilForce = w.recoilForce;
         r->bulletSpread = w.bulletSpread;
-        r->range = kAttackRange;
+        r->range = data.player.attackRange;
         r->RightHandIK = model.guns[i].rightHandIK;
         r->LeftHandIK = model.guns[i].leftHandIK;
         rifles.push_back(r);
