@@ -5,6 +5,8 @@
 #include "platform/data/DataReader.h"
 #include "platform/save/SaveStore.h"
 
+#include <climits>
+
 #include <stdexcept>
 
 using namespace game;
@@ -81,6 +83,33 @@ TEST_F(EconomyTest, ExperienceThatCompletesALevelEarnsABoxAndCarriesOver)
     manager->AddExperience(140 + 200);
     EXPECT_EQ(manager->CurrLevel(), 3);
     EXPECT_EQ(manager->CountOfAdBox(), 1);
+    EXPECT_EQ(manager->CurrExperience(), 0);
+}
+
+TEST_F(EconomyTest, AGainWorthThousandsOfLevelsIsCappedWithAWarning)
+{
+    PlayerManager* manager = platform::GameObject::Create("Progress")->AddComponent<PlayerManager>();
+    manager->curves.curves = {{"ExpBar", 0, {10.0f}}};
+    platform::Saves::SaveInt("CurrExperience", 5);
+    Step();
+    struct Case {
+        const char* name;
+        int gain;
+    };
+    // Each level is saved and reported, so an uncapped gain of two billion would run for minutes; the
+    // largest one would also overflow the experience held.
+    const Case cases[] = {{"ten thousand levels", 100000}, {"the largest gain", INT_MAX}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int level = manager->CurrLevel();
+        const int warnings = engine.logger.CountAtLeast(platform::LogLevel::Warning);
+        manager->AddExperience(c.gain);
+        EXPECT_EQ(manager->CurrLevel() - level, PlayerManager::kMaxLevelUpsPerGain);
+        EXPECT_EQ(manager->CurrExperience(), 9) << "one short of the next level";
+        EXPECT_EQ(platform::Saves::LoadInt("CurrExperience", -1), 9);
+        EXPECT_EQ(engine.logger.CountAtLeast(platform::LogLevel::Warning) - warnings, 1);
+    }
+    manager->AddExperience(1); // the next gain completes the level as usual
     EXPECT_EQ(manager->CurrExperience(), 0);
 }
 
