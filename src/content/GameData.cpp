@@ -180,7 +180,8 @@ bool LoadWeaponData(const DataReader& reader, std::vector<WeaponData>& out)
         std::string type = n.String("weaponType");
         if (reader.Ok() && !ParseWeaponType(type, it.weaponType))
             n.Fail("weaponType", "expected \"None\", \"Pistol\", \"Machine\" or \"Sniper\"");
-        it.damage = n.Float("damage", 0.0f);
+        // A weapon that takes nothing could never clear a level once equipped.
+        it.damage = n.Float("damage", 0.01f, 100000.0f);
         it.rate = n.Float("rate", 0.01f);
         it.ShotAudio = SoundGroup(n, "ShotAudio");
         it.ItemId = static_cast<int>(i);

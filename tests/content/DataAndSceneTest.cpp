@@ -271,6 +271,30 @@ TEST(ContentData, NamesThatOneFileNeedsFromAnotherAreCheckedAtLoad)
     EXPECT_EQ(data.LoadWith("upgrades.json", [](nlohmann::json&) {}), "") << "the shipped data loads";
 }
 
+TEST(ContentData, ValuesThatWouldBreakPlayAreRefusedAtLoad)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(nlohmann::json&)> edit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a Health level of nothing", "upgrades.json", Set("/upgrades/0/values/0", 0),
+         "/upgrades/0/values/0: expected a number in 1..1000000"},
+        {"a Damage level of nothing", "upgrades.json", Set("/upgrades/1/values/2", 0),
+         "/upgrades/1/values/2: expected a number in 0.01..1000"},
+        {"a weapon that takes nothing", "items.json", Set("/Items/0/damage", 0),
+         "/Items/0/damage: expected a number in 0.01..100000"},
+    };
+    EditedData data;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = data.LoadWith(c.file, c.edit);
+        EXPECT_EQ(error.rfind(data.Name(c.file) + ": " + c.message, 0), 0u) << error;
+    }
+}
+
 class ContentScene : public testsupport::EngineFixture {
 protected:
     ContentScene()

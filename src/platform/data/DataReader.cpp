@@ -56,8 +56,10 @@ std::string EscapePointerToken(std::string_view key)
 
 std::string RangeText(const char* what, double min, double max, bool isInt)
 {
+    // Float limits are printed as the floats they are ("0.01", not the double nearest to it).
     auto num = [&](double v) {
-        return isInt ? fmt::format("{}", static_cast<long long>(v)) : fmt::format("{}", v);
+        return isInt ? fmt::format("{}", static_cast<long long>(v))
+                     : fmt::format("{}", static_cast<float>(v));
     };
     bool hasMin = isInt ? min > std::numeric_limits<int>::min() : min > -std::numeric_limits<float>::max();
     bool hasMax = isInt ? max < std::numeric_limits<int>::max() : max < std::numeric_limits<float>::max();
