@@ -286,6 +286,13 @@ TEST(ContentData, ValuesThatWouldBreakPlayAreRefusedAtLoad)
          "/upgrades/1/values/2: expected a number in 0.01..1000"},
         {"a weapon that takes nothing", "items.json", Set("/Items/0/damage", 0),
          "/Items/0/damage: expected a number in 0.01..100000"},
+        {"a coin worth a hundred million", "pickups.json", Set("/coin/value", 100000000),
+         "/coin/value: expected an integer in 0..10000"},
+        {"an orb worth a hundred million", "pickups.json", Set("/experience/xp", 100000000),
+         "/experience/xp: expected an integer in 0..10000"},
+        {"a quest reward of two billion experience", "quests.json",
+         Set("/chains/0/quests/0/reward/Experience", 2000000000),
+         "/chains/0/quests/0/reward/Experience: expected an integer in 0..10000"},
     };
     EditedData data;
     for (const Case& c : cases) {

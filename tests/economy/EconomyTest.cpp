@@ -43,6 +43,36 @@ TEST_F(EconomyTest, BalancesAreSavedBeforeListenersHearTheChange)
     }
 }
 
+TEST_F(EconomyTest, EveryChangeOfABalanceStopsAtTheBoundItIsReadWith)
+{
+    constexpr int kMax = Currency::kMaxBalance;
+    struct Case {
+        const char* name;
+        int start;
+        int add;   ///< added, or spent when negative
+        int saved; ///< the balance after the change, as saved
+    };
+    const Case cases[] = {
+        {"a coin worth a hundred million, near the top", kMax - 50000000, 100000000, kMax},
+        {"the largest gain from nothing", 0, INT_MAX, kMax},
+        {"a gain at the top", kMax, 1, kMax},
+        {"an ordinary gain", 1000, 25, 1025},
+        {"an unguarded spend past nothing", 15, -20, -5},
+        {"the largest spend", 0, -INT_MAX, -kMax},
+    };
+    Currency money;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        money.SetValue(c.start);
+        if (c.add >= 0)
+            money.AddCurrency(c.add);
+        else
+            money.SpendCurrency(-c.add);
+        EXPECT_EQ(money.currValue, c.saved);
+        EXPECT_EQ(platform::Saves::LoadInt("CurrMoney", 0), c.saved);
+    }
+}
+
 TEST_F(EconomyTest, UpgradeValuesFollowTheStoredLevel)
 {
     UpgradeConfig config;
