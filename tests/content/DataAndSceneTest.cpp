@@ -293,6 +293,9 @@ TEST(ContentData, ValuesThatWouldBreakPlayAreRefusedAtLoad)
         {"a quest reward of two billion experience", "quests.json",
          Set("/chains/0/quests/0/reward/Experience", 2000000000),
          "/chains/0/quests/0/reward/Experience: expected an integer in 0..10000"},
+        {"a text padded to a billion characters", "localisation/en.json",
+         Set("/terms/XP_GAINED", "+{0:>1000000000}xp"),
+         "/terms/XP_GAINED: expected widths and precisions of at most 64"},
     };
     EditedData data;
     for (const Case& c : cases) {
