@@ -6,6 +6,7 @@
 #include "items/ItemDatabase.h"
 #include "items/LootView.h"
 #include "platform/audio/AudioManager.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/data/DataReader.h"
@@ -128,7 +129,8 @@ void PlayerManager::AddExperience(int xpValue)
     // level is saved and reported, so a gain worth thousands of levels would stall the frame for minutes:
     // it is capped.
     int levelsGained = 0;
-    while (MaxExperience() > 0 && _currExperience >= MaxExperience() && levelsGained < kMaxLevelUpsPerGain) {
+    while (MaxExperience() > 0 && _currExperience >= MaxExperience() && levelsGained < kMaxLevelUpsPerGain &&
+           !platform::App::IsStopRequested()) {
         ++levelsGained;
         const int maxExperience = MaxExperience();
         _currExperience -= maxExperience;
@@ -152,9 +154,16 @@ void PlayerManager::AddExperience(int xpValue)
         from = 0.0f;
     }
     if (MaxExperience() > 0 && _currExperience >= MaxExperience()) {
-        platform::Log::Warning("experience: a gain of {} xp passes more than {} levels at once; {} levels "
-                               "gained, the rest dropped",
-                               xpValue, kMaxLevelUpsPerGain, levelsGained);
+        if (levelsGained < kMaxLevelUpsPerGain)
+            platform::Log::Warning(
+                "experience: stopped by the stop signal after {} levels of a gain of {} xp; "
+                "the rest dropped",
+                levelsGained, xpValue);
+        else
+            platform::Log::Warning(
+                "experience: a gain of {} xp passes more than {} levels at once; {} levels "
+                "gained, the rest dropped",
+                xpValue, kMaxLevelUpsPerGain, levelsGained);
         _currExperience = MaxExperience() - 1;
     }
     platform::Saves::SaveInt(KEY_SAVE_EXPERIENCE, _currExperience);

@@ -77,8 +77,8 @@ public:
     BoxType CurrBoxReward() const { return (_currLevel + 1) % 3 == 0 ? BoxType::Ad : BoxType::Simple; }
 
     /// Adds experience; every completed level earns a box, is saved and reported as "level_up". One gain
-    /// passes at most kMaxLevelUpsPerGain levels: what is left after them is dropped, with a warning, to one
-    /// short of the next level.
+    /// passes at most kMaxLevelUpsPerGain levels (none more once a stop is requested): what is left after
+    /// them is dropped, with a warning, to one short of the next level.
     void AddExperience(int xpValue);
     static constexpr int kMaxLevelUpsPerGain = 100;
     /// The chest widget's open buttons: 0 opens a simple box at once, 1 an ad box after a rewarded ad.

@@ -2,6 +2,7 @@
 #include "economy/PlayerManager.h"
 #include "economy/UpgradeConfig.h"
 #include "flow/GameTestKit.h"
+#include "platform/core/Engine.h"
 #include "platform/data/DataReader.h"
 #include "platform/save/SaveStore.h"
 
@@ -141,6 +142,18 @@ TEST_F(EconomyTest, AGainWorthThousandsOfLevelsIsCappedWithAWarning)
     }
     manager->AddExperience(1); // the next gain completes the level as usual
     EXPECT_EQ(manager->CurrExperience(), 0);
+}
+
+TEST_F(EconomyTest, LevellingUpStopsWhenTheGameIsAskedToStop)
+{
+    PlayerManager* manager = platform::GameObject::Create("Progress")->AddComponent<PlayerManager>();
+    manager->curves.curves = {{"ExpBar", 0, {10.0f}}};
+    Step();
+    platform::App::RequestStop(); // a SIGTERM while the gain is paid
+    manager->AddExperience(500);
+    platform::App::ClearStopRequest();
+    EXPECT_EQ(manager->CurrLevel(), 0);
+    EXPECT_EQ(platform::Saves::LoadInt("CurrExperience", -1), 9) << "saved one short of the level";
 }
 
 } // namespace

@@ -31,6 +31,10 @@
 #include <memory>
 #include <thread>
 
+#if !defined(__EMSCRIPTEN__)
+#include <unistd.h>
+#endif
+
 #ifndef FP_VERSION
 #define FP_VERSION "0.1.0"
 #endif
@@ -38,11 +42,30 @@
 namespace platform {
 
 namespace {
-std::atomic<bool> g_stopSignal{false};
+/// Set once the frame loop has ended: a stop signal during the shutdown that follows needs no watchdog.
+std::atomic<bool> g_loopEnded{false};
+
 void OnStopSignal(int)
 {
-    g_stopSignal.store(true);
+    App::RequestStop();
+#if !defined(__EMSCRIPTEN__)
+    // The loop ends the run before its next frame, and long loops inside a frame look at the request too.
+    // A frame stuck where nothing looks (a hang) would keep the game running for good: after a second the
+    // alarm ends it, keeping what the save store has committed.
+    if (!g_loopEnded.load())
+        alarm(1);
+#endif
 }
+
+#if !defined(__EMSCRIPTEN__)
+void OnStopTimeout(int)
+{
+    static const char kMessage[] = "flushpoint: a frame did not end within a second of the stop signal; "
+                                   "stopped in it\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    _exit(1);
+}
+#endif
 
 bool ParseWindowSize(const std::string& text, int& w, int& h)
 {
@@ -113,8 +136,9 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& ho
     }
 #if defined(__EMSCRIPTEN__)
     if (out.headless || !out.screenshot.empty()) {
-        std::fprintf(stderr, "flushpoint: --headless and --screenshot are for the desktop build; the browser "
-                             "build plays in its page\n\n%s",
+        std::fprintf(stderr,
+                     "flushpoint: --headless and --screenshot are for the desktop build; the browser "
+                     "build plays in its page\n\n%s",
                      app.help().c_str());
         return 2;
     }
@@ -139,7 +163,7 @@ int64_t RunHeadlessLoop(Engine& engine, const AppOptions& options, const GameHoo
     const float fixed = 1.0f / 60.0f;
     auto last = Clock::now();
     int64_t frames = 0;
-    while (!g_stopSignal.load() && !engine.app.quitRequested) {
+    while (!App::IsStopRequested() && !engine.app.quitRequested) {
         if (options.frames >= 0 && frames >= options.frames)
             break;
         if (options.seconds >= 0.0 && engine.time.time >= options.seconds)
@@ -242,6 +266,9 @@ int StartSession(AppSession& session, int argc, char** argv, const GameHooks& ga
 
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
+#if !defined(__EMSCRIPTEN__)
+    std::signal(SIGALRM, OnStopTimeout);
+#endif
 
     AppWindow& window = session.window;
     if (session.windowed) {
@@ -350,11 +377,14 @@ int RunApplication(int argc, char** argv, const GameHooks& gameHooks)
         return rc;
     int loopStatus = 0;
     if (session.windowed)
-        loopStatus = RunWindowLoop(*session.engine, session.window, session.options, session.hooks,
-                                   [] { return g_stopSignal.load(); })
-                         .exitCode;
+        loopStatus = RunWindowLoop(*session.engine, session.window, session.options, session.hooks, [] {
+                         return App::IsStopRequested();
+                     }).exitCode;
     else
         RunHeadlessLoop(*session.engine, session.options, session.hooks);
+    // The loop saw the stop: the shutdown that saves everything may take its time.
+    g_loopEnded.store(true);
+    alarm(0);
     return EndSession(session, loopStatus);
 }
 #else
