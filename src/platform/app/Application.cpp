@@ -26,8 +26,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -100,10 +102,20 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& ho
     std::string window = "540x960";
     app.add_flag("--headless", out.headless, "run without a window");
     app.add_option("--frames", out.frames, "stop after N frames")->check(CLI::Range(0, 1 << 30));
+    // A range lets "nan" through (no comparison holds for it), and a time scale of nan froze the game.
+    const CLI::Validator finite(
+        [](std::string& text) {
+            return std::isfinite(std::strtod(text.c_str(), nullptr)) ? std::string()
+                                                                     : "expected a number, got " + text;
+        },
+        "FINITE");
     app.add_option("--seconds", out.seconds, "stop after S seconds of game time")
+        ->check(finite)
         ->check(CLI::Range(0.0, 1e7));
     app.add_flag("--fixed-dt", out.fixedDt, "advance every frame by exactly 1/60 s, as fast as possible");
-    app.add_option("--time-scale", out.timeScale, "game speed multiplier")->check(CLI::Range(0.0, 100.0));
+    app.add_option("--time-scale", out.timeScale, "game speed multiplier")
+        ->check(finite)
+        ->check(CLI::Range(0.0, 100.0));
     app.add_option("--seed", out.seed, "seed of the random numbers");
     app.add_option("--data-dir", out.dataDir, "where saves, logs and analytics go");
     app.add_option("--log-level", logLevel, "debug, info, warning, error or off")
