@@ -244,6 +244,8 @@ TEST(ContentData, NamesThatOneFileNeedsFromAnotherAreCheckedAtLoad)
          "/upgrades: expected a track of type \"Income\""},
         {"no experience curve", "curves.json", Set("/curves/0/name", "XpBar"),
          "/curves: expected a curve named \"ExpBar\""},
+        {"no toilet brain", "brains.json", DropEntries("/AIBrains", "name", "Toilet"),
+         "/AIBrains: expected a brain named \"Toilet\""},
         {"no boss brain", "brains.json", DropEntries("/AIBrains", "name", "Boss"),
          "/AIBrains: expected a brain named \"Boss\""},
         {"quest reward of an unknown weapon", "quests.json",
