@@ -375,6 +375,13 @@ int EndSession(AppSession& session, int loopStatus)
                      static_cast<long long>(session.replayer->DivergedAt()));
         return 1;
     }
+    if (session.replayer && session.replayer->Truncated()) {
+        std::fprintf(stderr,
+                     "flushpoint: --replay: %s is cut short (it has no end line: the recording run was "
+                     "killed, or the file truncated); its %lld whole frames replayed as recorded\n",
+                     session.options.replay.c_str(), static_cast<long long>(session.replayer->FrameCount()));
+        return 1;
+    }
     return loopStatus != 0 ? loopStatus : finished;
 }
 
