@@ -11,10 +11,10 @@ namespace platform {
 
 namespace {
 
-constexpr int kMaxArgument = 9;    ///< placeholders {0} to {9}
-constexpr int kMaxSpecNumber = 64; ///< the widest width or precision a placeholder may ask for
+constexpr int kMaxArgument = 9;      ///< placeholders {0} to {9}
+constexpr int kMaxFormatNumber = 64; ///< the widest width or precision a placeholder may ask for
 
-// Reads the placeholders of `text` as the formatter will ("{{" and "}}" are braces, "{N}" or "{N:spec}" a
+// Reads the placeholders of `text` as the formatter will ("{{" and "}}" are braces, "{N}" or "{N:format}" a
 // placeholder) into `used`; the expectation it breaks, or empty. A width is padding the formatter
 // allocates: "{0:>1000000000}" would take a gigabyte for one label, so widths and precisions are held
 // small, and none may come from another placeholder. An unclosed brace is left alone: the formatter
@@ -35,8 +35,8 @@ std::string ReadPlaceholders(std::string_view text, std::set<int>& used)
         const std::string_view field = text.substr(i + 1, close - i - 1);
         const size_t colon = field.find(':');
         const std::string_view id = field.substr(0, colon);
-        const std::string_view spec = colon == std::string_view::npos ? "" : field.substr(colon + 1);
-        if (spec.find('{') != std::string_view::npos)
+        const std::string_view options = colon == std::string_view::npos ? "" : field.substr(colon + 1);
+        if (options.find('{') != std::string_view::npos)
             return "a width or precision written out, not taken from another placeholder";
         int index = automatic++;
         if (!id.empty()) {
@@ -44,16 +44,16 @@ std::string ReadPlaceholders(std::string_view text, std::set<int>& used)
                 return fmt::format("placeholders {{0}} to {{{}}}", kMaxArgument);
             index = id[0] - '0';
         }
-        for (size_t d = 0; d < spec.size();) {
-            if (spec[d] < '0' || spec[d] > '9') {
+        for (size_t d = 0; d < options.size();) {
+            if (options[d] < '0' || options[d] > '9') {
                 ++d;
                 continue;
             }
             long long number = 0;
-            for (; d < spec.size() && spec[d] >= '0' && spec[d] <= '9'; ++d)
-                number = std::min<long long>(number * 10 + (spec[d] - '0'), kMaxSpecNumber + 1);
-            if (number > kMaxSpecNumber)
-                return fmt::format("widths and precisions of at most {}", kMaxSpecNumber);
+            for (; d < options.size() && options[d] >= '0' && options[d] <= '9'; ++d)
+                number = std::min<long long>(number * 10 + (options[d] - '0'), kMaxFormatNumber + 1);
+            if (number > kMaxFormatNumber)
+                return fmt::format("widths and precisions of at most {}", kMaxFormatNumber);
         }
         used.insert(index);
         i = close;
