@@ -44,8 +44,10 @@
 namespace platform {
 
 namespace {
+#if !defined(__EMSCRIPTEN__)
 /// Set once the frame loop has ended: a stop signal during the shutdown that follows needs no watchdog.
 std::atomic<bool> g_loopEnded{false};
+#endif
 
 void OnStopSignal(int)
 {
