@@ -121,7 +121,19 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error)
     }
     std::string line;
     int number = 0;
+    // No end line: the recorder writes it last, so the run was killed or the file cut. The last frame may
+    // have lost its joystick check with the lines after the cut; the frames before it are whole.
+    auto truncate = [&] {
+        out.truncated = true;
+        if (!out.frames.empty())
+            out.frames.pop_back();
+        return true;
+    };
+    bool unterminated = false; ///< the line being read is the last and has no newline
     auto fail = [&](const std::string& what) {
+        // A last line that does not read and has no newline was cut in mid-write: the file stops there.
+        if (unterminated)
+            return truncate();
         error = path + ":" + std::to_string(number) + ": " + what;
         return false;
     };
@@ -149,6 +161,7 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error)
     };
     while (std::getline(in, line)) {
         ++number;
+        unterminated = in.eof();
         if (line.empty() || line[0] == '#')
             continue;
         std::istringstream s(line);
@@ -171,8 +184,9 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error)
                 return fail("network: expected 0 (down) or 1 (up)");
             sawNetwork = true;
         } else if (kind == "time-scale") {
-            if (!(s >> out.timeScale) || out.timeScale < 0.0f)
-                return fail("time-scale: expected a number >= 0");
+            // As --time-scale takes it.
+            if (!(s >> out.timeScale) || !(out.timeScale >= 0.0f && out.timeScale <= 100.0f))
+                return fail("time-scale: expected a number in 0..100");
         } else if (kind == "end") {
             if (!(s >> end) || end < 0)
                 return fail("end: expected a frame count");
@@ -186,7 +200,7 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error)
             if (!f)
                 return fail("frame " + std::to_string(frame) + " is out of range");
             if (kind == "dt") {
-                if (!(s >> dt) || dt < 0.0f || dt > 10.0f)
+                if (!(s >> dt) || !(dt >= 0.0f && dt <= 10.0f))
                     return fail("dt: expected seconds between 0 and 10");
                 f->dt = dt;
             } else if (kind == "key") {
@@ -219,10 +233,12 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error)
             }
         }
     }
+    unterminated = false;
     if (version >= 2 && !sawNetwork)
         return fail("no 'network' line: where the network began is missing");
-    if (end >= 0)
-        frameAt(end);
+    if (end < 0)
+        return truncate();
+    frameAt(end);
     if (end >= 0 && static_cast<int64_t>(out.frames.size()) > end)
         return fail("the end line comes before recorded frames");
     return true;
