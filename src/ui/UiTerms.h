@@ -18,6 +18,9 @@ inline constexpr std::string_view kLoseTitle = "LOSE_TITLE";
 inline constexpr std::string_view kLoseHint = "LOSE_HINT";
 inline constexpr std::string_view kRestart = "UI_RESTART";
 
+// Fights
+inline constexpr std::string_view kBossName = "BOSS_NAME"; ///< over the boss's bar
+
 // Experience bar
 inline constexpr std::string_view kXpLevel = "XP_LEVEL";   ///< "{0}": the player's level
 inline constexpr std::string_view kXpGained = "XP_GAINED"; ///< "{0}": experience just earned
@@ -69,6 +72,7 @@ inline constexpr std::string_view kAll[] = {
     kLoseTitle,
     kLoseHint,
     kRestart,
+    kBossName,
     kXpLevel,
     kXpGained,
     kUpgradeHealth,

@@ -63,6 +63,7 @@ TEST(UiTexts, EveryTermTheScreensAskForHasItsExactEnglishText)
         {terms::kGuns, "GUNS"},
         {terms::kLoseTitle, "DEFEATED"},
         {terms::kLoseHint, "The level starts again"},
+        {terms::kBossName, "PORCELAIN KING"},
         {terms::kUpgradeHealth, "HEALTH"},
         {terms::kUpgradeDamage, "DAMAGE"},
         {terms::kUpgradeIncome, "INCOME"},

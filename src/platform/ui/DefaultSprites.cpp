@@ -618,6 +618,12 @@ void PaintDefaultSprites(SpriteAtlas& atlas)
                          {Outline([star](Vector2 p) { return Polygon(p, star); }, 0.0f, kGoldDark),
                           Fill([star](Vector2 p) { return Polygon(p, star) + 4.0f; }, kGold)}});
     }
+    {
+        // A rounded arrowhead pointing right, with a notch at its back: tinted where it is used.
+        static const std::vector<Vector2> arrow = {{16, 18}, {88, 50}, {16, 82}, {34, 50}};
+        auto shape = [](Vector2 p) { return Polygon(p, arrow) - 4.0f; };
+        icons.push_back({"arrow", {Outline(shape, 5.0f, kInk), Fill(shape, kWhite)}});
+    }
 
     constexpr int kIcon = 128;
     for (const Icon& icon : icons) {
