@@ -304,8 +304,8 @@ LootView* BuildLootView(RectTransform* screen, Button*& tapButton)
 
 InventoryView* BuildInventoryView(RectTransform* screen, Button*& backButton)
 {
-    // Three columns; eight weapons take three rows of the grid's 1300.
-    static const Vector2 kSlotSize{300, 400};
+    // Three columns; eight weapons take three rows of the grid's 1300, clear of the back button.
+    static const Vector2 kSlotSize{300, 372};
     RectTransform* back = Node(screen, "InventoryBack", {0.5f, 0.5f}, {0, 0}, {0, 0});
     back->SetAnchors({0, 0}, {1, 1});
     back->SetSizeDelta({0, 0});
@@ -314,7 +314,7 @@ InventoryView* BuildInventoryView(RectTransform* screen, Button*& backButton)
     RectTransform* gridRt = Node(back, "SlotGrid", {0.5f, 0.5f}, {1000, 1300}, {0, 20});
     auto* grid = gridRt->gameObject().AddComponent<GridLayout>();
     grid->cellSize = kSlotSize;
-    grid->spacing = {30, 30};
+    grid->spacing = {30, 24};
     grid->columns = 3;
     auto* view = back->gameObject().AddComponent<InventoryView>();
     view->slotGrid = &gridRt->transform();
@@ -328,16 +328,16 @@ InventoryView* BuildInventoryView(RectTransform* screen, Button*& backButton)
         PanelImage(Node(rt, "Inner", {0.5f, 0.5f}, kSlotSize - Vector2(24, 24), {0, 0}),
                    pal::Hex(0x1E2A3A, 0.55f));
         // Top to bottom: rarity, picture, name, damage and fire rate, card progress, the EQUIPPED mark.
-        slot->rarityText = NameLabel(rt, 30, 28, {236, 40}, {0, 154});
+        slot->rarityText = NameLabel(rt, 30, 28, {236, 40}, {0, 146});
         slot->iconImage =
-            Picture(Node(rt, "Icon", {0.5f, 0.5f}, {140, 118}, {0, 74}), "machine_gun", Vector4(1.0f));
-        slot->titleText = NameLabel(rt, 36, 28, {236, 46}, {0, -10});
-        slot->statsText = NameLabel(rt, 28, 28, {236, 38}, {0, -54});
-        RectTransform* barRt = Node(rt, "Progress", {0.5f, 0.5f}, {236, 34}, {0, -98});
+            Picture(Node(rt, "Icon", {0.5f, 0.5f}, {140, 110}, {0, 70}), "machine_gun", Vector4(1.0f));
+        slot->titleText = NameLabel(rt, 36, 28, {236, 46}, {0, -12});
+        slot->statsText = NameLabel(rt, 28, 28, {236, 38}, {0, -52});
+        RectTransform* barRt = Node(rt, "Progress", {0.5f, 0.5f}, {236, 34}, {0, -92});
         Picture(barRt, "white", pal::Hex(0x0E141C));
         slot->progressFill = FilledBar(barRt, "Fill", {236, 34}, kBought);
         slot->progressText = Label(barRt, "", 28, {236, 34});
-        RectTransform* mark = Node(rt, "Equipped", {0.5f, 0.5f}, {220, 50}, {0, -148});
+        RectTransform* mark = Node(rt, "Equipped", {0.5f, 0.5f}, {220, 48}, {0, -138});
         PanelImage(mark, kEquipped);
         Label(mark, Localization::Translate(terms::kInventoryEquipped), 28, {196, 40});
         mark->gameObject().SetActive(false);
