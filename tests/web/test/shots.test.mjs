@@ -22,6 +22,11 @@ describe('screenshots', () => {
     });
 
     async function shoot(g, name, viewport) {
+        // The loading screen fades out after the first frame: shoot the game, not the fade.
+        await g.page.waitForFunction(() => {
+            const loading = document.getElementById('fp-loading');
+            return !loading || getComputedStyle(loading).visibility === 'hidden';
+        }, { timeout: 30_000 });
         const png = await g.page.screenshot({ type: 'png' });
         const file = path.join(shotsDir, `${name}.png`);
         await writeFile(file, png);
