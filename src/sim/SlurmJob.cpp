@@ -155,6 +155,12 @@ bool SubmitSlurm(const SimOptions& simIn, const SlurmOptions& slurm, SlurmSubmis
     submitted.out = sim.out;
     submitted.shardsDir = (fs::path(sim.out) / "shards").string();
     submitted.scriptsDir = (fs::path(sim.out) / "slurm").string();
+    // Shards of an earlier submission would be merged with these (or refuse the merge): start clean.
+    if (fs::is_directory(submitted.shardsDir, ec) && !fs::is_empty(submitted.shardsDir, ec)) {
+        error = submitted.shardsDir +
+                " holds the shards of an earlier submission: give another --out, or remove it";
+        return false;
+    }
     fs::create_directories(submitted.shardsDir, ec);
     fs::create_directories(submitted.scriptsDir, ec);
     if (ec) {
