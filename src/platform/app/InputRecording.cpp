@@ -102,7 +102,19 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error)
     }
     std::string line;
     int number = 0;
+    // No end line: the recorder writes it last, so the run was killed or the file cut. The last frame may
+    // have lost its joystick check with the lines after the cut; the frames before it are whole.
+    auto truncate = [&] {
+        out.truncated = true;
+        if (!out.frames.empty())
+            out.frames.pop_back();
+        return true;
+    };
+    bool unterminated = false; ///< the line being read is the last and has no newline
     auto fail = [&](const std::string& what) {
+        // A last line that does not read and has no newline was cut in mid-write: the file stops there.
+        if (unterminated)
+            return truncate();
         error = path + ":" + std::to_string(number) + ": " + what;
         return false;
     };
@@ -126,6 +138,7 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error)
     };
     while (std::getline(in, line)) {
         ++number;
+        unterminated = in.eof();
         if (line.empty() || line[0] == '#')
             continue;
         std::istringstream s(line);
@@ -144,8 +157,9 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error)
             if (!(s >> out.startState))
                 return fail("start: expected the install's fingerprint");
         } else if (kind == "time-scale") {
-            if (!(s >> out.timeScale) || out.timeScale < 0.0f)
-                return fail("time-scale: expected a number >= 0");
+            // As --time-scale takes it.
+            if (!(s >> out.timeScale) || !(out.timeScale >= 0.0f && out.timeScale <= 100.0f))
+                return fail("time-scale: expected a number in 0..100");
         } else if (kind == "end") {
             if (!(s >> end) || end < 0)
                 return fail("end: expected a frame count");
@@ -159,7 +173,7 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error)
             if (!f)
                 return fail("frame " + std::to_string(frame) + " is out of range");
             if (kind == "dt") {
-                if (!(s >> dt) || dt < 0.0f || dt > 10.0f)
+                if (!(s >> dt) || !(dt >= 0.0f && dt <= 10.0f))
                     return fail("dt: expected seconds between 0 and 10");
                 f->dt = dt;
             } else if (kind == "key") {
@@ -187,8 +201,10 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error)
             }
         }
     }
-    if (end >= 0)
-        frameAt(end);
+    unterminated = false;
+    if (end < 0)
+        return truncate();
+    frameAt(end);
     if (end >= 0 && static_cast<int64_t>(out.frames.size()) > end)
         return fail("the end line comes before recorded frames");
     return true;

@@ -51,6 +51,9 @@ struct Recording {
     float timeScale = 1.0f;
     std::string startState;            ///< InstallStateHash at the start; empty in files that do not say
     std::vector<RecordedFrame> frames; ///< frames[0] is frame 1
+    /// The file stops without its end line (the recording run was killed, or the file was cut): its last
+    /// frame, which may have lost lines, and a torn last line are left out.
+    bool truncated = false;
 };
 
 /// Reads a recording; false with a sentence naming the file and line in `error`.
@@ -98,6 +101,10 @@ public:
     /// recording has run out (the loop ends).
     bool BeforeFrame(Engine& engine, float& dt);
     const std::string& StartState() const { return _rec.startState; }
+    /// The recording stops without its end line (Recording::truncated).
+    bool Truncated() const { return _rec.truncated; }
+    /// Frames the recording holds (without the dropped last frame of a truncated one).
+    int64_t FrameCount() const { return static_cast<int64_t>(_rec.frames.size()); }
     /// Frame of the first disagreement with the recorded joystick, or 0 when none.
     int64_t DivergedAt() const { return _diverged; }
 
