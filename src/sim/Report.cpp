@@ -120,12 +120,20 @@ bool WriteSummary(const std::vector<RunOutcome>& outcomes, const std::vector<Lev
     md << "# Balance simulation\n\n";
     if (o.shard.count > 1) {
         const std::vector<int> mine = RunsOfShard(o.runs, o.shard);
+        std::string seeds;
+        for (size_t i = 0; i < mine.size(); ++i) {
+            if (mine.size() > 3 && i == 2) { // the first two, then the last
+                seeds += "..., ";
+                i = mine.size() - 1;
+            }
+            seeds +=
+                std::to_string(o.seed + static_cast<unsigned>(mine[i])) + (i + 1 < mine.size() ? ", " : "");
+        }
         md << "Shard " << o.shard.index << " of " << o.shard.count << ": " << mine.size() << " of " << o.runs
            << " runs (every run i with i mod " << o.shard.count << " = " << o.shard.index << ") of up to "
-           << o.levels << " levels, seeds " << o.seed + static_cast<unsigned>(o.shard.index) << ", "
-           << o.seed + static_cast<unsigned>(o.shard.index + o.shard.count) << ", ... , data `"
-           << info.dataDir << "` (hash `" << info.dataHash << "`), " << info.jobs << " at a time, "
-           << Fixed(info.wallSeconds) << " s, " << rows.size() << " levels played ("
+           << o.levels << " levels, seeds " << seeds << ", data `" << info.dataDir << "` (hash `"
+           << info.dataHash << "`), " << info.jobs << " at a time, " << Fixed(info.wallSeconds) << " s, "
+           << rows.size() << " levels played ("
            << Fixed(info.wallSeconds > 0 ? rows.size() / info.wallSeconds : 0)
            << " levels/s). `flushpoint simulate --merge` joins the shards.\n\n";
     } else

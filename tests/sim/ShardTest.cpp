@@ -375,6 +375,12 @@ TEST(ShardEndToEnd, ShardsMergeToTheBytesOfOneSimulation)
                         "JOB_COMPLETION_INDEX=1");
     ASSERT_EQ(s1.status, 0) << s1.output;
     ASSERT_TRUE(fs::exists(shards / "shard-1" / "shard.json"));
+    const std::string summary = FileText(shards / "shard-0" / "summary.md");
+    EXPECT_NE(
+        summary.find("Shard 0 of 2: 3 of 5 runs (every run i with i mod 2 = 0) of up to 3 levels, seeds "
+                     "21, 23, 25, data"),
+        std::string::npos)
+        << summary;
 
     std::vector<LevelRow> rows;
     std::string error;
