@@ -107,8 +107,8 @@ void SetGameProbes(platform::Engine& engine)
         const char* state = game ? game::GameStateName(game->CurrentGameState()) : "None";
         const int level = platform::Saves::LoadInt(game::LevelGenerator::KEY_SAVE_LEVEL, 0) + 1;
         // canStart: PLAY answers taps (a first launch keeps it shut for its first seconds).
-        return fmt::format("{{\"state\":\"{}\",\"level\":{},\"frames\":{},\"canStart\":{}}}", state,
-                           level, static_cast<long long>(engine.time.frameCount),
+        return fmt::format("{{\"state\":\"{}\",\"level\":{},\"frames\":{},\"canStart\":{}}}", state, level,
+                           static_cast<long long>(engine.time.frameCount),
                            game && game->IsCanStart() ? "true" : "false");
     });
 }
@@ -202,6 +202,11 @@ int main(int argc, char** argv)
 #endif
     platform::GameHooks hooks;
     hooks.addOptions = AddOptions;
+    hooks.afterParse = [](platform::AppOptions& options) {
+        // The bot's runs are the same on every machine: its network is up unless --network says otherwise.
+        if (gBot.bot && !options.network)
+            options.network = true;
+    };
     hooks.setUp = SetUp;
     hooks.finish = Finish;
     hooks.screenshotMoment = [](platform::Engine& engine) {

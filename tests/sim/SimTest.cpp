@@ -471,7 +471,7 @@ TEST(ReplayEndToEnd, ARecordedBotRunReplaysToTheSameAnalyticsAndSaves)
 
     // The file names the seed and the data; another copy of the data is refused.
     const std::string text = ReadText(rec);
-    EXPECT_EQ(text.rfind("flushpoint-replay 1\nseed 11\ndata ", 0), 0u) << text.substr(0, 80);
+    EXPECT_EQ(text.rfind("flushpoint-replay 2\nseed 11\ndata ", 0), 0u) << text.substr(0, 80);
     EXPECT_NE(text.find("\nstart "), std::string::npos);
     fs::path data = t.path / "data";
     fs::copy(platform::AssetPath("data"), data);

@@ -13,6 +13,7 @@
 #include "platform/app/WebPage.h"
 #endif
 #include "platform/save/SaveStore.h"
+#include "platform/sdk/Reachability.h"
 
 #if FP_HAVE_RENDER
 #include "platform/render/Camera.h"
@@ -102,6 +103,7 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& ho
     app.set_version_flag("--version", std::string("flushpoint ") + FP_VERSION);
     std::string logLevel = "info";
     std::string window = "540x960";
+    std::string network;
     app.add_flag("--headless", out.headless, "run without a window");
     app.add_option("--frames", out.frames, "stop after N frames")->check(CLI::Range(0, 1 << 30));
     // A range lets "nan" through (no comparison holds for it), and a time scale of nan froze the game.
@@ -129,6 +131,10 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& ho
     app.add_option("--record", out.record, "write the seed, the data's hash and every frame's input to FILE");
     app.add_option("--replay", out.replay, "play the input recorded in FILE (no bot), exactly as it ran")
         ->check(CLI::ExistingFile);
+    app.add_option("--network", network,
+                   "up or down: the device's network for the whole run (default: the device's own; a replay "
+                   "plays back the recorded one)")
+        ->check(CLI::IsMember({"up", "down"}));
     app.add_flag("--trace-saves", out.traceSaves,
                  "print each save to standard error as it commits: 'save <key> <value>'");
     if (hooks.addOptions)
@@ -176,11 +182,15 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& ho
     }
 #endif
     out.seedGiven = app.count("--seed") > 0;
+    if (!network.empty())
+        out.network = network == "up";
     TryParseLogLevel(logLevel, out.logLevel);
     if (out.dataDir.empty())
         out.dataDir = DefaultDataDir();
     if (!out.screenshot.empty() && out.frames < 0)
         out.frames = 30;
+    if (hooks.afterParse)
+        hooks.afterParse(out);
     return -1;
 }
 
@@ -329,6 +339,10 @@ int StartSession(AppSession& session, int argc, char** argv, const GameHooks& ga
     ServicesConfig services;
     services.dataDir = options.dataDir;
     services.openAudioDevice = session.windowed && options.screenshot.empty();
+    if (options.network)
+        services.network = [up = *options.network] { return up; };
+    else
+        services.network = Reachability::AnyInterfaceUp;
     if (!InstallEngineServices(engine, services, error)) {
         std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
         return 1;

@@ -4,6 +4,8 @@
 #include "platform/core/Scene.h"
 #include "platform/save/SaveStore.h"
 #include "platform/sdk/LocalAnalyticsSdk.h"
+#include "platform/sdk/NetworkMonitor.h"
+#include "platform/sdk/Reachability.h"
 #include "platform/ui/Joystick.h"
 
 #include <algorithm>
@@ -50,6 +52,23 @@ bool ParsePhase(const std::string& s, PointerPhase& out)
 Joystick* FindStick(Engine& engine)
 {
     return engine.scene.FindObjectOfType<Joystick>(true);
+}
+
+/// The device's network as the run hears it this frame (the setting, part of the saves, aside).
+bool IsNetworkUp(Engine& engine)
+{
+    NetworkMonitor* monitor = engine.GetService<NetworkMonitor>();
+    return monitor ? monitor->IsUp() : Reachability::AnyInterfaceUp();
+}
+
+/// Reads "0" or "1".
+bool ReadBit(std::istringstream& s, bool& out)
+{
+    int v = -1;
+    if (!(s >> v) || (v != 0 && v != 1))
+        return false;
+    out = v == 1;
+    return true;
 }
 
 } // namespace
@@ -118,11 +137,15 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error)
         error = path + ":" + std::to_string(number) + ": " + what;
         return false;
     };
-    if (!std::getline(in, line) || line != "flushpoint-replay 1") {
+    int version = 0;
+    if (!std::getline(in, line) || (line != "flushpoint-replay 1" && line != "flushpoint-replay 2")) {
         number = 1;
-        return fail("expected the first line 'flushpoint-replay 1' (is this a recording?)");
+        return fail("expected the first line 'flushpoint-replay 2' (or 1, from before the network was "
+                    "recorded; is this a recording?)");
     }
+    version = line.back() - '0';
     number = 1;
+    bool sawNetwork = false;
     float dt = 1.0f / 60.0f;
     int64_t end = -1;
     auto frameAt = [&](int64_t frame) -> RecordedFrame* {
@@ -156,6 +179,10 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error)
         } else if (kind == "start") {
             if (!(s >> out.startState))
                 return fail("start: expected the install's fingerprint");
+        } else if (kind == "network") {
+            if (!ReadBit(s, out.networkAtStart))
+                return fail("network: expected 0 (down) or 1 (up)");
+            sawNetwork = true;
         } else if (kind == "time-scale") {
             // As --time-scale takes it.
             if (!(s >> out.timeScale) || !(out.timeScale >= 0.0f && out.timeScale <= 100.0f))
@@ -196,12 +223,19 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error)
                 if (!(s >> f->stick.x >> f->stick.y))
                     return fail("stick: expected x y");
                 f->hasStick = true;
+            } else if (kind == "net") {
+                bool up = false;
+                if (!ReadBit(s, up))
+                    return fail("net: expected 0 (down) or 1 (up)");
+                f->network = up ? 1 : 0;
             } else {
                 return fail("unknown line '" + kind + "'");
             }
         }
     }
     unterminated = false;
+    if (version >= 2 && !sawNetwork)
+        return fail("no 'network' line: where the network began is missing");
     if (end < 0)
         return truncate();
     frameAt(end);
@@ -229,9 +263,11 @@ bool InputRecorder::Start(Engine& engine, const std::string& path, const std::st
     _focus = engine.HasFocus();
     _screenW = engine.input.screenWidth;
     _screenH = engine.input.screenHeight;
-    std::fprintf(_file, "flushpoint-replay 1\nseed %u\ndata %s\nscreen %d %d\ntime-scale %.9g\nstart %s\n",
-                 engine.config().seed, dataHash.c_str(), _screenW, _screenH,
-                 static_cast<double>(engine.time.timeScale), InstallStateHash(engine).c_str());
+    _network = IsNetworkUp(engine);
+    std::fprintf(
+        _file, "flushpoint-replay 2\nseed %u\ndata %s\nscreen %d %d\ntime-scale %.9g\nstart %s\nnetwork %d\n",
+        engine.config().seed, dataHash.c_str(), _screenW, _screenH,
+        static_cast<double>(engine.time.timeScale), InstallStateHash(engine).c_str(), _network ? 1 : 0);
     _hooks.push_back(engine.AddHook(
         Phase::Input, [this] { OnInput(); }, kFirstHook));
     _hooks.push_back(engine.AddHook(
@@ -257,6 +293,11 @@ void InputRecorder::OnInput()
         _screenW = e.input.screenWidth;
         _screenH = e.input.screenHeight;
         std::fprintf(_file, "size %lld %d %d\n", static_cast<long long>(_frame), _screenW, _screenH);
+    }
+    // The monitor reads the device once a frame, so this is what the whole frame hears.
+    if (IsNetworkUp(e) != _network) {
+        _network = !_network;
+        std::fprintf(_file, "net %lld %d\n", static_cast<long long>(_frame), _network ? 1 : 0);
     }
     uint32_t keys = KeyMask(e.input);
     if (keys != _keys) {
@@ -306,6 +347,10 @@ void InputReplayer::Detach()
 void InputReplayer::Attach(Engine& engine)
 {
     _engine = &engine;
+    if (NetworkMonitor* monitor = engine.GetService<NetworkMonitor>())
+        monitor->Pin(_rec.networkAtStart);
+    else
+        Log::Warning("replay: no network monitor: the network is the machine's, not the recording's");
     _hooks.push_back(engine.AddHook(
         Phase::Input, [this] { AfterInput(); }, kLastHook));
     _hooks.push_back(engine.AddHook(Phase::SceneLoaded, [this] { _stick = FindStick(*_engine); }));
@@ -328,6 +373,9 @@ bool InputReplayer::BeforeFrame(Engine& engine, float& dt)
     engine.input.screenHeight = _rec.screenH;
     if (f.focus >= 0)
         engine.SetFocus(f.focus == 1);
+    if (f.network >= 0)
+        if (NetworkMonitor* monitor = engine.GetService<NetworkMonitor>())
+            monitor->Pin(f.network == 1);
     for (const PointerEvent& e : f.events)
         engine.input.PushPointer(e);
     if (f.hasStick)
