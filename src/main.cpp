@@ -23,6 +23,7 @@
 #include "platform/save/SaveStore.h"
 #include "platform/ui/Button.h"
 #include "player/PlayerController.h"
+#include "ui/BossBar.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -38,7 +39,7 @@ struct BotOptions {
     int levels = -1;
     bool lose = false;
     int startLevel = 0;       ///< 0: where the save left off
-    std::string screenshotAt; ///< "", "play" or "lose"
+    std::string screenshotAt; ///< "", "play", "boss" or "lose"
     int simRows = -1;         ///< a simulated run's row stream (the simulator's child games only)
     std::string simFault;     ///< test only: "crash", "hang" or "report" when the second level starts
     std::string data;         ///< another copy of assets/data
@@ -61,9 +62,10 @@ void AddOptions(CLI::App& app)
                    "start at level N (1-based): stores the level counter in the data directory's save first")
         ->check(CLI::PositiveNumber);
     app.add_option("--screenshot-at", gBot.screenshotAt,
-                   "with --screenshot: count --frames from the first frame of play or from the lose panel's "
-                   "opening (with --bot)")
-        ->check(CLI::IsMember({"play", "lose"}));
+                   "with --screenshot: count --frames from the first frame of play, from the boss bar's "
+                   "first showing (give a boss level: --start-level 5) or from the lose panel's opening "
+                   "(with --bot)")
+        ->check(CLI::IsMember({"play", "boss", "lose"}));
     // Applied at once: a replay's data check and the loaders both read the data through AssetPath().
     app.add_option("--data", gBot.data, "read the designer data from this copy of assets/data")
         ->check(CLI::ExistingDirectory)
@@ -88,6 +90,10 @@ bool ScreenshotMoment(platform::Engine&)
     const game::GameController* game = game::GameController::instance;
     if (gBot.screenshotAt == "play")
         return game && game->CurrentGameState() == game::GameState::Game;
+    if (gBot.screenshotAt == "boss") {
+        const game::BossBar* bar = game::SceneHandles().bossBar;
+        return bar && bar->IsShowing();
+    }
     const platform::Button* restart = game::SceneHandles().restartButton;
     return restart && restart->gameObject().activeInHierarchy();
 }

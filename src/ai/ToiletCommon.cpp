@@ -56,7 +56,7 @@ void ShowDamage(const AICharacter& enemy, float value)
     const platform::Vector3 anchor =
         enemy.hpBarTarget ? enemy.hpBarTarget->position() : enemy.transform().position();
     gc->canvasController->ShowDamageDeal(DamageTextType::Damage,
-                                         anchor + platform::Vector3(0.0f, 0.25f, 0.0f), value);
+                                         anchor + platform::Vector3(0.0f, 0.25f, 0.0f), value, &enemy);
 }
 
 } // namespace game::toiletdetail

@@ -36,6 +36,8 @@ const Vector4 kBought = pal::Hex(0x4CD964);
 const Vector4 kXpFill = pal::Hex(0x3CE0FF);
 const Vector4 kXpTrail = pal::Hex(0xB8F4FF);
 const Vector4 kSheet = pal::Hex(0x1E2A3A, 0.96f); ///< the rounded sheet of a full-screen view
+const Vector4 kResourceBack = pal::Hex(0x9A6A4C); ///< a resource card: clay, neither gold nor a rarity
+const Vector4 kEquipped = pal::Hex(0xFFB020);     ///< the EQUIPPED mark
 
 RectTransform* Node(RectTransform* parent, const char* name, Vector2 anchor, Vector2 size, Vector2 pos)
 {
@@ -95,17 +97,19 @@ Text* NameLabel(RectTransform* parent, int size, int minSize, Vector2 sizeDelta,
 /// to be read in the loot grid at 0.7 of its size: every label is 40 or more, 28 or more on the canvas.
 CardUI BuildCard(RectTransform* parent, const char* name, Vector2 pos)
 {
-    RectTransform* rt = Node(parent, name, {0.5f, 0.5f}, {380, 490}, pos);
+    // Wide enough for the longest name at 40 with room to the inner sheet's edges.
+    RectTransform* rt = Node(parent, name, {0.5f, 0.5f}, {420, 490}, pos);
     CardUI card;
     card.cardTransform = &rt->transform();
     card.cardBack = PanelImage(rt, Vector4(1.0f));
-    RectTransform* inner = Node(rt, "Inner", {0.5f, 0.5f}, {344, 454}, {0, 0});
+    RectTransform* inner = Node(rt, "Inner", {0.5f, 0.5f}, {384, 454}, {0, 0});
     PanelImage(inner, pal::Hex(0x1E2A3A, 0.6f));
-    card.rarityText = NameLabel(rt, 44, 40, {336, 60}, {0, 186});
+    card.rarityText = NameLabel(rt, 44, 40, {352, 60}, {0, 186});
     card.itemIcon =
         Picture(Node(rt, "Icon", {0.5f, 0.5f}, {210, 210}, {0, 48}), "machine_gun", Vector4(1.0f));
-    card.itemNameText = NameLabel(rt, 48, 40, {336, 66}, {0, -104});
-    card.cardCountText = Label(rt, "", 52, {336, 64}, {0, -172});
+    card.itemNameText = NameLabel(rt, 48, 40, {352, 66}, {0, -104});
+    card.cardCountText = Label(rt, "", 52, {352, 64}, {0, -172});
+    card.resourceBackColor = kResourceBack;
     return card;
 }
 
@@ -178,6 +182,8 @@ UpgradePanel* BuildUpgradePanel(RectTransform* parent, std::array<Button*, 3>& b
     auto* panel = rt->gameObject().AddComponent<UpgradePanel>();
     panel->_upgradedIndicatorSprite = UiSystem::Get().GetSprite("white");
     panel->upgradedIndicatorColor = kBought;
+    panel->unaffordableBackColor = pal::Hex(0x6B7480);
+    panel->unaffordableCostColor = pal::Hex(0xFFB3A8);
     struct Track {
         UpgradeType type;
         const char* title;
@@ -192,20 +198,23 @@ UpgradePanel* BuildUpgradePanel(RectTransform* parent, std::array<Button*, 3>& b
     for (int i = 0; i < 3; ++i) {
         const Track& track = tracks[i];
         RectTransform* b = Node(rt, track.title, {0.5f, 0.5f}, {310, 230}, {-330.0f + 330.0f * i, 0});
-        PanelImage(b, track.color);
-        Picture(Node(b, "Icon", {0.5f, 0.5f}, {80, 80}, {-90, 55}), track.icon, Vector4(1.0f));
-        Label(b, Localization::Translate(track.term), 36, {200, 50}, {40, 60});
         UpgradePanelUI ui;
         ui.type = track.type;
+        ui.back = PanelImage(b, track.color);
+        ui.backColor = track.color;
+        Picture(Node(b, "Icon", {0.5f, 0.5f}, {64, 64}, {-104, 76}), track.icon, Vector4(1.0f));
+        Label(b, Localization::Translate(track.term), 36, {196, 50}, {34, 76});
+        // What the next level gives, filled in by the panel.
+        ui.effectText = NameLabel(b, 32, 28, {270, 44}, {0, 32});
         // Five indicators: one per level the track can be bought up.
         for (int k = 0; k < 5; ++k) {
-            RectTransform* dot = Node(b, "Indicator", {0.5f, 0.5f}, {44, 16}, {-104.0f + 52.0f * k, 5});
+            RectTransform* dot = Node(b, "Indicator", {0.5f, 0.5f}, {44, 14}, {-104.0f + 52.0f * k, -6});
             ui.indicators.push_back(Picture(dot, "white", kSlotEmpty));
         }
-        RectTransform* price = Node(b, "Price", {0.5f, 0.5f}, {270, 70}, {0, -62});
+        RectTransform* price = Node(b, "Price", {0.5f, 0.5f}, {270, 66}, {0, -62});
         PanelImage(price, pal::Hex(0x1E2A3A, 0.6f));
         Picture(Node(price, "Coin", {0.5f, 0.5f}, {46, 46}, {-80, 0}), "coin", Vector4(1.0f));
-        ui.costText = Label(price, "0", 44, {160, 64}, {25, 0});
+        ui.costText = Label(price, "0", 44, {160, 60}, {25, 0});
         panel->_upgradeButtons.push_back(ui);
         auto* button = b->gameObject().AddComponent<Button>();
         const int typeId = static_cast<int>(track.type);
@@ -282,7 +291,7 @@ LootView* BuildLootView(RectTransform* screen, Button*& tapButton)
     view->mainCard = BuildCard(back, "MainCard", {0, 80});
     RectTransform* grid = Node(back, "Grid", {0.5f, 0.5f}, {1000, 700}, {0, 60});
     for (int i = 0; i < LootView::kGridCards; ++i) {
-        // Two rows of three cards at the grid's 0.7 scale (266 x 343), a little apart.
+        // Two rows of three cards at the grid's 0.7 scale (294 x 343), a little apart.
         const float x = -330.0f + 330.0f * static_cast<float>(i % 3);
         const float y = i < 3 ? 185.0f : -185.0f;
         view->gridCards.push_back(BuildCard(grid, "GridCard", {x, y}));
@@ -295,6 +304,8 @@ LootView* BuildLootView(RectTransform* screen, Button*& tapButton)
 
 InventoryView* BuildInventoryView(RectTransform* screen, Button*& backButton)
 {
+    // Three columns; eight weapons take three rows of the grid's 1300, clear of the back button.
+    static const Vector2 kSlotSize{300, 372};
     RectTransform* back = Node(screen, "InventoryBack", {0.5f, 0.5f}, {0, 0}, {0, 0});
     back->SetAnchors({0, 0}, {1, 1});
     back->SetSizeDelta({0, 0});
@@ -302,27 +313,35 @@ InventoryView* BuildInventoryView(RectTransform* screen, Button*& backButton)
     Label(back, Localization::Translate(terms::kInventoryTitle), 80, {900, 120}, {0, 765});
     RectTransform* gridRt = Node(back, "SlotGrid", {0.5f, 0.5f}, {1000, 1300}, {0, 20});
     auto* grid = gridRt->gameObject().AddComponent<GridLayout>();
-    grid->cellSize = {300, 300};
-    grid->spacing = {30, 30};
+    grid->cellSize = kSlotSize;
+    grid->spacing = {30, 24};
     grid->columns = 3;
     auto* view = back->gameObject().AddComponent<InventoryView>();
     view->slotGrid = &gridRt->transform();
     view->slotTemplate = [](Transform& parent) -> InventoryViewSlot* {
         RectTransform* rt = CreateUiObject("Slot", parent.gameObject().GetComponent<RectTransform>());
-        rt->SetSizeDelta({300, 300});
+        rt->SetSizeDelta(kSlotSize);
         auto* slot = rt->gameObject().AddComponent<InventoryViewSlot>();
-        RectTransform* shine = Node(rt, "Shine", {0.5f, 0.5f}, {324, 324}, {0, 0});
+        RectTransform* shine = Node(rt, "Shine", {0.5f, 0.5f}, kSlotSize + Vector2(24, 24), {0, 0});
         slot->selectShine = PanelImage(shine, pal::Hex(0xFFF3B0));
-        slot->back = PanelImage(Node(rt, "Back", {0.5f, 0.5f}, {300, 300}, {0, 0}), Vector4(1.0f));
-        PanelImage(Node(rt, "Inner", {0.5f, 0.5f}, {276, 276}, {0, 0}), pal::Hex(0x1E2A3A, 0.55f));
-        slot->rarityText = NameLabel(rt, 30, 28, {260, 40}, {0, 110});
+        slot->back = PanelImage(Node(rt, "Back", {0.5f, 0.5f}, kSlotSize, {0, 0}), Vector4(1.0f));
+        PanelImage(Node(rt, "Inner", {0.5f, 0.5f}, kSlotSize - Vector2(24, 24), {0, 0}),
+                   pal::Hex(0x1E2A3A, 0.55f));
+        // Top to bottom: rarity, picture, name, damage and fire rate, card progress, the EQUIPPED mark.
+        slot->rarityText = NameLabel(rt, 30, 28, {236, 40}, {0, 146});
         slot->iconImage =
-            Picture(Node(rt, "Icon", {0.5f, 0.5f}, {140, 140}, {0, 22}), "machine_gun", Vector4(1.0f));
-        slot->titleText = NameLabel(rt, 36, 30, {270, 46}, {0, -70});
-        RectTransform* barRt = Node(rt, "Progress", {0.5f, 0.5f}, {240, 34}, {0, -116});
+            Picture(Node(rt, "Icon", {0.5f, 0.5f}, {140, 110}, {0, 70}), "machine_gun", Vector4(1.0f));
+        slot->titleText = NameLabel(rt, 36, 28, {236, 46}, {0, -12});
+        slot->statsText = NameLabel(rt, 28, 28, {236, 38}, {0, -52});
+        RectTransform* barRt = Node(rt, "Progress", {0.5f, 0.5f}, {236, 34}, {0, -92});
         Picture(barRt, "white", pal::Hex(0x0E141C));
-        slot->progressFill = FilledBar(barRt, "Fill", {240, 34}, kBought);
-        slot->progressText = Label(barRt, "", 30, {240, 40});
+        slot->progressFill = FilledBar(barRt, "Fill", {236, 34}, kBought);
+        slot->progressText = Label(barRt, "", 28, {236, 34});
+        RectTransform* mark = Node(rt, "Equipped", {0.5f, 0.5f}, {220, 48}, {0, -138});
+        PanelImage(mark, kEquipped);
+        Label(mark, Localization::Translate(terms::kInventoryEquipped), 28, {196, 40});
+        mark->gameObject().SetActive(false);
+        slot->equippedMark = &mark->gameObject();
         auto* button = rt->gameObject().AddComponent<Button>();
         button->onClick.Add([slot] { slot->ButtonSelect(); });
         return slot;

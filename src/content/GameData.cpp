@@ -239,7 +239,7 @@ bool LoadItemCatalogue(const DataReader& reader, GameData& data)
         std::string rarity = n.String("itemRarity");
         if (reader.Ok() && !ParseRarity(rarity, item->itemRarity))
             n.Fail("itemRarity", "expected \"Common\", \"Rare\", \"Mythical\" or \"Legendary\"");
-        item->itemIcon = n.StringOr("icon", "coin_stack");
+        item->itemIcon = n.StringOr("icon", "scrap");
         data.resources.push_back(std::move(item));
     }
     if (!reader.Ok())

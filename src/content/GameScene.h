@@ -13,6 +13,7 @@ class RectTransform;
 
 namespace game {
 
+class BossBar;
 class HpBar;
 class SaveSetAsideNotice;
 
@@ -23,6 +24,7 @@ struct GameSceneHandles {
     platform::Button* restartButton = nullptr; ///< on the lose panel
     SaveSetAsideNotice* saveNotice = nullptr;  ///< over the menu when the save was set aside; else null
     HpBar* playerHpBar = nullptr;              ///< the player's bar on the play screen
+    BossBar* bossBar = nullptr;                ///< the boss's bar under it
 
     // Empty slots of the screens, sized and placed for their widgets; whoever builds a widget parents it
     // under its slot and stretches it over it (RectTransform::Stretch()).

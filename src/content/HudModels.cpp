@@ -11,8 +11,10 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "player/TargetMark.h"
+#include "ui/BossBar.h"
 #include "ui/CanvasMessage.h"
 #include "ui/DamageText.h"
+#include "ui/EdgeArrows.h"
 #include "ui/HealthBar.h"
 
 namespace game {
@@ -153,6 +155,62 @@ TargetMark* BuildTargetMark()
     look->ring = ring->GetComponent<MeshRenderer>();
     look->ring->SetEnabled(false);
     return mark->AddComponent<TargetMark>();
+}
+
+BossBar* BuildBossBar(RectTransform* parent, float top)
+{
+    constexpr float kWidth = 984.0f;
+    RectTransform* rt = CreateUiObject("BossBar", parent);
+    rt->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
+    rt->SetPivot({0.5f, 1.0f});
+    rt->SetSizeDelta({kWidth, 132.0f});
+    rt->SetAnchoredPosition({0.0f, -top});
+    auto* group = rt->gameObject().AddComponent<CanvasGroup>();
+    RectTransform* name = CreateUiObject("Name", rt);
+    name->SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+    name->SetPivot({0.5f, 1.0f});
+    name->SetSizeDelta({0.0f, 60.0f});
+    name->SetAnchoredPosition({0.0f, 0.0f});
+    auto* text = name->gameObject().AddComponent<Text>();
+    text->fontSize = 44;
+    text->wrap = false;
+    text->bestFit = true;
+    text->outlineWidth = 5.0f;
+    text->color = pal::Hex(0xE2B13C); // the boss's gold trim
+    RectTransform* barRt = CreateUiObject("Bar", rt);
+    barRt->SetAnchors({0.0f, 0.0f}, {1.0f, 0.0f});
+    barRt->SetPivot({0.5f, 0.0f});
+    barRt->SetSizeDelta({0.0f, 60.0f});
+    barRt->SetAnchoredPosition({0.0f, 0.0f});
+    HpBar* bar = BuildBar(barRt, kEnemyFill, 8.0f);
+    // Awake checks the wiring: it runs once the object comes back on.
+    rt->gameObject().SetActive(false);
+    auto* boss = rt->gameObject().AddComponent<BossBar>();
+    boss->bar = bar;
+    boss->nameText = text;
+    boss->group = group;
+    rt->gameObject().SetActive(true);
+    return boss;
+}
+
+EdgeArrows* BuildEdgeArrows(RectTransform* parent, int count)
+{
+    RectTransform* rt = CreateUiObject("EdgeArrows", parent);
+    rt->Stretch();
+    GameObject& go = rt->gameObject();
+    go.SetActive(false);
+    auto* arrows = go.AddComponent<EdgeArrows>();
+    for (int i = 0; i < count; ++i) {
+        RectTransform* a = CreateUiObject("Arrow", rt);
+        a->SetSizeDelta({76.0f, 76.0f});
+        auto* img = a->gameObject().AddComponent<Image>();
+        img->sprite = UiSystem::Get().GetSprite("arrow");
+        img->color = kEnemyFill;
+        img->raycastTarget = false;
+        arrows->arrows.push_back(a);
+    }
+    go.SetActive(true);
+    return arrows;
 }
 
 } // namespace game

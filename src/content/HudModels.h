@@ -1,6 +1,7 @@
 #pragma once
 // The in-play UI pieces built in code: the pooled enemy health bar and damage number, the player's own
-// bar on the play screen, and the ring that marks the player's current target on the ground.
+// bar and the boss's bar on the play screen, the edge arrows toward enemies out of view, and the ring that
+// marks the player's current target on the ground.
 
 namespace platform {
 class GameObject;
@@ -9,6 +10,8 @@ class RectTransform;
 
 namespace game {
 
+class BossBar;
+class EdgeArrows;
 class HpBar;
 class TargetMark;
 
@@ -22,5 +25,9 @@ void BuildCanvasMessage(platform::GameObject& root);
 HpBar* BuildPlayerHpBar(platform::RectTransform* parent);
 /// The target ring: a flat red ring on the ground, shown and hidden through its fade group.
 TargetMark* BuildTargetMark();
+/// The boss's bar: its name over a wide red bar, anchored at the top of `parent` `top` units down.
+BossBar* BuildBossBar(platform::RectTransform* parent, float top);
+/// `count` edge arrows (red arrowheads) under `parent`, hidden until an enemy leaves the view.
+EdgeArrows* BuildEdgeArrows(platform::RectTransform* parent, int count);
 
 } // namespace game

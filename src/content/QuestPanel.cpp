@@ -18,8 +18,9 @@ namespace pal = palette;
 
 namespace {
 
-/// [Units: slot units] a slot's height: the name and the goal may each take two lines in a narrow column.
-constexpr float kSlotHeight = 54.0f;
+/// [Units: slot units] a slot's height: the name and a counting goal ("Flush 60 toilets 23/60") may each
+/// take two lines in a narrow column; three slots still fit the list's place on the menu.
+constexpr float kSlotHeight = 64.0f;
 /// [Units: slot units] the width used when the parent has no size yet.
 constexpr float kDefaultSlotWidth = 300.0f;
 

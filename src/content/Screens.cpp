@@ -268,6 +268,9 @@ CanvasController* BuildScreens(GameSceneHandles& handles, const LayoutsData& dat
     cc->indicatorCanvas = &indicators->transform();
     cc->worldSpaceHpBarTemplate = &Templates().hpBar;
     cc->damageTextTemplate = &Templates().damageText;
+    // One arrow per enemy out of view; a level part spawns about a dozen at most.
+    constexpr int kEdgeArrows = 16;
+    BuildEdgeArrows(indicators, kEdgeArrows);
 
     // ---- Gameplay: the player's bar under the top bar, the joystick over the lower part of the screen.
     RectTransform* play = Screen(root, "Gameplay");
@@ -275,6 +278,8 @@ CanvasController* BuildScreens(GameSceneHandles& handles, const LayoutsData& dat
     handles.playerHpBar = BuildPlayerHpBar(hud);
     const float row2 = -(kTopMargin + kTopBarHeight + kGap); ///< the top of the row under the top bar
     handles.playerHpBar->GetComponent<RectTransform>()->SetAnchoredPosition({0.0f, row2 - 28.0f});
+    // The boss's bar under the player's, across the screen.
+    handles.bossBar = BuildBossBar(hud, -row2 + 56.0f + kGap);
     RectTransform* stickPanel = PanelNode(play, "GameplayStick", panels);
     Joystick* stick = CreateJoystick(stickPanel, 0.6f, 320.0f);
     cc->joystick = stick;

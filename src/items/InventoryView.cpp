@@ -15,6 +15,7 @@
 #include "ui/UiTerms.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace game {
 
@@ -26,6 +27,19 @@ CanvasController* Canvas()
 }
 
 } // namespace
+
+std::string InventoryViewSlot::StatsText(const Item& item)
+{
+    const auto* weapon = dynamic_cast<const ItemWeapon*>(&item);
+    if (!weapon)
+        return {};
+    // One hit before the Damage upgrade (its card shows that factor; whole, halves to even, as every shown
+    // number), and shots a second.
+    const double perSecond = weapon->rate > 0.0f ? 1.0 / weapon->rate : 0.0;
+    return platform::Localization::Format(platform::Localization::Translate(terms::kInventoryStats),
+                                          static_cast<int>(std::nearbyint(weapon->damage)),
+                                          platform::Localization::Decimal(perSecond, 1));
+}
 
 void InventoryViewSlot::Initialize(const Item* item)
 {
@@ -43,7 +57,7 @@ void InventoryViewSlot::UpdateData()
     if (rarityText)
         rarityText->SetText(RarityName(_item->ItemRarity()));
     if (titleText)
-        titleText->SetText(_item->ItemName());
+        titleText->SetText(_item->DisplayName());
     if (iconImage) {
         iconImage->sprite = _item->ItemIcon();
         iconImage->color = data.IsAvailable ? platform::Vector4(1, 1, 1, 1) : platform::Vector4(0, 0, 0, 1);
@@ -56,14 +70,17 @@ void InventoryViewSlot::UpdateData()
                                         : platform::Localization::Format(
                                               platform::Localization::Translate(terms::kInventoryProgress),
                                               data.CurrCards, cost));
-    if (selectShine) {
-        // The weapon in hand wears the highlight.
-        PlayerController* player =
-            GameController::instance ? GameController::instance->playerController : nullptr;
-        const bool inHand = player && player->EquipedWeapon() &&
-                            static_cast<const Item*>(player->EquipedWeapon()->Item()) == _item;
-        selectShine->gameObject().SetActive(inHand);
-    }
+    if (statsText)
+        statsText->SetText(StatsText(*_item));
+    // The weapon in hand wears the highlight and the EQUIPPED mark.
+    PlayerController* player =
+        GameController::instance ? GameController::instance->playerController : nullptr;
+    _inHand = player && player->EquipedWeapon() &&
+              static_cast<const Item*>(player->EquipedWeapon()->Item()) == _item;
+    if (selectShine)
+        selectShine->gameObject().SetActive(_inHand);
+    if (equippedMark)
+        equippedMark->SetActive(_inHand);
 }
 
 void InventoryViewSlot::ButtonSelect()

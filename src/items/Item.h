@@ -66,6 +66,12 @@ public:
     int ItemId = 0;       ///< index in the database
 
     const std::string& ItemName() const { return itemName; }
+    /// The localisation term of the name shown on cards and slots: "ITEM_" + itemName in upper case, each
+    /// run of other characters than letters and digits as one "_" ("Flush Cannon": ITEM_FLUSH_CANNON).
+    std::string NameTerm() const;
+    /// The name as the player reads it: NameTerm's translation, or itemName when the table has none.
+    /// itemName stays the key of saves and dealing.
+    std::string DisplayName() const;
     const std::string& ItemDescription() const { return itemDescription; }
     int ItemCost() const { return itemCost; }
     Rarity ItemRarity() const { return itemRarity; }

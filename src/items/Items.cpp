@@ -11,6 +11,7 @@
 #include "ui/UiTerms.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace game {
 
@@ -32,6 +33,30 @@ std::string_view RarityTerm(Rarity rarity)
 std::string RarityName(Rarity rarity)
 {
     return platform::Localization::Translate(RarityTerm(rarity));
+}
+
+std::string Item::NameTerm() const
+{
+    std::string term = "ITEM_";
+    bool gap = false;
+    for (char c : itemName) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u)) {
+            if (gap && term.size() > 5)
+                term += '_';
+            gap = false;
+            term += static_cast<char>(std::toupper(u));
+        } else {
+            gap = true;
+        }
+    }
+    return term;
+}
+
+std::string Item::DisplayName() const
+{
+    const std::string term = NameTerm();
+    return platform::Localization::Has(term) ? platform::Localization::Translate(term) : itemName;
 }
 
 const platform::Sprite* Item::ItemIcon() const

@@ -17,12 +17,14 @@ void CardUI::Fill(const Card& card) const
 {
     if (!card.Item)
         return;
+    const bool resource = card.Item->ItemType() == ItemType::Resource;
     if (cardBack)
-        cardBack->color = card.Item->RarityColor();
+        cardBack->color = resource ? resourceBackColor : card.Item->RarityColor();
     if (rarityText)
-        rarityText->SetText(RarityName(card.Item->ItemRarity()));
+        rarityText->SetText(resource ? platform::Localization::Translate(terms::kLootResource)
+                                     : RarityName(card.Item->ItemRarity()));
     if (itemNameText)
-        itemNameText->SetText(card.Item->ItemName());
+        itemNameText->SetText(card.Item->DisplayName());
     if (itemIcon)
         itemIcon->sprite = card.Item->ItemIcon();
     if (cardCountText)

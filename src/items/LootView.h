@@ -25,8 +25,11 @@ struct CardUI {
     platform::Text* itemNameText = nullptr;
     platform::Image* itemIcon = nullptr;
     platform::Text* cardCountText = nullptr; ///< "x{0}"
+    /// A resource's back: resources have no progress and are no money, so they wear neither a rarity's
+    /// colour nor gold, and "Resource" stands where a weapon's rarity name does.
+    platform::Vector4 resourceBackColor{0.55f, 0.42f, 0.33f, 1.0f};
 
-    /// Shows `card` (rarity colour, name, icon, count).
+    /// Shows `card` (rarity colour and name, or the resource look; name, icon, count).
     void Fill(const Card& card) const;
 };
 

@@ -6,16 +6,23 @@
 #include "platform/audio/AudioManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
 #include "platform/data/Localization.h"
 #include "platform/pool/ObjectPool.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/WorldAnchor.h"
+#include "player/PlayerController.h"
+#include "player/TargetMark.h"
 #include "ui/CanvasMessage.h"
 #include "ui/DamageText.h"
 #include "ui/HealthBar.h"
 #include "ui/UiTerms.h"
+
+#include <fmt/format.h>
 
 #include <cmath>
 
@@ -180,6 +187,8 @@ void CanvasController::Initialize()
     if (_prewarmed)
         return;
     _prewarmed = true;
+    _liveNumbers.reserve(64);
+    _numberBoxes.reserve(64);
     // A number lives 1.6 s; the fastest rifle fires every 0.09 s, about 18 at once, and a few more come
     // from hits landing together: with these ready a fight allocates nothing for its numbers.
     constexpr int kDamageTextsAtOnce = 32;
@@ -302,22 +311,58 @@ HpBar* CanvasController::InitializeWorldHpBar(ITargetable* owner)
 
 void CanvasController::ShowDamageDeal(DamageTextType type, platform::Vector3 worldPos, float value)
 {
+    ShowDamageDeal(type, worldPos, value, nullptr);
+}
+
+void CanvasController::ShowDamageDeal(DamageTextType type, platform::Vector3 worldPos, float value,
+                                      const void* owner)
+{
     if (!damageTextTemplate)
         return;
+    const float shown = std::nearbyint(value); // halves to even
+    // One draw per hit, merged or not: the game's dice are shared, and a view must not change play.
+    const float sideways = platform::Random::Range(-10.0f, 10.0f);
+    std::erase_if(_liveNumbers, [](DamageText* n) { return !n->gameObject().activeSelf(); });
+    _numberBoxes.clear();
+    for (DamageText* n : _liveNumbers)
+        _numberBoxes.push_back({n->Owner(), n->LastGrowth(), n->RestingBox()});
+    const int merge = DamageNumberStack::MergeInto(_numberBoxes, owner, platform::Time::time());
+    if (merge >= 0) {
+        _liveNumbers[static_cast<size_t>(merge)]->AddHit(shown);
+        return;
+    }
     DamageText* text =
         platform::Pool::Spawn<DamageText>(*damageTextTemplate, platform::Vector3(0.0f),
                                           platform::Quaternion(1.0f, 0.0f, 0.0f, 0.0f), indicatorCanvas);
-    if (text)
-        text->Initialize(type, worldPos, std::nearbyint(value)); // halves to even
+    if (!text)
+        return;
+    float rise = 0.0f;
+    platform::Vector2 at;
+    if (platform::WorldAnchor::WorldToScreen(worldPos, at)) {
+        const platform::Rect box =
+            text->RestingBoxAt(at + platform::Vector2(sideways, 0.0f), fmt::format("{}", shown));
+        rise = DamageNumberStack::Rise(_numberBoxes, box, box.height);
+    }
+    text->Show(type, worldPos, shown, owner, sideways, rise);
+    _liveNumbers.push_back(text);
 }
 
 void CanvasController::ShowLose()
 {
     if (!losePanel)
         return;
+    _loseShown = true;
     losePanel->alpha = 0.0f;
     losePanel->gameObject().SetActive(true);
     FadeTo(losePanel, 1.0f, kLoseFadeSeconds);
+    // Under the panel the fight is over: nothing of it stays drawn, and the stick takes no thumb.
+    if (indicatorCanvas)
+        if (auto* rt = indicatorCanvas->gameObject().GetComponent<platform::RectTransform>())
+            rt->SetHidden(true);
+    JoystickSetActive(false);
+    if (GameController::instance && GameController::instance->playerController)
+        if (TargetMark* mark = GameController::instance->playerController->targetMark)
+            mark->SetTarget(nullptr);
 }
 
 void CanvasController::OnRestart()

@@ -7,6 +7,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/math/Math.h"
+#include "ui/DamageNumberStack.h"
 #include "ui/LayoutAnimation.h"
 #include "ui/LayoutType.h"
 
@@ -29,6 +30,7 @@ namespace game {
 
 class CanvasMessage;
 class CurrencyManager;
+class DamageText;
 class HpBar;
 class ITargetable;
 class PlayerManager;
@@ -123,8 +125,14 @@ public:
     HpBar* InitializeWorldHpBar(ITargetable* owner);
     /// A damage number at `worldPos` showing `value` rounded half to even.
     void ShowDamageDeal(DamageTextType type, platform::Vector3 worldPos, float value);
-    /// Fades the defeat panel in over 0.3 s.
+    /// As above, for a hit on `owner`: a hit on the same target within DamageNumberStack::kMergeWindow of
+    /// its number's last growth adds to that number; any new number rises clear of the live ones.
+    void ShowDamageDeal(DamageTextType type, platform::Vector3 worldPos, float value, const void* owner);
+    /// Fades the defeat panel in over 0.3 s and hides what it covers: the indicators (enemy bars, damage
+    /// numbers, edge arrows), the target mark and the joystick.
     void ShowLose();
+    /// The defeat panel is up (from ShowLose until the scene reloads).
+    bool IsLoseShown() const { return _loseShown; }
     /// The restart button: click sound, then GameController::OnRestart 0.3 s of real time later (also
     /// while the time scale is 0). Taps after the first do nothing.
     void OnRestart();
@@ -148,6 +156,10 @@ private:
     PlayerManager* _progress = nullptr; ///< whose empty openings this canvas reports
     bool _prewarmed = false;
     bool _restartPending = false;
+    bool _loseShown = false;
+    /// The numbers shown through ShowDamageDeal that may still be live, oldest first.
+    std::vector<DamageText*> _liveNumbers;
+    std::vector<LiveDamageNumber> _numberBoxes; ///< scratch for the stacking, kept to reuse its storage
 };
 
 } // namespace game

@@ -22,7 +22,35 @@ std::string CompletedText(const game::Quest& quest)
            platform::Localization::Translate(terms::kQuestCompleted);
 }
 
+/// Each goal's amount, as the slot's text shows it.
+std::vector<int> Amounts(const game::Quest& quest)
+{
+    std::vector<int> out;
+    for (const auto& goal : quest.Goals)
+        out.push_back(goal->CurrentAmount());
+    return out;
+}
+
 } // namespace
+
+std::string QuestListSlot::GoalsText(const game::Quest& quest)
+{
+    using platform::Localization;
+    std::string goals;
+    for (const auto& goal : quest.Goals) {
+        if (!goals.empty())
+            goals += Localization::Translate(terms::kQuestGoalsJoin);
+        std::string text = Localization::Translate(goal->GetDescription());
+        // A goal that counts more than one raise shows how far it has come.
+        if (goal->RequiredAmount > 1) {
+            const int shown = std::clamp(goal->CurrentAmount(), 0, goal->RequiredAmount);
+            text = Localization::Format(Localization::Translate(terms::kQuestProgress), text, shown,
+                                        goal->RequiredAmount);
+        }
+        goals += text;
+    }
+    return goals;
+}
 
 platform::RectTransform* QuestListSlot::GetRect()
 {
@@ -52,12 +80,27 @@ void QuestListSlot::Initialize(game::Quest* quest)
     GetText();
     if (!_canvasGroup)
         _canvasGroup = GetComponent<platform::CanvasGroup>();
-    std::string goals;
-    for (const auto& goal : quest->Goals)
-        goals += platform::Localization::Translate(goal->GetDescription());
-    if (_text)
-        _text->SetText("<size=13>" + quest->Info.Name + "<br><size=11>" + goals);
+    ShowGoals();
     _isInitialized = true;
+}
+
+void QuestListSlot::ShowGoals()
+{
+    _shownAmounts = Amounts(*_quest);
+    if (_text)
+        _text->SetText("<size=13>" + _quest->Info.Name + "<br><size=11>" + GoalsText(*_quest));
+}
+
+void QuestListSlot::Update()
+{
+    // The counts move as the goals count; a completed quest's line belongs to its completion.
+    if (!_quest || _quest->Completed() || IsPlayingComplete())
+        return;
+    bool changed = _shownAmounts.size() != _quest->Goals.size();
+    for (size_t i = 0; !changed && i < _shownAmounts.size(); ++i)
+        changed = _shownAmounts[i] != _quest->Goals[i]->CurrentAmount();
+    if (changed)
+        ShowGoals();
 }
 
 void QuestListSlot::PlayComplete()

@@ -1,13 +1,15 @@
 #pragma once
 // The quest list: the active quests, one per authored slot, stacked from the top. Each slot shows the
-// quest's name over its goals' texts (through the localisation table); on completion it plays its
-// completion animation and reads "QUEST COMPLETED". The list follows the quest manager while enabled.
+// quest's name over its goals' texts (through the localisation table), a counting goal with its progress
+// ("Flush 6 toilets 3/6") as it counts; on completion it plays its completion animation and reads
+// "QUEST COMPLETED". The list follows the quest manager while enabled.
 
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
 #include "platform/tween/Tween.h"
 
 #include <deque>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -31,8 +33,11 @@ public:
     /// The quest shown, or null while the slot is free.
     game::Quest* Quest() const { return _quest; }
     bool IsInitialized() const { return _isInitialized; }
-    /// Shows `quest`: "<size=13>" + name + "<br><size=11>" + each goal's translated text, run together.
+    /// Shows `quest`: "<size=13>" + name + "<br><size=11>" + GoalsText.
     void Initialize(game::Quest* quest);
+    /// Each goal's translated text, joined by QUEST_GOALS_JOIN; a goal needing more than one raise as
+    /// QUEST_PROGRESS with its text, its amount so far (0 to the amount needed) and the amount needed.
+    static std::string GoalsText(const game::Quest& quest);
     /// Mark and shine animation; the text turns into the name over "QUEST COMPLETED".
     void PlayComplete();
     /// True while the completion animation plays (0.85 s from PlayComplete).
@@ -43,9 +48,14 @@ public:
 
 protected:
     void OnEnable() override;
+    /// Shows the goals' new amounts when one has moved.
+    void Update() override;
 
 private:
+    void ShowGoals();
+
     game::Quest* _quest = nullptr;
+    std::vector<int> _shownAmounts; ///< each goal's amount the text shows
     platform::CanvasGroup* _canvasGroup = nullptr;
     platform::RectTransform* _rectTransform = nullptr;
     platform::Text* _text = nullptr;

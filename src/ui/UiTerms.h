@@ -18,6 +18,9 @@ inline constexpr std::string_view kLoseTitle = "LOSE_TITLE";
 inline constexpr std::string_view kLoseHint = "LOSE_HINT";
 inline constexpr std::string_view kRestart = "UI_RESTART";
 
+// Fights
+inline constexpr std::string_view kBossName = "BOSS_NAME"; ///< over the boss's bar
+
 // Experience bar
 inline constexpr std::string_view kXpLevel = "XP_LEVEL";   ///< "{0}": the player's level
 inline constexpr std::string_view kXpGained = "XP_GAINED"; ///< "{0}": experience just earned
@@ -28,6 +31,13 @@ inline constexpr std::string_view kUpgradeDamage = "UPGRADE_DAMAGE";
 inline constexpr std::string_view kUpgradeIncome = "UPGRADE_INCOME";
 inline constexpr std::string_view kUpgradeMax = "UPGRADE_MAX";
 inline constexpr std::string_view kNotEnoughMoney = "UPGRADE_NOT_ENOUGH_MONEY";
+// A card's effect at the next level ("{0}" now, "{1}" then) and, at the last level, the effect it has
+inline constexpr std::string_view kUpgradeEffectHealth = "UPGRADE_EFFECT_HEALTH";
+inline constexpr std::string_view kUpgradeEffectDamage = "UPGRADE_EFFECT_DAMAGE";
+inline constexpr std::string_view kUpgradeEffectIncome = "UPGRADE_EFFECT_INCOME";
+inline constexpr std::string_view kUpgradeEffectHealthMax = "UPGRADE_EFFECT_HEALTH_MAX";
+inline constexpr std::string_view kUpgradeEffectDamageMax = "UPGRADE_EFFECT_DAMAGE_MAX";
+inline constexpr std::string_view kUpgradeEffectIncomeMax = "UPGRADE_EFFECT_INCOME_MAX";
 
 // Chests
 inline constexpr std::string_view kChestOpen = "CHEST_OPEN";
@@ -37,12 +47,17 @@ inline constexpr std::string_view kChestAd = "CHEST_AD";
 inline constexpr std::string_view kLootTapToContinue = "LOOT_TAP_TO_CONTINUE";
 inline constexpr std::string_view kLootCardCount = "LOOT_CARD_COUNT"; ///< "{0}": cards of the item
 inline constexpr std::string_view kLootNothingHere = "LOOT_NOTHING_HERE";
+inline constexpr std::string_view kLootResource = "LOOT_RESOURCE"; ///< a resource card's line for a rarity
 
 // Inventory
 inline constexpr std::string_view kInventoryTitle = "INVENTORY_TITLE";
 inline constexpr std::string_view kInventoryBack = "INVENTORY_BACK";
 inline constexpr std::string_view kInventoryProgress = "INVENTORY_PROGRESS"; ///< "{0}" of "{1}" cards
 inline constexpr std::string_view kInventoryLocked = "INVENTORY_LOCKED";
+inline constexpr std::string_view kInventoryEquipped =
+    "INVENTORY_EQUIPPED"; ///< the mark of the weapon in hand
+inline constexpr std::string_view kInventoryStats =
+    "INVENTORY_STATS"; ///< "{0}": damage, "{1}": shots a second
 
 // Item rarities (loot cards and inventory slots)
 inline constexpr std::string_view kRarityCommon = "RARITY_COMMON";
@@ -52,6 +67,9 @@ inline constexpr std::string_view kRarityLegendary = "RARITY_LEGENDARY";
 
 // Quest list
 inline constexpr std::string_view kQuestCompleted = "QUEST_COMPLETED";
+inline constexpr std::string_view kQuestProgress =
+    "QUEST_PROGRESS"; ///< "{0}": a counting goal's text, "{1}" of "{2}"
+inline constexpr std::string_view kQuestGoalsJoin = "QUEST_GOALS_JOIN"; ///< between a quest's goals
 
 // Save warnings
 inline constexpr std::string_view kSaveFailing = "SAVE_FAILING";
@@ -69,6 +87,7 @@ inline constexpr std::string_view kAll[] = {
     kLoseTitle,
     kLoseHint,
     kRestart,
+    kBossName,
     kXpLevel,
     kXpGained,
     kUpgradeHealth,
@@ -76,20 +95,31 @@ inline constexpr std::string_view kAll[] = {
     kUpgradeIncome,
     kUpgradeMax,
     kNotEnoughMoney,
+    kUpgradeEffectHealth,
+    kUpgradeEffectDamage,
+    kUpgradeEffectIncome,
+    kUpgradeEffectHealthMax,
+    kUpgradeEffectDamageMax,
+    kUpgradeEffectIncomeMax,
     kChestOpen,
     kChestAd,
     kLootTapToContinue,
     kLootCardCount,
     kLootNothingHere,
+    kLootResource,
     kInventoryTitle,
     kInventoryBack,
     kInventoryProgress,
     kInventoryLocked,
+    kInventoryEquipped,
+    kInventoryStats,
     kRarityCommon,
     kRarityRare,
     kRarityMythical,
     kRarityLegendary,
     kQuestCompleted,
+    kQuestProgress,
+    kQuestGoalsJoin,
     kSaveFailing,
     kSaveRecovered,
     kSaveSetAsideTitle,

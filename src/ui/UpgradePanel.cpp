@@ -13,7 +13,10 @@
 #include "quests/EventManager.h"
 #include "ui/UiTerms.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <string_view>
 
 namespace game {
 
@@ -32,7 +35,60 @@ bool AtMaximum(const Upgrade& upgrade, int level)
     return static_cast<int>(upgrade.Costs.size()) <= level + 1;
 }
 
+/// The track's value at `level`, the table's nearest entry outside it (0 for an empty table).
+float ValueAt(const Upgrade& upgrade, int level)
+{
+    if (upgrade.Value.empty())
+        return 0.0f;
+    const int last = static_cast<int>(upgrade.Value.size()) - 1;
+    return upgrade.Value[static_cast<size_t>(std::clamp(level, 0, last))];
+}
+
+/// Health in whole points (halves to even, as every shown number); factors with one or two decimals.
+std::string ShownValue(UpgradeType type, float value)
+{
+    if (type == UpgradeType::Health)
+        return std::to_string(static_cast<int>(std::nearbyint(value)));
+    return platform::Localization::Decimal(value, 2, 1);
+}
+
+CurrencyManager* Wallet()
+{
+    return GameController::instance ? GameController::instance->currencyManager : nullptr;
+}
+
 } // namespace
+
+std::string UpgradePanel::EffectText(const Upgrade& upgrade, int level)
+{
+    const bool last = AtMaximum(upgrade, level);
+    std::string_view term;
+    switch (upgrade.Type) {
+    case UpgradeType::Health:
+        term = last ? terms::kUpgradeEffectHealthMax : terms::kUpgradeEffectHealth;
+        break;
+    case UpgradeType::Damage:
+        term = last ? terms::kUpgradeEffectDamageMax : terms::kUpgradeEffectDamage;
+        break;
+    case UpgradeType::Income:
+        term = last ? terms::kUpgradeEffectIncomeMax : terms::kUpgradeEffectIncome;
+        break;
+    }
+    const std::string now = ShownValue(upgrade.Type, ValueAt(upgrade, level));
+    const std::string pattern = platform::Localization::Translate(term);
+    if (last)
+        return platform::Localization::Format(pattern, now);
+    return platform::Localization::Format(pattern, now,
+                                          ShownValue(upgrade.Type, ValueAt(upgrade, level + 1)));
+}
+
+bool UpgradePanel::LooksUnaffordable(UpgradeType type) const
+{
+    for (size_t i = 0; i < _upgradeButtons.size() && i < _unaffordable.size(); ++i)
+        if (_upgradeButtons[i].type == type)
+            return _unaffordable[i];
+    return false;
+}
 
 void UpgradePanel::Start()
 {
@@ -46,6 +102,41 @@ void UpgradePanel::Start()
             button.indicators[static_cast<size_t>(i)]->color = upgradedIndicatorColor;
         }
         ShowCost(button, level);
+    }
+    CurrencyManager* wallet = Wallet();
+    Dress(wallet ? wallet->GetCurrency(CurrencyType::Money).currValue : 0);
+}
+
+void UpgradePanel::Update()
+{
+    CurrencyManager* wallet = Wallet();
+    if (!wallet || !_upgradeConfig)
+        return;
+    const int money = wallet->GetCurrency(CurrencyType::Money).currValue;
+    if (money != _dressedMoney)
+        Dress(money);
+}
+
+void UpgradePanel::Dress(int money)
+{
+    if (!_upgradeConfig)
+        return;
+    _dressedMoney = money;
+    _unaffordable.assign(_upgradeButtons.size(), false);
+    for (size_t i = 0; i < _upgradeButtons.size(); ++i) {
+        UpgradePanelUI& button = _upgradeButtons[i];
+        const Upgrade& upgrade = _upgradeConfig->GetUpgrade(button.type);
+        const int level = upgrade.CurrLevel();
+        if (button.effectText)
+            button.effectText->SetText(EffectText(upgrade, level));
+        // At the last level nothing is for sale: the card keeps its colour and reads "max. ".
+        const bool unaffordable =
+            !AtMaximum(upgrade, level) && money < upgrade.Costs[static_cast<size_t>(level)];
+        _unaffordable[i] = unaffordable;
+        if (button.back)
+            button.back->color = unaffordable ? unaffordableBackColor : button.backColor;
+        if (button.costText)
+            button.costText->color = unaffordable ? unaffordableCostColor : costColor;
     }
 }
 
@@ -98,6 +189,7 @@ void UpgradePanel::BuyUpgrade(UpgradePanelUI& button, int level, int price)
     OnUpgradeEvent.Raise(button.type);
     EventManager::Raise(GameEvents::UPGRADE_BOUGHT);
     ShowCost(button, level + 1);
+    Dress(GameController::instance->currencyManager->GetCurrency(CurrencyType::Money).currValue);
     if (_fx)
         _fx(button.type);
 }

@@ -59,7 +59,9 @@ TEST_F(QuestScene, TheStarterChainRunsAndResumesAfterAReload)
     EXPECT_GE(kills, 3); // every enemy of the first part, all after the first drag
     Step(60);
     EXPECT_EQ(SlotText(0), "<size=13>First Steps<br><color=#FFC35A><size=11>QUEST COMPLETED");
-    EXPECT_EQ(SlotText(2), "<size=13>Flush Them Out<br><size=11>Flush 6 toilets");
+    const std::string counting =
+        "<size=13>Flush Them Out<br><size=11>Flush 6 toilets " + std::to_string(kills) + "/6";
+    EXPECT_EQ(SlotText(2), counting) << "the pill counts the kills";
     // The reward arrived on top of the pickups: at least the quest's 10 xp.
     ASSERT_NE(game::PlayerManager::instance, nullptr);
     const int level = game::PlayerManager::instance->CurrLevel();
@@ -69,7 +71,7 @@ TEST_F(QuestScene, TheStarterChainRunsAndResumesAfterAReload)
     // A reload (as after a death): the completed quest stays done, the second resumes at its count.
     SceneManager::LoadScene(0);
     Step(3);
-    EXPECT_EQ(SlotText(0), "<size=13>Flush Them Out<br><size=11>Flush 6 toilets");
+    EXPECT_EQ(SlotText(0), counting) << "the resumed count shows at once";
     ASSERT_NE(game::QuestManager::instance, nullptr);
     game::Quest* active = game::QuestManager::instance->currQuestChains.at(0)->ActiveQuest();
     ASSERT_NE(active, nullptr);

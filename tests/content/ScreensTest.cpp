@@ -12,7 +12,9 @@
 #include "platform/data/DataReader.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "support/EngineFixture.h"
@@ -134,7 +136,56 @@ protected:
         engine.BuildScene(0);
         Step(40); // the menu has slid in
     }
-    /// Every label on the canvas fits its rect and reads at 28 or more canvas units.
+    /// [Units: canvas units] the least room between a label's text and the edge of its pill or card.
+    static constexpr float kPadX = 8.0f, kPadY = 4.0f;
+
+    /// Where the laid-out text of `t` sits on the canvas: its rect's part that the alignment gives it.
+    static Rect TextBox(Text* t, float canvasScale)
+    {
+        const Rect r = t->GetComponent<RectTransform>()->CanvasRect();
+        const float k = t->transform().lossyScale().x / canvasScale;
+        const Vector2 size = t->layoutSize() * k;
+        const int column = static_cast<int>(t->alignment) % 3; // left, centre, right
+        const int row = static_cast<int>(t->alignment) / 3;    // upper, middle, lower
+        const float x = column == 0   ? r.x
+                        : column == 1 ? r.x + 0.5f * (r.width - size.x)
+                                      : r.max().x - size.x;
+        const float y = row == 2 ? r.y : row == 1 ? r.y + 0.5f * (r.height - size.y) : r.max().y - size.y;
+        return Rect{x, y, size.x, size.y};
+    }
+
+    /// The pill or card a label is drawn on: of the shown rounded panels on its ancestors and on their
+    /// children (a card's back and inner sheet beside its labels), the smallest under its text's centre.
+    static RectTransform* FrameOf(Text* t, const Rect& box)
+    {
+        const Sprite* panelSprite = UiSystem::Get().GetSprite("panel");
+        const Vector2 centre = box.center();
+        RectTransform* best = nullptr;
+        float bestArea = 0.0f;
+        auto consider = [&](Transform& node) {
+            auto* image = node.gameObject().GetComponent<Image>();
+            auto* rt = node.gameObject().GetComponent<RectTransform>();
+            if (!image || !rt || !node.gameObject().activeInHierarchy() || !image->enabled() ||
+                image->sprite != panelSprite || image->color.w <= 0.0f)
+                return;
+            const Rect r = rt->CanvasRect();
+            if (centre.x < r.x || centre.x > r.max().x || centre.y < r.y || centre.y > r.max().y)
+                return;
+            if (!best || r.width * r.height < bestArea) {
+                best = rt;
+                bestArea = r.width * r.height;
+            }
+        };
+        for (Transform* a = t->transform().parent(); a; a = a->parent()) {
+            consider(*a);
+            for (int i = 0; i < a->childCount(); ++i)
+                consider(*a->GetChild(i));
+        }
+        return best;
+    }
+
+    /// Every label on the canvas fits its rect, keeps clear of the edges of the pill or card it is drawn
+    /// on, and reads at 28 or more canvas units.
     void ExpectLabelsFitAndRead()
     {
         std::vector<Text*> texts;
@@ -154,6 +205,18 @@ protected:
             if (scale < 0.01f)
                 continue; // popped out (a chest button waiting for its chest): not on screen
             EXPECT_GE(t->appliedFontSize() * scale, 27.5f);
+            if (t->text().empty())
+                continue;
+            const Rect box = TextBox(t, canvasScale);
+            RectTransform* frame = FrameOf(t, box);
+            if (!frame)
+                continue; // on the open scene, not on a pill or card
+            SCOPED_TRACE(frame->gameObject().name());
+            const Rect f = frame->CanvasRect();
+            EXPECT_GE(box.x - f.x, kPadX) << "touches the left edge";
+            EXPECT_GE(f.max().x - box.max().x, kPadX) << "touches the right edge";
+            EXPECT_GE(box.y - f.y, kPadY) << "touches the bottom edge";
+            EXPECT_GE(f.max().y - box.max().y, kPadY) << "touches the top edge";
         }
     }
     /// The menu's widgets and slots with their rects in canvas units.
@@ -172,6 +235,8 @@ protected:
                 {"sound", engine.scene.Find("SoundButton")->GetComponent<RectTransform>()}};
     }
 };
+
+using LabelsScene = ScreensScene;
 
 TEST_P(ScreensScene, MenuSlotsSitInsideTheSafeMarginsApartAndClearOfTheCharacter)
 {
@@ -207,7 +272,7 @@ TEST_P(ScreensScene, MenuSlotsSitInsideTheSafeMarginsApartAndClearOfTheCharacter
     }
 }
 
-TEST_P(ScreensScene, EveryLabelFitsItsRectAtPhoneSizes)
+TEST_P(LabelsScene, EveryLabelFitsItsRectAtPhoneSizes)
 {
     {
         Build();
@@ -219,7 +284,7 @@ TEST_P(ScreensScene, EveryLabelFitsItsRectAtPhoneSizes)
 
 // The economy's screens, opened as the screenshots open them: the loot view's first card and its grid (laid
 // out in card units and shown at 0.7 and 1.5 of their size), the inventory, the chest widget filled.
-TEST_P(ScreensScene, TheEconomyScreensLabelsFitAndReadOnTheCanvas)
+TEST_P(LabelsScene, TheEconomyScreensLabelsFitAndReadOnTheCanvas)
 {
     for (const char* screen : {"loot", "loot-grid", "inventory", "chests"}) {
         SCOPED_TRACE(screen);
@@ -253,5 +318,9 @@ TEST_P(ScreensScene, TheChestStackFitsItsColumnAboveTheInventoryButton)
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, ScreensScene, ::testing::Values(Vector2(540, 960), Vector2(1080, 1920)));
+// The labels also on a tall phone and on a tablet, whose canvases are taller or wider than 1080 x 1920.
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, LabelsScene,
+                         ::testing::Values(Vector2(540, 960), Vector2(1080, 1920), Vector2(1080, 2400),
+                                           Vector2(1200, 1600)));
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/data/Localization.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "quests/QuestChain.h"
 #include "support/EngineFixture.h"
 #include "ui/CanvasController.h"
 #include "ui/UiTerms.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -63,6 +65,7 @@ TEST(UiTexts, EveryTermTheScreensAskForHasItsExactEnglishText)
         {terms::kGuns, "GUNS"},
         {terms::kLoseTitle, "DEFEATED"},
         {terms::kLoseHint, "The level starts again"},
+        {terms::kBossName, "PORCELAIN KING"},
         {terms::kUpgradeHealth, "HEALTH"},
         {terms::kUpgradeDamage, "DAMAGE"},
         {terms::kUpgradeIncome, "INCOME"},
@@ -84,6 +87,17 @@ TEST(UiTexts, EveryTermTheScreensAskForHasItsExactEnglishText)
         {terms::kSaveSetAsideTitle, "Your save could not be read"},
         {terms::kSaveSetAsideBody, "It is kept, unchanged, as {0}.\nA new game has started."},
         {terms::kSaveSetAsideOk, "OK"},
+        {terms::kUpgradeEffectHealth, "HP {0} \u2192 {1}"},
+        {terms::kUpgradeEffectDamage, "\u00d7{0} \u2192 \u00d7{1}"},
+        {terms::kUpgradeEffectIncome, "\u00d7{0} \u2192 \u00d7{1}"},
+        {terms::kUpgradeEffectHealthMax, "HP {0}"},
+        {terms::kUpgradeEffectDamageMax, "\u00d7{0}"},
+        {terms::kUpgradeEffectIncomeMax, "\u00d7{0}"},
+        {terms::kLootResource, "Resource"},
+        {terms::kInventoryEquipped, "EQUIPPED"},
+        {terms::kInventoryStats, "DMG {0} \u00b7 {1}/s"},
+        {terms::kQuestProgress, "{0} {1}/{2}"},
+        {terms::kQuestGoalsJoin, " \u00b7 "},
     };
     EXPECT_EQ(std::size(expected), std::size(terms::kAll)) << "every term has its English here";
     for (const auto& [term, text] : expected) {
@@ -104,6 +118,41 @@ TEST(UiTexts, EveryTermTheScreensAskForHasItsExactEnglishText)
     EXPECT_EQ(format1(terms::kLootCardCount, 4), "x4");
     EXPECT_EQ(Localization::Format(Localization::Translate(terms::kInventoryProgress), 3, 10), "3/10");
     Localization::Clear();
+}
+
+// The texts the data names: every goal's term and every item's name term has its English, which reads as
+// a line of its own (a capital first, no stray spaces or punctuation at the end: the list joins the goals).
+TEST(UiTexts, EveryGoalAndItemOfTheDataHasATidyEnglishText)
+{
+    std::string error;
+    ASSERT_TRUE(game::LoadGameData(error)) << error;
+    const std::map<std::string, std::string> english = ShippedEnglish();
+    auto expectTidy = [&](const std::string& term) {
+        SCOPED_TRACE(term);
+        auto it = english.find(term);
+        ASSERT_NE(it, english.end()) << "en.json lacks " << term;
+        const std::string& text = it->second;
+        ASSERT_FALSE(text.empty());
+        EXPECT_TRUE(std::isupper(static_cast<unsigned char>(text.front()))) << text;
+        EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(text.back()))) << text;
+        EXPECT_EQ(text.find("  "), std::string::npos) << text;
+    };
+    int goals = 0;
+    for (const game::QuestChain& chain : game::Data().quests.chains)
+        for (const auto& quest : chain.quests)
+            for (const auto& goal : quest->Goals) {
+                expectTidy(std::string(goal->GetDescription()));
+                ++goals;
+            }
+    EXPECT_GT(goals, 0);
+    for (const game::Item* item : game::Data().items.Items())
+        expectTidy(item->NameTerm());
+    // A name shown otherwise than it is keyed: the key stays as saves and the bot's line have it.
+    EXPECT_EQ(english.at("ITEM_SMG"), "SMG");
+    bool smgKeyed = false;
+    for (const game::Item* item : game::Data().items.Items())
+        smgKeyed = smgKeyed || item->ItemName() == "Smg";
+    EXPECT_TRUE(smgKeyed);
 }
 
 // The game scene built with a marked table (each term's English in brackets): the screens show the marks,

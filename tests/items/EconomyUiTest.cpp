@@ -104,6 +104,104 @@ TEST_F(EconomyUiTest, NotEnoughMoneySaysSoAndBuysNothing)
     EXPECT_EQ(ui.costText->text(), "25");
 }
 
+TEST_F(EconomyUiTest, UpgradeCardsSayWhatTheNextLevelGivesAndTheLastWhatItHas)
+{
+    auto track = [](UpgradeType type, std::vector<float> values) {
+        Upgrade u;
+        u.Type = type;
+        u.Value = std::move(values);
+        u.Costs = std::vector<int>(u.Value.size(), 10);
+        return u;
+    };
+    const Upgrade health = track(UpgradeType::Health, {100, 120, 145, 175, 210, 250});
+    const Upgrade damage = track(UpgradeType::Damage, {1.0f, 1.15f, 1.3f, 1.5f, 1.75f, 2.0f});
+    const Upgrade income = track(UpgradeType::Income, {1.0f, 1.2f, 1.4f, 1.6f, 1.8f, 2.0f});
+    const Upgrade halves = track(UpgradeType::Health, {100.5f, 101.5f});
+    Upgrade shortValues = track(UpgradeType::Damage, {1.0f, 1.25f});
+    shortValues.Costs = {10, 20, 30, 40}; // bad data: fewer values than levels
+    const struct {
+        const char* name;
+        const Upgrade& upgrade;
+        int level;
+        const char* expected;
+    } cases[] = {
+        {"health, first level", health, 0, "HP 100 \u2192 120"},
+        {"health, the one before the last", health, 4, "HP 210 \u2192 250"},
+        {"health, the last level", health, 5, "HP 250"},
+        {"health in whole points, halves to even", halves, 0, "HP 100 \u2192 102"},
+        {"health's last level rounded too", halves, 1, "HP 102"},
+        {"damage keeps one decimal", damage, 0, "\u00d71.0 \u2192 \u00d71.15"},
+        {"damage, trailing zero dropped", damage, 2, "\u00d71.3 \u2192 \u00d71.5"},
+        {"damage, the last level", damage, 5, "\u00d72.0"},
+        {"income", income, 1, "\u00d71.2 \u2192 \u00d71.4"},
+        {"income, the last level", income, 5, "\u00d72.0"},
+        {"values short of the levels: the last value", shortValues, 2, "\u00d71.25 \u2192 \u00d71.25"},
+        {"a stored level past the table reads as its last", health, 9, "HP 250"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(UpgradePanel::EffectText(c.upgrade, c.level), c.expected);
+    }
+}
+
+TEST_F(EconomyUiTest, ACardLooksDisabledExactlyWhileTheBalanceCannotPayIt)
+{
+    Upgrade health;
+    health.Costs = {25, 50, 0};
+    health.Value = {100.0f, 120.0f, 145.0f};
+    progress->UpgradeConfig.upgrades = {health};
+    platform::Saves::SaveInt("CurrMoney", 24);
+    auto* panel = screens[0]->gameObject().AddComponent<UpgradePanel>();
+    UpgradePanelUI ui;
+    auto text = [this](const char* name) {
+        return platform::CreateUiObject(name, screens[0])->gameObject().AddComponent<platform::Text>();
+    };
+    ui.costText = text("Cost");
+    ui.effectText = text("Effect");
+    ui.back = platform::CreateUiObject("Back", screens[0])->gameObject().AddComponent<platform::Image>();
+    ui.backColor = platform::Vector4(1, 0, 0, 1);
+    panel->_upgradeButtons.push_back(ui);
+    Step(2);
+    struct Look {
+        bool unaffordable;
+        const char* effect;
+        const char* cost;
+    };
+    auto expectLook = [&](const Look& look) {
+        EXPECT_EQ(panel->LooksUnaffordable(UpgradeType::Health), look.unaffordable);
+        EXPECT_EQ(ui.back->color, look.unaffordable ? panel->unaffordableBackColor : ui.backColor);
+        EXPECT_EQ(ui.costText->color, look.unaffordable ? panel->unaffordableCostColor : panel->costColor);
+        EXPECT_EQ(ui.effectText->text(), look.effect);
+        EXPECT_EQ(ui.costText->text(), look.cost);
+    };
+    {
+        SCOPED_TRACE("one short of the price");
+        expectLook({true, "HP 100 \u2192 120", "25"});
+        panel->ButtonUpgrade(0); // a tap still answers
+        EXPECT_EQ(messages, std::vector<std::string>{"not enough money."});
+    }
+    {
+        SCOPED_TRACE("the balance reaches the price");
+        wallet->AddCurrency(CurrencyType::Money, 1);
+        Step();
+        expectLook({false, "HP 100 \u2192 120", "25"});
+    }
+    {
+        SCOPED_TRACE("bought: nothing left for the next price");
+        panel->ButtonUpgrade(0);
+        expectLook({true, "HP 120 \u2192 145", "50"});
+    }
+    {
+        SCOPED_TRACE("bought up to the last level: nothing for sale, so not disabled");
+        wallet->AddCurrency(CurrencyType::Money, 50);
+        Step();
+        expectLook({false, "HP 120 \u2192 145", "50"});
+        panel->ButtonUpgrade(0);
+        EXPECT_EQ(wallet->GetCurrency(CurrencyType::Money).currValue, 0);
+        expectLook({false, "HP 145", "max. "});
+    }
+}
+
 TEST_F(EconomyUiTest, BarPlaysQueuedSegmentsAndRaisesLevelUpsInOrder)
 {
     Bar* bar = MakeBar(2.0f);

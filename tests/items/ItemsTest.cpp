@@ -264,6 +264,133 @@ TEST_F(ItemsTest, WeaponEquippedIsRaisedOnlyWhenTheWeaponInHandChanges)
     }
 }
 
+TEST_F(ItemsTest, TheEquippedMarkFollowsTheWeaponInHandAndEachSlotShowsItsStats)
+{
+    // A player carrying Free (in hand at start), Blue and Gold, all unlocked.
+    GameObject* playerObj = GameObject::Create("Player");
+    auto* player = playerObj->AddComponent<PlayerController>();
+    for (int i : {0, 1, 2}) {
+        GameObject* gun = GameObject::Create("Gun", &playerObj->transform());
+        gun->SetActive(false);
+        gun->AddComponent<Rifle>()->item = weapons[static_cast<size_t>(i)].get();
+    }
+    player->defaultWeapon = playerObj->transform().GetChild(0)->gameObject().GetComponent<Rifle>();
+    Upgrade health;
+    health.Value = {100.0f};
+    progress->UpgradeConfig.upgrades.push_back(health);
+    game->playerController = player;
+    for (const auto& w : weapons)
+        w->AddCards(w->itemCost);
+    weapons[2]->damage = 12.5f; // shown whole, halves to even
+    weapons[2]->rate = 0.24f;   // 4.17 shots a second
+    weapons[3]->rate = 0.0f;    // bad data shows no rate, not a division by zero
+
+    auto* view = screens[2]->gameObject().AddComponent<InventoryView>();
+    view->slotGrid = &screens[2]->transform();
+    view->slotTemplate = [](platform::Transform& parent) {
+        platform::RectTransform* rt =
+            platform::CreateUiObject("Slot", parent.gameObject().GetComponent<platform::RectTransform>());
+        auto* slot = rt->gameObject().AddComponent<InventoryViewSlot>();
+        slot->statsText = platform::CreateUiObject("Stats", rt)->gameObject().AddComponent<platform::Text>();
+        slot->equippedMark = &platform::CreateUiObject("Equipped", rt)->gameObject();
+        return slot;
+    };
+    Step(2);
+    ASSERT_EQ(view->Slots().size(), 4u);
+    auto slotOf = [&](const char* name) {
+        for (InventoryViewSlot* slot : view->Slots())
+            if (slot->GetItem()->ItemName() == name)
+                return slot;
+        return static_cast<InventoryViewSlot*>(nullptr);
+    };
+    EXPECT_EQ(slotOf("Free")->statsText->text(), "DMG 10 \u00b7 5/s");
+    EXPECT_EQ(slotOf("Gold")->statsText->text(), "DMG 12 \u00b7 4.2/s");
+    EXPECT_EQ(slotOf("Purple")->statsText->text(), "DMG 10 \u00b7 0/s");
+
+    const struct {
+        const char* tap;
+        const char* marked;
+    } taps[] = {
+        {"", "Free"},       // at start: the saved (default) weapon
+        {"Gold", "Gold"},   // the mark moves with the tap
+        {"Blue", "Blue"},   // and again
+        {"Purple", "Blue"}, // unlocked but not carried: the hand keeps Blue
+        {"Free", "Free"},
+    };
+    for (const auto& t : taps) {
+        SCOPED_TRACE(t.tap);
+        if (t.tap[0] != '\0')
+            slotOf(t.tap)->ButtonSelect();
+        ASSERT_NE(player->EquipedWeapon(), nullptr);
+        EXPECT_EQ(player->EquipedWeapon()->Item()->ItemName(), t.marked);
+        for (InventoryViewSlot* slot : view->Slots()) {
+            const bool marked = slot->GetItem()->ItemName() == t.marked;
+            EXPECT_EQ(slot->ShowsEquipped(), marked) << slot->GetItem()->ItemName();
+            EXPECT_EQ(slot->equippedMark->activeSelf(), marked) << slot->GetItem()->ItemName();
+        }
+    }
+}
+
+TEST_F(ItemsTest, ANameShowsItsTranslationAndKeepsItsKey)
+{
+    const struct {
+        const char* itemName;
+        const char* term;
+    } cases[] = {
+        {"Smg", "ITEM_SMG"},
+        {"Flush Cannon", "ITEM_FLUSH_CANNON"},
+        {"  M4 -- a1 ", "ITEM_M4_A1"},
+        {"Ünï", "ITEM_N"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.itemName);
+        ItemResource item;
+        item.itemName = c.itemName;
+        EXPECT_EQ(item.NameTerm(), c.term);
+    }
+    ItemResource smg;
+    smg.itemName = "Smg";
+    EXPECT_EQ(smg.DisplayName(), "SMG"); // the shipped English
+    ItemResource unknown;
+    unknown.itemName = "Plunger";
+    EXPECT_EQ(unknown.DisplayName(), "Plunger") << "a name the table lacks shows as it is";
+
+    // The card shows the translation; the saves and dealing keep the key.
+    weapons[1]->itemName = "Smg";
+    CardUI card;
+    card.itemNameText =
+        platform::CreateUiObject("Name", screens[1])->gameObject().AddComponent<platform::Text>();
+    card.Fill({weapons[1].get(), 2});
+    EXPECT_EQ(card.itemNameText->text(), "SMG");
+    weapons[1]->AddCards(2);
+    EXPECT_EQ(platform::Saves::LoadInt("Card_W:Smg", 0), 2);
+}
+
+TEST_F(ItemsTest, AResourceCardWearsItsOwnLookAndNoRarity)
+{
+    CardUI card;
+    auto text = [this](const char* name) {
+        return platform::CreateUiObject(name, screens[1])->gameObject().AddComponent<platform::Text>();
+    };
+    card.cardBack =
+        platform::CreateUiObject("Back", screens[1])->gameObject().AddComponent<platform::Image>();
+    card.rarityText = text("Rarity");
+    card.itemNameText = text("Name");
+    card.cardCountText = text("Count");
+    card.resourceBackColor = {0.6f, 0.4f, 0.3f, 1.0f};
+    ItemResource scrap;
+    scrap.itemName = "Scrap";
+    scrap.itemRarity = Rarity::Common;
+    card.Fill({&scrap, 1});
+    EXPECT_EQ(card.cardBack->color, card.resourceBackColor);
+    EXPECT_EQ(card.rarityText->text(), "Resource");
+    EXPECT_EQ(card.itemNameText->text(), "Scrap");
+    EXPECT_EQ(card.cardCountText->text(), "x1");
+    card.Fill({weapons[0].get(), 2}); // the same card dealing a weapon next wears its rarity again
+    EXPECT_EQ(card.cardBack->color, database.RarityColor(Rarity::Common));
+    EXPECT_EQ(card.rarityText->text(), "Common");
+}
+
 TEST_F(ItemsTest, ChestButtonsAndBadgesShowTheSavedCountsAtStartUp)
 {
     platform::Saves::SaveInt("CountSimpleBox", 2);

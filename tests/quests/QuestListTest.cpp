@@ -4,6 +4,7 @@
 #include "flow/GameTestKit.h"
 #include "platform/data/DataReader.h"
 #include "platform/data/Localization.h"
+#include "platform/save/SaveStore.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
@@ -36,6 +37,7 @@ protected:
     {
         platform::DataReader terms = platform::DataReader::FromText(
             R"({"language":"en","terms":{"KILL":"Flush a toilet","WIN":"Reach a finish",)"
+            R"("COUNT":"Flush 3 toilets","QUEST_PROGRESS":"{0} {1}/{2}","QUEST_GOALS_JOIN":" + ",)"
             R"("QUEST_COMPLETED":"QUEST COMPLETED"}})",
             "en.json");
         EXPECT_TRUE(platform::Localization::Load(terms)) << terms.Error();
@@ -115,6 +117,42 @@ TEST_F(QuestListTest, ACompletedQuestKeepsItsSlotAndReadsQuestCompleted)
     EXPECT_EQ(TextOf(0), "<size=13>Extra<br><size=11>Reach a finish");
     EXPECT_TRUE(slot->questMark->gameObject().activeSelf()); // an open quest's marks again
     EXPECT_FALSE(slot->completeMark->gameObject().activeSelf());
+}
+
+TEST_F(QuestListTest, ACountingGoalShowsItsProgressAsItCounts)
+{
+    // Three kills, then a finish; the first kill was counted in an earlier run.
+    auto quest = OneGoalQuest("Hunt", "EnemyKilled", "COUNT");
+    auto& kills = static_cast<EventsGoal&>(*quest->Goals[0]);
+    kills.events.resize(3, kills.events[0]);
+    auto finish = std::make_unique<EventsGoal>();
+    finish->Description = "WIN";
+    finish->events.push_back({"LevelWon", false});
+    quest->Goals.push_back(std::move(finish));
+    platform::Saves::SaveInt(Quest::GoalKey("Hunt", 0), 1);
+    AddChain(std::move(quest));
+    Step();
+    const struct {
+        const char* raise;
+        const char* goals;
+    } steps[] = {
+        {"", "Flush 3 toilets 1/3 + Reach a finish"}, // the stored count at once; one raise shows no count
+        {"EnemyKilled", "Flush 3 toilets 2/3 + Reach a finish"},
+        {"Unrelated", "Flush 3 toilets 2/3 + Reach a finish"},
+        {"EnemyKilled", "Flush 3 toilets 3/3 + Reach a finish"},
+        {"EnemyKilled", "Flush 3 toilets 3/3 + Reach a finish"}, // a completed goal counts on, unshown
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.raise);
+        if (step.raise[0] != '\0')
+            EventManager::Instance()->TriggerEvent(step.raise);
+        Step();
+        EXPECT_EQ(TextOf(0), std::string("<size=13>Hunt<br><size=11>") + step.goals);
+    }
+    EventManager::Instance()->TriggerEvent(GameEvents::LEVEL_WON);
+    Step(70);
+    EXPECT_EQ(TextOf(0), "<size=13>Hunt<br><color=#FFC35A><size=11>QUEST COMPLETED")
+        << "the completion's line is not overwritten by the counts";
 }
 
 TEST_F(QuestListTest, TheOldestCompletedQuestGivesItsSlotUp)

@@ -1,7 +1,10 @@
-// The SDL2_mixer output: every clip of the bank rendered once to 16-bit stereo chunks; two reserved
-// channels alternate for the music so that playlists cross-fade.
+// The SDL2_mixer output: every clip of the bank rendered once to stereo chunks; two reserved channels
+// alternate for the music so that playlists cross-fade. The mixer sums in floating point, which has no
+// ceiling, and the limiter on the finished mix keeps every sample under full scale; SDL converts to what
+// the device takes. Where the mixer cannot run in floating point, 16-bit chunks play as they sum.
 
 #include "platform/audio/AudioManager.h"
+#include "platform/audio/Limiter.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/core/Log.h"
 
@@ -16,10 +19,14 @@ namespace platform {
 
 namespace {
 
+/// [Units: full scale] the level of a clip's loudest sample as rendered, a little under full scale
+constexpr float kClipLevel = 32000.0f / 32768.0f;
+
 class SdlAudioOutput final : public AudioOutput {
 public:
     ~SdlAudioOutput() override
     {
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
         for (Mix_Chunk* c : _chunks)
             if (c)
@@ -34,11 +41,19 @@ public:
             Log::Warning("audio: no audio subsystem ({}); playing silently", SDL_GetError());
             return false;
         }
-        if (Mix_OpenAudio(SoundBank::kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+        // No format change allowed: the mixer gets floating point and SDL converts for the device.
+        if (Mix_OpenAudioDevice(SoundBank::kSampleRate, AUDIO_F32SYS, 2, 1024, nullptr, 0) != 0) {
             Log::Warning("audio: no audio device ({}); playing silently", Mix_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&rate, &format, &channels);
+        _float = format == AUDIO_F32SYS && channels == 2;
+        if (!_float)
+            Log::Warning("audio: the mixer runs in format {:#x}, not floating point: no limiter on the mix",
+                         format);
         Mix_AllocateChannels(24);
         Mix_ReserveChannels(2); // 0 and 1: the music
         std::vector<float> mono;
@@ -46,15 +61,26 @@ public:
         _chunks.resize(bank.Clips().size(), nullptr);
         for (size_t i = 0; i < bank.Clips().size(); ++i) {
             bank.Render(static_cast<int>(i), mono);
-            std::vector<int16_t>& pcm = _pcm[i];
-            pcm.resize(mono.size() * 2);
-            for (size_t k = 0; k < mono.size(); ++k) {
-                auto s = static_cast<int16_t>(std::clamp(mono[k], -1.0f, 1.0f) * 32000.0f);
-                pcm[2 * k] = s;
-                pcm[2 * k + 1] = s;
+            std::vector<uint8_t>& pcm = _pcm[i];
+            if (_float) {
+                pcm.resize(mono.size() * 2 * sizeof(float));
+                auto* out = reinterpret_cast<float*>(pcm.data());
+                for (size_t k = 0; k < mono.size(); ++k)
+                    out[2 * k] = out[2 * k + 1] = std::clamp(mono[k], -1.0f, 1.0f) * kClipLevel;
+            } else {
+                pcm.resize(mono.size() * 2 * sizeof(int16_t));
+                auto* out = reinterpret_cast<int16_t*>(pcm.data());
+                for (size_t k = 0; k < mono.size(); ++k)
+                    out[2 * k] = out[2 * k + 1] =
+                        static_cast<int16_t>(std::clamp(mono[k], -1.0f, 1.0f) * kClipLevel * 32768.0f);
             }
-            _chunks[i] = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(pcm.data()),
-                                           static_cast<Uint32>(pcm.size() * sizeof(int16_t)));
+            _chunks[i] = Mix_QuickLoad_RAW(pcm.data(), static_cast<Uint32>(pcm.size()));
+        }
+        if (_float) {
+            Limiter::Def def;
+            def.sampleRate = rate;
+            _limiter = Limiter(def);
+            Mix_SetPostMix(&SdlAudioOutput::LimitMix, this);
         }
         return true;
     }
@@ -99,7 +125,17 @@ public:
     bool IsReal() const override { return true; }
 
 private:
-    std::vector<std::vector<int16_t>> _pcm;
+    /// The mixer's last step, on the audio thread: the finished stereo float mix through the limiter.
+    static void LimitMix(void* self, Uint8* stream, int bytes)
+    {
+        auto* out = static_cast<SdlAudioOutput*>(self);
+        out->_limiter.Process(reinterpret_cast<float*>(stream),
+                              static_cast<size_t>(bytes) / (2 * sizeof(float)));
+    }
+
+    Limiter _limiter;
+    bool _float = false;
+    std::vector<std::vector<uint8_t>> _pcm;
     std::vector<Mix_Chunk*> _chunks;
     int _musicChannel = -1;
 };

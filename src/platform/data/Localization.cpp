@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace platform {
@@ -168,6 +169,27 @@ std::string Localization::Translate(std::string_view term)
 bool Localization::Has(std::string_view term)
 {
     return Current().terms.find(term) != Current().terms.end();
+}
+
+std::string Localization::Decimal(double value, int maxDecimals, int minDecimals)
+{
+    if (!std::isfinite(value))
+        value = 0.0;
+    maxDecimals = std::clamp(maxDecimals, 0, 9);
+    minDecimals = std::clamp(minDecimals, 0, maxDecimals);
+    std::string out = fmt::format("{:.{}f}", value, maxDecimals);
+    if (maxDecimals > 0) {
+        const size_t point = out.find('.');
+        size_t keep = out.size();
+        while (keep > point + 1 + static_cast<size_t>(minDecimals) && out[keep - 1] == '0')
+            --keep;
+        if (keep == point + 1)
+            keep = point; // no decimals left: no point either
+        out.resize(keep);
+    }
+    if (out[0] == '-' && out.find_first_not_of("-0.") == std::string::npos)
+        out.erase(0, 1); // a negative that rounds to zero
+    return out;
 }
 
 const std::string& Localization::CurrentLanguage()

@@ -53,6 +53,10 @@ public:
             return std::string(pattern);
         }
     }
+    /// `value` with at most `maxDecimals` decimals and at least `minDecimals`, trailing zeros dropped in
+    /// between ("1.5", "1.15", "2" or with one kept decimal "2.0"); a point as the separator, whatever the
+    /// machine's locale. Not a number or an infinity shows as "0".
+    static std::string Decimal(double value, int maxDecimals, int minDecimals = 0);
 
 private:
     struct Table {

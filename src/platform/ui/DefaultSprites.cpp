@@ -618,6 +618,28 @@ void PaintDefaultSprites(SpriteAtlas& atlas)
                          {Outline([star](Vector2 p) { return Polygon(p, star); }, 0.0f, kGoldDark),
                           Fill([star](Vector2 p) { return Polygon(p, star) + 4.0f; }, kGold)}});
     }
+    {
+        // A rounded arrowhead pointing right, with a notch at its back: tinted where it is used.
+        static const std::vector<Vector2> arrow = {{16, 18}, {88, 50}, {16, 82}, {34, 50}};
+        auto shape = [](Vector2 p) { return Polygon(p, arrow) - 4.0f; };
+        icons.push_back({"arrow", {Outline(shape, 5.0f, kInk), Fill(shape, kWhite)}});
+    }
+
+    {
+        // Scrap: three broken shards of porcelain and a loose nut; no gold, so it never reads as money.
+        static const std::vector<std::vector<Vector2>> shards = {
+            {{14, 60}, {40, 30}, {52, 52}, {34, 84}},
+            {{50, 22}, {80, 14}, {88, 44}, {62, 50}},
+            {{58, 62}, {90, 58}, {78, 90}, {52, 86}},
+        };
+        std::vector<Layer> layers;
+        for (const std::vector<Vector2>& shard : shards) {
+            layers.push_back(Outline([&shard](Vector2 p) { return Polygon(p, shard); }, 0.0f, 0x8A98A8));
+            layers.push_back(Fill([&shard](Vector2 p) { return Polygon(p, shard) + 4.0f; }, 0xF7F7F2));
+        }
+        layers.push_back(Fill([](Vector2 p) { return Ring(Circle(p, {24, 26}, 9.0f), 4.5f); }, 0x7A8CA3));
+        icons.push_back({"scrap", std::move(layers)});
+    }
 
     constexpr int kIcon = 128;
     for (const Icon& icon : icons) {

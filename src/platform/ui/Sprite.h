@@ -4,7 +4,7 @@
 //
 //   Built-in names: white, panel, bar, circle, soft_circle, ring, coin, gem, chest, chest_ad (the
 //   advertisement chest), pistol, machine_gun, rifle, smg, minigun, sniper, revolver, shotgun, cannon, heart,
-//   sword, coin_stack, lock, sound_on, sound_off, music_on, music_off, hand, star.
+//   sword, coin_stack, scrap, lock, sound_on, sound_off, music_on, music_off, hand, star.
 
 #include "platform/math/Math.h"
 #include "platform/render/DrawList2D.h"

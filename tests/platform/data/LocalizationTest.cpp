@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -119,6 +120,24 @@ TEST_F(LocalizationTest, AKeptTranslationFollowsTheLanguageAndAMissingTermShowsI
 
     Localization::Clear();
     EXPECT_EQ(gained.Get(), "XP_GAINED");
+}
+
+TEST(LocalizationDecimal, DropsTrailingZerosDownToTheKeptDecimals)
+{
+    struct Case {
+        double value;
+        int maxDecimals, minDecimals;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1.5, 2, 0, "1.5"},        {1.15, 2, 0, "1.15"},   {2.0, 2, 0, "2"},          {2.0, 2, 1, "2.0"},
+        {1.0 / 0.24, 1, 0, "4.2"}, {1.0 / 0.2, 1, 0, "5"}, {0.126, 2, 0, "0.13"},     {100.0, 0, 0, "100"},
+        {-0.001, 2, 0, "0"},       {-1.25, 2, 0, "-1.25"}, {std::nan(""), 2, 0, "0"}, {1.75f, 2, 1, "1.75"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(Localization::Decimal(c.value, c.maxDecimals, c.minDecimals), c.expected);
+    }
 }
 
 } // namespace
