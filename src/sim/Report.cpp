@@ -118,11 +118,33 @@ bool WriteSummary(const std::vector<RunOutcome>& outcomes, const std::vector<Lev
             ++through;
     }
     md << "# Balance simulation\n\n";
-    md << o.runs << " runs of up to " << o.levels << " levels, seeds " << o.seed << " to "
-       << o.seed + static_cast<unsigned>(o.runs) - 1 << ", data `" << info.dataDir << "` (hash `"
-       << info.dataHash << "`), " << info.jobs << " at a time, " << Fixed(info.wallSeconds) << " s, "
-       << rows.size() << " levels played ("
-       << Fixed(info.wallSeconds > 0 ? rows.size() / info.wallSeconds : 0) << " levels/s).\n\n";
+    if (o.shard.count > 1) {
+        const std::vector<int> mine = RunsOfShard(o.runs, o.shard);
+        std::string seeds;
+        for (size_t i = 0; i < mine.size(); ++i) {
+            if (mine.size() > 3 && i == 2) { // the first two, then the last
+                seeds += "..., ";
+                i = mine.size() - 1;
+            }
+            seeds +=
+                std::to_string(o.seed + static_cast<unsigned>(mine[i])) + (i + 1 < mine.size() ? ", " : "");
+        }
+        md << "Shard " << o.shard.index << " of " << o.shard.count << ": " << mine.size() << " of " << o.runs
+           << " runs (every run i with i mod " << o.shard.count << " = " << o.shard.index << ") of up to "
+           << o.levels << " levels, seeds " << seeds << ", data `" << info.dataDir << "` (hash `"
+           << info.dataHash << "`), " << info.jobs << " at a time, " << Fixed(info.wallSeconds) << " s, "
+           << rows.size() << " levels played ("
+           << Fixed(info.wallSeconds > 0 ? rows.size() / info.wallSeconds : 0)
+           << " levels/s). `flushpoint simulate --merge` joins the shards.\n\n";
+    } else
+        md << o.runs << " runs of up to " << o.levels << " levels, seeds " << o.seed << " to "
+           << o.seed + static_cast<unsigned>(o.runs) - 1 << ", data `" << info.dataDir << "` (hash `"
+           << info.dataHash << "`), " << info.jobs << " at a time, " << Fixed(info.wallSeconds) << " s, "
+           << rows.size() << " levels played ("
+           << Fixed(info.wallSeconds > 0 ? rows.size() / info.wallSeconds : 0) << " levels/s).\n\n";
+    if (info.mergedShards > 0)
+        md << "Played as " << info.mergedShards << " shards and merged: the time is the longest shard's, "
+           << "the games at a time all the shards' together.\n\n";
     md << "Runs that played all their levels: " << through << "; ended by a loss or a timeout: " << lost
        << "; crashed or hung: " << failed << ".\n\n";
     if (failed > 0) {

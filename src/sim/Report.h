@@ -15,6 +15,7 @@ struct ReportInfo {
     int jobs = 1;
     std::string dataHash;
     std::string dataDir;
+    int mergedShards = 0; ///< the folder joins this many shards' results (0: played here)
 };
 
 /// The statistics of one level over every run that reached it.
@@ -56,7 +57,7 @@ std::vector<std::pair<std::string, int>> WeaponFirstLevels(const std::vector<Lev
 /// Every weapon seen unlocked, ordered by its median unlock level (then by name).
 std::vector<WeaponUnlock> WeaponUnlocks(const std::vector<LevelRow>& rows);
 
-/// Writes levels.csv, summary.md and the charts into info.options.out.
+/// Writes levels.csv, summary.md and the charts into info.options.out; a shard's summary names its share.
 bool WriteResults(const std::vector<RunOutcome>& outcomes, const ReportInfo& info, std::string& error);
 /// Prints the per-level differences of two result folders; false (with the reason on standard error)
 /// when either cannot be read.

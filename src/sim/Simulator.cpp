@@ -1,6 +1,8 @@
 #include "sim/Simulator.h"
 
 #include "sim/Report.h"
+#include "sim/ShardMerge.h"
+#include "sim/SlurmJob.h"
 
 #include "content/GameData.h"
 #include "platform/data/DataHash.h"
@@ -17,6 +19,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <poll.h>
 #include <sched.h>
 #include <sstream>
@@ -87,6 +90,7 @@ std::string SanitizerReport(const fs::path& file)
 }
 
 struct Child {
+    int slot = 0; ///< its place among the shard's runs (the outcomes' index)
     int run = 0;
     unsigned seed = 0;
     pid_t pid = -1;
@@ -302,14 +306,16 @@ std::vector<RunOutcome> RunSimulation(const SimOptions& o)
     const char* base = mkdtemp(tmpl.data());
     const fs::path tempRoot = base ? fs::path(base) : parent / ("flushpoint-sim-" + std::to_string(getpid()));
 
-    std::vector<RunOutcome> outcomes(o.runs);
+    const std::vector<int> runs = RunsOfShard(o.runs, o.shard);
+    const int runCount = static_cast<int>(runs.size());
+    std::vector<RunOutcome> outcomes(runs.size());
     std::vector<Child> running;
-    ProgressBar bar(o.quiet, o.runs, o.levels);
-    int nextRun = 0, runsDone = 0, levelsDone = 0;
+    ProgressBar bar(o.quiet, runCount, o.levels);
+    int nextRun = 0, runsDone = 0, levelsDone = 0; // nextRun: an index into runs
     auto finish = [&](Child& c, int status) {
         ReadRows(c);
         Judge(c, status);
-        outcomes[c.run] = std::move(c.outcome);
+        outcomes[c.slot] = std::move(c.outcome);
         ++runsDone;
         std::error_code rmError;
         fs::remove_all(c.dir, rmError);
@@ -318,20 +324,21 @@ std::vector<RunOutcome> RunSimulation(const SimOptions& o)
     // Ctrl-C reaches the children too (one process group); here it ends the simulation and cleans up.
     auto oldInt = std::signal(SIGINT, OnInterrupt);
     auto oldTerm = std::signal(SIGTERM, OnInterrupt);
-    while (runsDone < o.runs && !g_interrupted) {
-        while (static_cast<int>(running.size()) < jobs && nextRun < o.runs) {
+    while (runsDone < runCount && !g_interrupted) {
+        while (static_cast<int>(running.size()) < jobs && nextRun < runCount) {
             Child c;
-            c.run = nextRun;
-            c.seed = o.seed + static_cast<unsigned>(nextRun);
+            c.slot = nextRun;
+            c.run = runs[static_cast<size_t>(nextRun)];
+            c.seed = o.seed + static_cast<unsigned>(c.run);
             c.outcome.run = c.run;
             c.outcome.seed = c.seed;
-            c.dir = tempRoot / ("run-" + std::to_string(nextRun));
+            c.dir = tempRoot / ("run-" + std::to_string(c.run));
             ++nextRun;
             std::string error;
             if (!Spawn(o, c, error)) {
                 c.outcome.failed = true;
                 c.outcome.reason = error;
-                outcomes[c.run] = std::move(c.outcome);
+                outcomes[c.slot] = std::move(c.outcome);
                 ++runsDone;
                 continue;
             }
@@ -359,7 +366,7 @@ std::vector<RunOutcome> RunSimulation(const SimOptions& o)
             if (done == c.pid) {
                 size_t rowsBefore = c.outcome.rows.size();
                 finish(c, status);
-                levelsDone += static_cast<int>(outcomes[c.run].rows.size() - rowsBefore);
+                levelsDone += static_cast<int>(outcomes[c.slot].rows.size() - rowsBefore);
                 close(c.fd);
                 polls.erase(polls.begin() + static_cast<long>(i));
                 running.erase(running.begin() + static_cast<long>(i));
@@ -409,14 +416,84 @@ int RunSimulateCommand(int argc, char** argv)
                    "wall-clock seconds a level may take before its run "
                    "is killed")
         ->check(CLI::Range(0.5, 86400.0));
+    std::string shard;
+    std::vector<std::string> merge;
+    bool slurm = false;
+    SlurmOptions so;
+    auto* shardOpt =
+        app.add_option("--shard", shard,
+                       "play only shard K of N of the runs: run i (seed S+i) belongs to shard i mod N. 'N' "
+                       "alone takes K from SLURM_ARRAY_TASK_ID, else JOB_COMPLETION_INDEX (an array job's "
+                       "task index). {K} in --out becomes K. The folder gets shard.json for --merge")
+            ->type_name("K/N");
+    auto* mergeOpt = app.add_option("--merge", merge,
+                                    "join shard folders (or folders holding them) into --out: the results of "
+                                    "one simulate of every run")
+                         ->type_name("DIR...")
+                         ->excludes(shardOpt);
+    app.add_flag("--slurm", slurm,
+                 "submit the runs as a Slurm array job of --shards tasks (--jobs cores each, default 1) and "
+                 "a merge job after it, into --out on a file system the nodes share")
+        ->excludes(shardOpt)
+        ->excludes(mergeOpt);
+    app.add_option("--shards", so.shards, "with --slurm: the array's tasks (default 16)")
+        ->check(CLI::Range(1, 100000));
+    app.add_option("--partition", so.partition, "with --slurm: the partition to run in");
+    app.add_option("--time", so.time, "with --slurm: each task's time limit, as sbatch --time takes it");
+    app.add_option("--job-name", so.jobName, "with --slurm: the jobs' name (default flushpoint-sim)");
+    app.add_option("--sbatch-arg", so.sbatchArgs,
+                   "with --slurm: one more option for both sbatch calls, e.g. --sbatch-arg=--account=game "
+                   "(repeatable)");
     app.add_option("--fault", faults, "")->group(""); // test only: SEED:crash, SEED:hang or SEED:report
+    auto usage = [&](const std::string& message) {
+        std::fprintf(stderr, "flushpoint simulate: %s\n\n%s", message.c_str(), app.help().c_str());
+        return 2;
+    };
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "flushpoint simulate: %s\n\n%s", e.what(), app.help().c_str());
-        return 2;
+        return usage(e.what());
+    }
+    if (!shard.empty()) {
+        std::optional<Shard> parsed = ParseShard(shard, ShardIndexFromEnvironment());
+        if (!parsed)
+            return usage(
+                "--shard: expected K/N with 0 <= K < N, or N with the index in SLURM_ARRAY_TASK_ID or "
+                "JOB_COMPLETION_INDEX; got '" +
+                shard + "'" +
+                (shard.find('/') == std::string::npos && !ShardIndexFromEnvironment() ? " and neither is set"
+                                                                                      : ""));
+        if (parsed->count > o.runs)
+            return usage("--shard: " + std::to_string(parsed->count) + " shards of " +
+                         std::to_string(o.runs) + " runs would leave shards without a run");
+        o.shard = *parsed;
+        for (size_t at; (at = o.out.find("{K}")) != std::string::npos;)
+            o.out.replace(at, 3, std::to_string(o.shard.index));
+    }
+    const bool slurmOnly = app.count("--shards") || app.count("--partition") || app.count("--time") ||
+                           app.count("--job-name") || app.count("--sbatch-arg");
+    if (slurmOnly && !slurm)
+        return usage("--shards, --partition, --time, --job-name and --sbatch-arg go with --slurm");
+    if (slurm && so.shards > o.runs)
+        return usage("--shards: " + std::to_string(so.shards) + " tasks of " + std::to_string(o.runs) +
+                     " runs would leave tasks without a run");
+    if (!merge.empty()) {
+        if (!app.count("--out"))
+            return usage("--merge needs --out, the folder for the merged results");
+        MergeOutcome m = MergeShards(merge, o.out);
+        if (!m.error.empty()) {
+            std::fprintf(stderr, "flushpoint simulate: --merge: %s\n", m.error.c_str());
+            return m.refused ? 2 : 1;
+        }
+        if (!o.quiet)
+            std::fprintf(
+                stderr,
+                "merged %d shards into %s/levels.csv, summary.md and the charts (%d of %d runs played "
+                "through)\n",
+                m.shards, o.out.c_str(), m.runs - m.failedRuns, m.runs);
+        return m.failedRuns > 0 ? 1 : 0;
     }
     for (const std::string& f : faults) {
         unsigned seed = 0;
@@ -444,7 +521,27 @@ int RunSimulateCommand(int argc, char** argv)
     }
     if (!o.data.empty())
         o.data = fs::absolute(o.data).string();
+    if (slurm) {
+        so.cpusPerTask = o.jobs > 0 ? o.jobs : 1;
+        SlurmSubmission sub;
+        if (!SubmitSlurm(o, so, sub, error)) {
+            std::fprintf(stderr, "flushpoint simulate: --slurm: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("shards: job %s, array 0-%d (%d tasks, %d %s each), logs in %s/shard-K.log\n",
+                    sub.shardsJob.c_str(), so.shards - 1, so.shards, so.cpusPerTask,
+                    so.cpusPerTask == 1 ? "core" : "cores", sub.scriptsDir.c_str());
+        std::printf("merge: job %s, after every shard succeeded; log in %s/merge.log\n", sub.mergeJob.c_str(),
+                    sub.scriptsDir.c_str());
+        std::printf("results: %s (levels.csv, summary.md, the charts); the shards' folders in %s\n",
+                    sub.out.c_str(), sub.shardsDir.c_str());
+        return 0;
+    }
+    const bool sharded = o.shard.count > 1 || !shard.empty();
     std::error_code ec;
+    // A shard.json left from an earlier submission would pass this shard's results off as finished.
+    if (sharded)
+        fs::remove(fs::path(o.out) / "shard.json", ec);
     fs::create_directories(o.out, ec);
     if (o.record)
         fs::create_directories(fs::path(o.out) / "replays", ec);
@@ -464,8 +561,8 @@ int RunSimulateCommand(int argc, char** argv)
     ReportInfo info;
     info.options = o;
     info.wallSeconds = wall;
-    info.jobs =
-        std::min(o.jobs > 0 ? o.jobs : CoresAvailable(), std::max(1, o.runs)); // as many as ran at once
+    info.jobs = std::min(o.jobs > 0 ? o.jobs : CoresAvailable(),
+                         std::max(1, static_cast<int>(outcomes.size()))); // as many as ran at once
     info.dataHash = platform::HashDataDirectory(platform::AssetPath("data"));
     info.dataDir = o.data.empty() ? std::string("assets/data") : o.data;
     int failed = 0;
@@ -479,7 +576,34 @@ int RunSimulateCommand(int argc, char** argv)
         std::fprintf(stderr, "flushpoint simulate: %s\n", error.c_str());
         return 1;
     }
-    if (!o.quiet)
+    const int played = static_cast<int>(outcomes.size());
+    if (sharded) {
+        // Written last: its presence says the shard's results are complete.
+        ShardManifest m;
+        m.runs = o.runs;
+        m.levels = o.levels;
+        m.seed = o.seed;
+        m.shard = o.shard;
+        m.keepGoing = o.keepGoing;
+        m.record = o.record;
+        m.dataHash = info.dataHash;
+        m.dataDir = info.dataDir;
+        m.jobs = info.jobs;
+        m.wallSeconds = wall;
+        for (const RunOutcome& r : outcomes)
+            if (r.failed)
+                m.failed.push_back({r.run, r.seed, r.reason});
+        if (!WriteShardManifest(o.out, m, error)) {
+            std::fprintf(stderr, "flushpoint simulate: %s\n", error.c_str());
+            return 1;
+        }
+        if (!o.quiet)
+            std::fprintf(
+                stderr,
+                "wrote %s/levels.csv, summary.md, the charts and shard.json (shard %d of %d: %d of %d "
+                "runs played through)\n",
+                o.out.c_str(), o.shard.index, o.shard.count, played - failed, played);
+    } else if (!o.quiet)
         std::fprintf(stderr,
                      "wrote %s/levels.csv, summary.md and the charts (%d of %d runs played through)\n",
                      o.out.c_str(), o.runs - failed, o.runs);

@@ -4,9 +4,15 @@
 // of this executable (so a crash or a hang ends one run, not the simulation), J at a time, and writes
 // levels.csv, summary.md and the charts into DIR. `simulate --compare A B` prints the differences of two
 // result folders.
+//
+// Beyond one machine: `--shard K/N` plays only shard K's share of the runs (sim/ShardManifest.h) and adds
+// shard.json to its folder; `--merge DIR... --out DIR` joins the shards' folders into the results one
+// `simulate` of every run writes; `--slurm` submits the shards as a Slurm array job and the merge as a job
+// that waits for it (sim/SlurmJob.h).
 
 #include "sim/LevelRow.h"
 #include "sim/LevelRows.h"
+#include "sim/ShardManifest.h"
 
 #include <map>
 #include <string>
@@ -25,6 +31,7 @@ struct SimOptions {
     bool record = false;        ///< each run's input recording into out/replays/seed-S.fpr
     bool keepGoing = false;     ///< a run plays on after a loss (the scene starts again) up to `levels`
     double levelTimeout = 60.0; ///< [Units: s, wall clock] a run with no level end for this long is killed
+    Shard shard;                ///< the share of the runs this process plays; 0/1: all of them
     std::map<unsigned, Fault> faults; ///< test only: seeds whose game crashes or hangs on purpose
 };
 
@@ -50,8 +57,8 @@ struct Progress {
 /// "[##########----------]  50 %  8/16 runs  240 levels  41.0 levels/s  0:06 left".
 std::string FormatProgress(const Progress& p, int width = 24);
 
-/// Plays the runs and returns their outcomes in run order (none when interrupted by SIGINT or SIGTERM);
-/// progress goes to standard error unless quiet.
+/// Plays the runs of options.shard and returns their outcomes in run order (none when interrupted by SIGINT
+/// or SIGTERM); progress goes to standard error unless quiet.
 std::vector<RunOutcome> RunSimulation(const SimOptions& options);
 /// The `simulate` command: argv[0] is "simulate". Returns the exit code (0 all runs played, 1 a run
 /// failed or an output could not be written, 2 bad arguments or bad data, 130 interrupted).

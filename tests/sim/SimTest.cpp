@@ -3,6 +3,7 @@
 // reaches 100 %, a crashing and a hanging run are reported with their seeds while the others finish, bad
 // data stops the simulation, and a recorded bot run replays to the same analytics lines and saves.
 
+#include "GameProcess.h"
 #include "sim/LevelRow.h"
 #include "sim/Plot.h"
 #include "sim/Report.h"
@@ -288,55 +289,6 @@ TEST(DataHashTest, ChangesWithAnyByteOrNameOfTheData)
     EXPECT_NE(platform::HashDataDirectory(dir.string()), changed);
     fs::remove_all(dir);
 }
-
-namespace {
-
-#ifdef FP_GAME_BINARY
-struct Result {
-    int status = -1;
-    std::string output; ///< standard output and standard error together
-};
-
-Result RunGame(const std::string& args)
-{
-    Result r;
-    std::string cmd = std::string("'") + FP_GAME_BINARY + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.output.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    return r;
-}
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct TempDir {
-    TempDir()
-    {
-        char tmpl[] = "/tmp/fp-simtest-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
-#endif
-
-} // namespace
 
 #ifdef FP_GAME_BINARY
 
