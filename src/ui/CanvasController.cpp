@@ -15,6 +15,8 @@
 #include "ui/CanvasMessage.h"
 #include "ui/DamageText.h"
 #include "ui/HealthBar.h"
+#include "ui/LevelCompletePanel.h"
+#include "ui/PausePanel.h"
 #include "ui/UiTerms.h"
 
 #include <cmath>
@@ -174,9 +176,16 @@ void CanvasController::Initialize()
             _wallet->OnNotEnoughCurrencyEvent.Add(this, &CanvasController::NotEnoughCurrency);
         if ((_progress = PlayerManager::instance))
             _progress->OnNothingDealtEvent.Add(this, &CanvasController::NothingDealt);
+        GameController::instance->OnLevelCompleteEvent.Add(this, &CanvasController::LevelCompleted);
+        if (levelCompletePanel)
+            levelCompletePanel->OnClosedEvent.Add(this, &CanvasController::LevelCompleteClosed);
     }
     if (losePanel)
         losePanel->gameObject().SetActive(false);
+    if (levelCompletePanel && levelCompletePanel->group)
+        levelCompletePanel->group->gameObject().SetActive(false);
+    if (pausePanel && GameController::instance)
+        pausePanel->Initialize();
     if (_prewarmed)
         return;
     _prewarmed = true;
@@ -195,6 +204,9 @@ void CanvasController::OnDestroy()
 {
     if (_subscribed && GameController::instance) {
         GameController::instance->OnChangedGameState.Remove(this, &CanvasController::GameStateChanged);
+        GameController::instance->OnLevelCompleteEvent.Remove(this, &CanvasController::LevelCompleted);
+        if (levelCompletePanel)
+            levelCompletePanel->OnClosedEvent.Remove(this, &CanvasController::LevelCompleteClosed);
         // The managers live on the controller's side of the scene and leave with it.
         if (_wallet && GameController::instance->currencyManager == _wallet)
             _wallet->OnNotEnoughCurrencyEvent.Remove(this, &CanvasController::NotEnoughCurrency);
@@ -256,9 +268,30 @@ void CanvasController::ChangeLayout(LayoutType layout)
 
 void CanvasController::GameStateChanged(GameState state)
 {
-    if (state == GameState::Game)
+    if (state == GameState::Game) {
         ChangeLayout(LayoutType::Gameplay);
-    else if (state == GameState::Menu)
+    } else if (state == GameState::Menu) {
+        if (_levelCompletePending) {
+            // The play screen goes; the menu waits under the level's results until they are tapped away.
+            _levelCompletePending = false;
+            ChangeLayout(LayoutType::None);
+            return;
+        }
+        ChangeLayout(LayoutType::Menu);
+    }
+}
+
+void CanvasController::LevelCompleted(const LevelSummary& summary)
+{
+    if (!levelCompletePanel)
+        return;
+    _levelCompletePending = true;
+    levelCompletePanel->Show(summary);
+}
+
+void CanvasController::LevelCompleteClosed()
+{
+    if (GameController::instance && GameController::instance->CurrentGameState() == GameState::Menu)
         ChangeLayout(LayoutType::Menu);
 }
 

@@ -31,8 +31,11 @@ class CanvasMessage;
 class CurrencyManager;
 class HpBar;
 class ITargetable;
+class LevelCompletePanel;
+class PausePanel;
 class PlayerManager;
 struct Layout;
+struct LevelSummary;
 enum class DamageTextType : int32_t;
 
 /// One panel of a screen and its two animations. The assets are shared; the part plays its own copies.
@@ -105,9 +108,13 @@ public:
     const platform::Template* worldSpaceHpBarTemplate = nullptr; ///< pooled enemy health bar (may be null)
     platform::Transform* indicatorCanvas = nullptr;              ///< parent of health bars and damage numbers
     const platform::Template* damageTextTemplate = nullptr;      ///< pooled damage number (may be null)
+    /// Shown instead of the menu after a won level until tapped away (may be null: straight to the menu)
+    LevelCompletePanel* levelCompletePanel = nullptr;
+    PausePanel* pausePanel = nullptr; ///< the pause button, back key and panel (may be null)
 
-    /// Prepares the layouts, shows the default one, subscribes to the game state and to the economy's
-    /// messages (a balance too short, a chest with nothing left to deal), hides the lose panel.
+    /// Prepares the layouts, shows the default one, subscribes to the game state, the level's end and the
+    /// economy's messages (a balance too short, a chest with nothing left to deal), hides the lose panel and
+    /// prepares the pause panel.
     void Initialize();
     LayoutType CurrentLayout() const { return _currLayout; }
     LayoutType PreviousLayout() const { return _previousLayout; }
@@ -138,6 +145,8 @@ protected:
 private:
     void ChangeLayout(LayoutType layout);
     void GameStateChanged(GameState state);
+    void LevelCompleted(const LevelSummary& summary);
+    void LevelCompleteClosed();
     void NotEnoughCurrency(CurrencyType type);
     void NothingDealt();
 
@@ -148,6 +157,7 @@ private:
     PlayerManager* _progress = nullptr; ///< whose empty openings this canvas reports
     bool _prewarmed = false;
     bool _restartPending = false;
+    bool _levelCompletePending = false; ///< the coming return to the menu is a win: the panel goes first
 };
 
 } // namespace game

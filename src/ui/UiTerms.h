@@ -18,6 +18,20 @@ inline constexpr std::string_view kLoseTitle = "LOSE_TITLE";
 inline constexpr std::string_view kLoseHint = "LOSE_HINT";
 inline constexpr std::string_view kRestart = "UI_RESTART";
 
+// Level-complete panel
+inline constexpr std::string_view kLevelCompleteTitle = "LEVEL_COMPLETE_TITLE";
+inline constexpr std::string_view kLevelCompleteKills = "LEVEL_COMPLETE_KILLS";
+inline constexpr std::string_view kLevelCompleteCoins = "LEVEL_COMPLETE_COINS";
+inline constexpr std::string_view kLevelCompleteExperience = "LEVEL_COMPLETE_EXPERIENCE";
+inline constexpr std::string_view kLevelCompleteTime = "LEVEL_COMPLETE_TIME";
+inline constexpr std::string_view kLevelCompleteTapToContinue = "LEVEL_COMPLETE_TAP_TO_CONTINUE";
+
+// Pause panel
+inline constexpr std::string_view kPauseTitle = "PAUSE_TITLE";
+inline constexpr std::string_view kPauseResume = "PAUSE_RESUME";
+inline constexpr std::string_view kPauseMusic = "PAUSE_MUSIC";
+inline constexpr std::string_view kPauseSound = "PAUSE_SOUND";
+
 // Experience bar
 inline constexpr std::string_view kXpLevel = "XP_LEVEL";   ///< "{0}": the player's level
 inline constexpr std::string_view kXpGained = "XP_GAINED"; ///< "{0}": experience just earned
@@ -69,6 +83,16 @@ inline constexpr std::string_view kAll[] = {
     kLoseTitle,
     kLoseHint,
     kRestart,
+    kLevelCompleteTitle,
+    kLevelCompleteKills,
+    kLevelCompleteCoins,
+    kLevelCompleteExperience,
+    kLevelCompleteTime,
+    kLevelCompleteTapToContinue,
+    kPauseTitle,
+    kPauseResume,
+    kPauseMusic,
+    kPauseSound,
     kXpLevel,
     kXpGained,
     kUpgradeHealth,
