@@ -71,6 +71,10 @@ void GameController::Awake()
     // The wrapper binds its cached counters (and TimeGame) to the running engine on first use and clears
     // them then; bind now so a TimeGame set before the first report is not wiped by that report.
     (void)AppMetricaWrapper::LevelNumber();
+    // Others set the time scale too (the social SDK sets 1 when the app shows again, at the end of a frame):
+    // a pause outlasts them. Last of the frame's end, so the next frame starts still frozen.
+    if (platform::Engine* engine = platform::Engine::Current())
+        _pauseHook = engine->AddHook(platform::Phase::EndOfFrame, [this] { HoldPause(); }, 1 << 20);
     _enemyList.clear();
     _enemyList.reserve(64);
     _candidates.reserve(64);
@@ -86,6 +90,9 @@ void GameController::Start()
 
 void GameController::OnDestroy()
 {
+    if (platform::Engine* engine = platform::Engine::Current(); engine && _pauseHook >= 0)
+        engine->RemoveHook(_pauseHook);
+    _pauseHook = -1;
     if (PlayerManager::instance)
         PlayerManager::instance->OnGainedExperienceEvent.Remove(this, &GameController::GainedExperience);
     // A scene going away while paused must not leave the next one frozen.
@@ -268,10 +275,8 @@ void GameController::Resume()
     OnPauseChangedEvent.Raise(false);
 }
 
-void GameController::LateUpdate()
+void GameController::HoldPause()
 {
-    // Others set the time scale too (the social SDK sets 1 when the app shows again): a pause outlasts them.
-    // LateUpdate comes after every hook of the frame, so the next frame starts still frozen.
     if (_isPaused && platform::Time::timeScale() != 0.0f)
         platform::Time::SetTimeScale(0.0f);
 }

@@ -122,8 +122,6 @@ protected:
     void Start() override;
     /// While a level runs, refreshes the stored exit time once per whole second of engine time.
     void Update() override;
-    /// While paused, holds the time scale at 0 for the next frame.
-    void LateUpdate() override;
     void OnDestroy() override;
     /// A focus loss stores the exit time and, in play, pauses: the level waits for the player's return.
     void OnApplicationFocus(bool hasFocus) override;
@@ -153,11 +151,13 @@ private:
     std::vector<Candidate> _candidates; ///< scratch of the nearest-enemy query (capacity kept)
     bool _isPaused = false;
     float _resumeTimeScale = 1.0f; ///< the time scale to go back to at Resume
+    int _pauseHook = -1;           ///< the engine's end-of-frame hook that holds a pause; -1: none
     int _levelKills = 0;           ///< enemies removed dead while the level runs
     int _levelMoneyStart = 0;      ///< the money balance when the level started
     int _levelExperience = 0;      ///< experience gained while the level runs
     float _levelEndTime = -1.0f;   ///< [Units: s] engine time at the last level's end; -1 while it runs
     void GainedExperience(int amount);
+    void HoldPause();
 };
 
 } // namespace game
