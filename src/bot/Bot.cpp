@@ -361,7 +361,9 @@ void Bot::Update()
                 _resultsWait = resultsDelayFrames;
             if (_resultsWait-- == 0) {
                 _resultsWait = -1;
-                TapButton(results->button);
+                // No pause after this tap: the menu's own show animation is what the next look waits for.
+                const Vector3 at = results->button->transform().position();
+                Tap({at.x, at.y});
             }
             return;
         }

@@ -74,7 +74,8 @@ void GameController::Awake()
     // Others set the time scale too (the social SDK sets 1 when the app shows again, at the end of a frame):
     // a pause outlasts them. Last of the frame's end, so the next frame starts still frozen.
     if (platform::Engine* engine = platform::Engine::Current())
-        _pauseHook = engine->AddHook(platform::Phase::EndOfFrame, [this] { HoldPause(); }, 1 << 20);
+        _pauseHook = engine->AddHook(
+            platform::Phase::EndOfFrame, [this] { HoldPause(); }, 1 << 20);
     _enemyList.clear();
     _enemyList.reserve(64);
     _candidates.reserve(64);

@@ -64,8 +64,8 @@ public:
 
     /// Raised after each effective state change with the new state; listeners run in subscription order.
     platform::Event<GameState> OnChangedGameState;
-    /// Raised by EndLevel with what the level earned, just before the state returns to the menu (so the
-    /// canvas knows that this return is a win); the analytics and saves of the win are not moved by it.
+    /// Raised by EndLevel with what the level earned, just before the state returns to the menu; the
+    /// analytics and saves of the win are not moved by it.
     platform::Event<const LevelSummary&> OnLevelCompleteEvent;
     /// Raised when play stops (true) or goes on again (false).
     platform::Event<bool> OnPauseChangedEvent;

@@ -177,8 +177,6 @@ void CanvasController::Initialize()
         if ((_progress = PlayerManager::instance))
             _progress->OnNothingDealtEvent.Add(this, &CanvasController::NothingDealt);
         GameController::instance->OnLevelCompleteEvent.Add(this, &CanvasController::LevelCompleted);
-        if (levelCompletePanel)
-            levelCompletePanel->OnClosedEvent.Add(this, &CanvasController::LevelCompleteClosed);
     }
     if (losePanel)
         losePanel->gameObject().SetActive(false);
@@ -205,8 +203,6 @@ void CanvasController::OnDestroy()
     if (_subscribed && GameController::instance) {
         GameController::instance->OnChangedGameState.Remove(this, &CanvasController::GameStateChanged);
         GameController::instance->OnLevelCompleteEvent.Remove(this, &CanvasController::LevelCompleted);
-        if (levelCompletePanel)
-            levelCompletePanel->OnClosedEvent.Remove(this, &CanvasController::LevelCompleteClosed);
         // The managers live on the controller's side of the scene and leave with it.
         if (_wallet && GameController::instance->currencyManager == _wallet)
             _wallet->OnNotEnoughCurrencyEvent.Remove(this, &CanvasController::NotEnoughCurrency);
@@ -268,31 +264,18 @@ void CanvasController::ChangeLayout(LayoutType layout)
 
 void CanvasController::GameStateChanged(GameState state)
 {
-    if (state == GameState::Game) {
+    if (state == GameState::Game)
         ChangeLayout(LayoutType::Gameplay);
-    } else if (state == GameState::Menu) {
-        if (_levelCompletePending) {
-            // The play screen goes; the menu waits under the level's results until they are tapped away.
-            _levelCompletePending = false;
-            ChangeLayout(LayoutType::None);
-            return;
-        }
+    else if (state == GameState::Menu)
         ChangeLayout(LayoutType::Menu);
-    }
 }
 
 void CanvasController::LevelCompleted(const LevelSummary& summary)
 {
-    if (!levelCompletePanel)
-        return;
-    _levelCompletePending = true;
-    levelCompletePanel->Show(summary);
-}
-
-void CanvasController::LevelCompleteClosed()
-{
-    if (GameController::instance && GameController::instance->CurrentGameState() == GameState::Menu)
-        ChangeLayout(LayoutType::Menu);
+    // Over the menu, which comes in under it as always: the results take every tap until one closes them,
+    // and the menu is settled by then.
+    if (levelCompletePanel)
+        levelCompletePanel->Show(summary);
 }
 
 void CanvasController::JoystickSetActive(bool value)

@@ -108,7 +108,7 @@ public:
     const platform::Template* worldSpaceHpBarTemplate = nullptr; ///< pooled enemy health bar (may be null)
     platform::Transform* indicatorCanvas = nullptr;              ///< parent of health bars and damage numbers
     const platform::Template* damageTextTemplate = nullptr;      ///< pooled damage number (may be null)
-    /// Shown instead of the menu after a won level until tapped away (may be null: straight to the menu)
+    /// Over the menu after a won level, taking every tap until one closes it (may be null: none)
     LevelCompletePanel* levelCompletePanel = nullptr;
     PausePanel* pausePanel = nullptr; ///< the pause button, back key and panel (may be null)
 
@@ -146,7 +146,6 @@ private:
     void ChangeLayout(LayoutType layout);
     void GameStateChanged(GameState state);
     void LevelCompleted(const LevelSummary& summary);
-    void LevelCompleteClosed();
     void NotEnoughCurrency(CurrencyType type);
     void NothingDealt();
 
@@ -157,7 +156,6 @@ private:
     PlayerManager* _progress = nullptr; ///< whose empty openings this canvas reports
     bool _prewarmed = false;
     bool _restartPending = false;
-    bool _levelCompletePending = false; ///< the coming return to the menu is a win: the panel goes first
 };
 
 } // namespace game

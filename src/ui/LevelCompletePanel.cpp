@@ -71,7 +71,6 @@ void LevelCompletePanel::Close()
     }
     if (platform::AudioManager* audio = platform::AudioManager::Current())
         audio->PlaySound("ClickButton", {}, 1.0f, 0.0f);
-    OnClosedEvent.Raise();
 }
 
 } // namespace game

@@ -1,8 +1,8 @@
 #pragma once
-// The panel between a won level and the menu: what the level earned, until the player taps it away.
+// The panel between a won level and the menu: what the level earned, over the menu until the player taps it
+// away.
 
 #include "platform/core/Component.h"
-#include "platform/core/Event.h"
 
 namespace platform {
 class Button;
@@ -14,8 +14,8 @@ namespace game {
 
 struct LevelSummary;
 
-/// "LEVEL COMPLETE" with the level's kills, coins, experience and time. The whole panel is one button: a
-/// tap anywhere closes it (the first tap only), and the canvas then shows the menu.
+/// "LEVEL COMPLETE" with the level's kills, coins, experience and time, over the menu. The whole panel is
+/// one button: a tap anywhere closes it (the first tap only) and leaves the menu to the player.
 class LevelCompletePanel final : public platform::Component {
 public:
     platform::CanvasGroup* group = nullptr; ///< the panel; inactive while hidden
@@ -25,12 +25,9 @@ public:
     platform::Text* experienceText = nullptr;
     platform::Text* timeText = nullptr;
 
-    /// Raised once per showing, when the player has tapped the panel away.
-    platform::Event<> OnClosedEvent;
-
     /// Fills in the numbers and fades the panel in over 0.25 s (game time: the menu's clock runs).
     void Show(const LevelSummary& summary);
-    /// Hides the panel at once and raises OnClosedEvent; nothing when it is not shown.
+    /// Hides the panel at once; nothing when it is not shown.
     void Close();
     bool IsShown() const { return _shown; }
 

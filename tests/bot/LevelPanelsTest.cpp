@@ -115,13 +115,13 @@ TEST_F(LevelPanels, AWonLevelShowsItsResultsUntilTappedAwayAndItsReportsAndSaves
     }
     ASSERT_EQ(bot->LevelsFinished(), 1);
     // In the frame of the finish: the win is reported, the level counter saved, and the results are up
-    // instead of the menu.
+    // over the menu.
     std::vector<std::string> atFinish = Events();
     ASSERT_FALSE(atFinish.empty());
     EXPECT_EQ(atFinish.back(), "level_finish win");
     EXPECT_EQ(Saves::LoadInt(game::LevelGenerator::KEY_SAVE_LEVEL, 0), 1);
     EXPECT_TRUE(ui.levelCompletePanel->IsShown());
-    EXPECT_EQ(canvas->CurrentLayout(), game::LayoutType::None);
+    EXPECT_EQ(canvas->CurrentLayout(), game::LayoutType::Menu);
     const game::LevelSummary summary = Game().CurrentLevelSummary();
     EXPECT_GT(summary.kills, 0);
     EXPECT_TRUE(Game().EnemyList().empty()) << "every enemy of the level is dead at its end";
@@ -134,7 +134,6 @@ TEST_F(LevelPanels, AWonLevelShowsItsResultsUntilTappedAwayAndItsReportsAndSaves
     const int levelSaved = Saves::LoadInt(game::LevelGenerator::KEY_SAVE_LEVEL, 0);
     int shownFrames = 0;
     while (ui.levelCompletePanel->IsShown() && shownFrames < 400) {
-        EXPECT_NE(canvas->CurrentLayout(), game::LayoutType::Menu);
         Step(1);
         ++shownFrames;
     }
@@ -149,17 +148,28 @@ TEST_F(LevelPanels, AWonLevelShowsItsResultsUntilTappedAwayAndItsReportsAndSaves
     EXPECT_EQ(Game().CurrentLevelSummary().seconds, summary.seconds);
 }
 
-TEST_F(LevelPanels, TheBackKeyClosesTheResults)
+TEST_F(LevelPanels, TheResultsTakeTheTapMeantForPlayAndTheBackKeyClosesThemToo)
 {
-    Build(100000); // the bot would look at them for ever
+    game::Bot* bot = Build(100000); // the bot would look at them for ever
     game::GameSceneHandles& ui = game::SceneHandles();
-    for (int i = 0; i < 4000 && !ui.levelCompletePanel->IsShown(); ++i)
-        Step(1);
-    ASSERT_TRUE(ui.levelCompletePanel->IsShown());
-    PressBack();
-    EXPECT_FALSE(ui.levelCompletePanel->IsShown());
-    EXPECT_EQ(Game().canvasController->CurrentLayout(), game::LayoutType::Menu);
-    EXPECT_FALSE(Game().IsPaused()) << "the back key in the menu pauses nothing";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "a tap on PLAY" : "the back key");
+        for (int i = 0; i < 4000 && !ui.levelCompletePanel->IsShown(); ++i)
+            Step(1);
+        ASSERT_TRUE(ui.levelCompletePanel->IsShown());
+        Step(60); // the menu has settled under the results
+        bot->SetEnabled(false);
+        if (round == 0) {
+            Tap(ui.startButton);
+            Step(2);
+        } else {
+            PressBack();
+        }
+        EXPECT_FALSE(ui.levelCompletePanel->IsShown());
+        EXPECT_EQ(Game().CurrentGameState(), game::GameState::Menu) << "the tap only closed the results";
+        EXPECT_FALSE(Game().IsPaused()) << "the back key in the menu pauses nothing";
+        bot->SetEnabled(true);
+    }
 }
 
 TEST_F(LevelPanels, PauseStopsTheLevelThroughFocusChangesAndResumeGoesOnWhereItStood)
