@@ -65,6 +65,8 @@ std::string NoDisplayRun(platform::AppOptions& options)
         gBot.levels = kNoDisplayLevels;
     options.headless = true;
     options.fixedDt = true;
+    if (!options.network)
+        options.network = true; // as for every bot run (afterParse ran before the bot was chosen here)
     return fmt::format(
         "no display found: the bot plays {} level{} headless instead (--headless chooses this; "
         "--help lists more)",
@@ -260,6 +262,11 @@ int main(int argc, char** argv)
     platform::GameHooks hooks;
     hooks.addOptions = AddOptions;
     hooks.noDisplayRun = NoDisplayRun;
+    hooks.afterParse = [](platform::AppOptions& options) {
+        // The bot's runs are the same on every machine: its network is up unless --network says otherwise.
+        if (gBot.bot && !options.network)
+            options.network = true;
+    };
     hooks.setUp = SetUp;
     hooks.finish = Finish;
     hooks.screenshotMoment = [](platform::Engine& engine) {

@@ -71,6 +71,7 @@ if (typeof module === 'object' && module.exports) {
 
 function startFlushpointPage() {
     const LOCK_NAME = 'flushpoint-save';
+    const LOCK_PATIENCE_MS = 1500; // how long a page waits for a lock another page is letting go of
     const SAVE_DIR = '/save';
     const PERSIST_EVERY_MS = 1000;
 
@@ -425,15 +426,22 @@ function startFlushpointPage() {
     }
 
     if (navigator.locks && navigator.locks.request) {
-        navigator.locks.request(LOCK_NAME, {ifAvailable: true}, (lock) => {
-            if (!lock) {
-                console.log('flushpoint: the game is open elsewhere');
-                showMessage('Flushpoint is already open in another tab or window. Close it there to play here.', '', false);
-                return undefined;
-            }
+        // A reload or a tab just closed lets go of the lock a moment after this page asks for it, so
+        // the page waits a little before it calls the game open elsewhere.
+        const patience = new AbortController();
+        const giveUp = setTimeout(() => patience.abort(), LOCK_PATIENCE_MS);
+        navigator.locks.request(LOCK_NAME, {signal: patience.signal}, () => {
+            clearTimeout(giveUp);
             start();
             return new Promise(() => {}); // held for the page's life
-        }).catch((err) => fail('cannot take the save lock: ' + describe(err)));
+        }).catch((err) => {
+            if (err && err.name === 'AbortError') {
+                console.log('flushpoint: the game is open elsewhere');
+                showMessage('Flushpoint is already open in another tab or window. Close it there to play here.', '', false);
+                return;
+            }
+            fail('cannot take the save lock: ' + describe(err));
+        });
     } else {
         start();
     }

@@ -180,7 +180,8 @@ bool LoadWeaponData(const DataReader& reader, std::vector<WeaponData>& out)
         std::string type = n.String("weaponType");
         if (reader.Ok() && !ParseWeaponType(type, it.weaponType))
             n.Fail("weaponType", "expected \"None\", \"Pistol\", \"Machine\" or \"Sniper\"");
-        it.damage = n.Float("damage", 0.0f);
+        // A weapon that takes nothing could never clear a level once equipped.
+        it.damage = n.Float("damage", 0.01f, 100000.0f);
         it.rate = n.Float("rate", 0.01f);
         it.ShotAudio = SoundGroup(n, "ShotAudio");
         it.ItemId = static_cast<int>(i);
@@ -254,10 +255,12 @@ bool LoadItemCatalogue(const DataReader& reader, GameData& data)
 bool LoadPickupData(const DataReader& reader, GameData& data)
 {
     DataNode coin = reader.Root().Object("coin");
-    data.pickups.coinValue = coin.Int("value", 0);
+    // A level drops dozens of coins and orbs: far above these tops a balance would reach its bound in a
+    // few levels and every gain would pass levels by the hundred.
+    data.pickups.coinValue = coin.Int("value", 0, 10000);
     data.pickups.coinSound = SoundGroup(coin, "sound");
     DataNode orb = reader.Root().Object("experience");
-    data.pickups.experienceXp = orb.Int("xp", 0);
+    data.pickups.experienceXp = orb.Int("xp", 0, 10000);
     data.pickups.experienceSound = SoundGroup(orb, "sound");
     DataNode loot = reader.Root().Object("loot");
     auto table = [&](const char* enemy, LootData& out) {

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -25,8 +26,20 @@ std::string Currency::SaveKey() const
     return fmt::format("Curr{}", CurrencyTypeName(currencyType));
 }
 
+namespace {
+
+// Every change of a balance in 64 bits, held to the bounds a saved balance is read with at the top: no
+// coin value, however large, wraps the balance round.
+int Saturated(long long balance)
+{
+    return static_cast<int>(std::clamp<long long>(balance, -Currency::kMaxBalance, Currency::kMaxBalance));
+}
+
+} // namespace
+
 void Currency::SetValue(int value)
 {
+    value = Saturated(value);
     currValue = value;
     OnChangedCurrencyEvent.Raise(value, value, true);
     platform::Saves::SaveInt(SaveKey(), currValue);
@@ -35,7 +48,7 @@ void Currency::SetValue(int value)
 void Currency::AddCurrency(int value)
 {
     const int old = currValue;
-    currValue = static_cast<int>(static_cast<unsigned>(old) + static_cast<unsigned>(value));
+    currValue = Saturated(static_cast<long long>(old) + value);
     platform::Saves::SaveInt(SaveKey(), currValue);
     OnChangedCurrencyEvent.Raise(old, currValue, false);
 }
@@ -43,7 +56,7 @@ void Currency::AddCurrency(int value)
 void Currency::SpendCurrency(int value)
 {
     const int old = currValue;
-    currValue = static_cast<int>(static_cast<unsigned>(old) - static_cast<unsigned>(value));
+    currValue = Saturated(static_cast<long long>(old) - value);
     platform::Saves::SaveInt(SaveKey(), currValue);
     OnChangedCurrencyEvent.Raise(old, currValue, false);
 }
@@ -51,10 +64,9 @@ void Currency::SpendCurrency(int value)
 void CurrencyManager::Initialize()
 {
     // A negative balance (an edited or damaged save) reads as 0, one past 2^30 as 2^30 - 1, with a warning:
-    // no real play comes near it, and earning on from there never wraps round to a negative balance.
-    constexpr int kMaxBalance = std::numeric_limits<int>::max() / 2;
+    // no real play comes near it, and earning on from there stops at the same bound.
     for (Currency& currency : currencies)
-        currency.SetValue(platform::Saves::LoadIntInRange(currency.SaveKey(), 0, 0, kMaxBalance));
+        currency.SetValue(platform::Saves::LoadIntInRange(currency.SaveKey(), 0, 0, Currency::kMaxBalance));
     _isInitialized = true;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@ namespace game {
 /// One currency's balance; every change is saved at once and raised as (old, new, set).
 class Currency {
 public:
+    /// The largest balance (2^30 - 1): a saved balance above it reads as it, and every change stops there,
+    /// so earning on from the top never wraps round to a negative balance.
+    static constexpr int kMaxBalance = std::numeric_limits<int>::max() / 2;
+
     std::string name;                                       ///< label for authors only
     platform::Event<int, int, bool> OnChangedCurrencyEvent; ///< (oldMoneyValue, newMoneyValue, set)
     CurrencyType currencyType = CurrencyType::Money;
@@ -20,11 +25,12 @@ public:
 
     /// "Curr" + the type's name, e.g. "CurrMoney".
     std::string SaveKey() const;
-    /// Assigns the balance, raises (value, value, true), then saves.
+    /// Assigns the balance (held within +-kMaxBalance), raises (value, value, true), then saves.
     void SetValue(int value);
-    /// Adds `value`, saves, then raises (old, new, false).
+    /// Adds `value` (the sum stops at kMaxBalance), saves, then raises (old, new, false).
     void AddCurrency(int value);
-    /// Subtracts `value` without a check of its own, saves, then raises (old, new, false).
+    /// Subtracts `value` without a check of its own (the difference stops at -kMaxBalance), saves, then
+    /// raises (old, new, false).
     void SpendCurrency(int value);
     /// Whether the balance covers `amount`.
     bool IsEnoughCurrency(int amount) const { return currValue >= amount; }

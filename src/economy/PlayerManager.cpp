@@ -6,6 +6,7 @@
 #include "items/ItemDatabase.h"
 #include "items/LootView.h"
 #include "platform/audio/AudioManager.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/data/DataReader.h"
@@ -118,9 +119,17 @@ int PlayerManager::MaxExperience() const
 void PlayerManager::AddExperience(int xpValue)
 {
     float from = static_cast<float>(_currExperience);
-    _currExperience += xpValue;
-    // A curve value of 0 would never let the loop end; such a table is refused at load (values >= 1).
-    while (MaxExperience() > 0 && _currExperience >= MaxExperience()) {
+    // Summed wide and kept where counting on never overflows, whatever the gain.
+    constexpr long long kMaxHeld = std::numeric_limits<int>::max() / 2;
+    _currExperience =
+        static_cast<int>(std::clamp(static_cast<long long>(_currExperience) + xpValue, 0LL, kMaxHeld));
+    // A curve value of 0 would never let the loop end; such a table is refused at load (values >= 1). Each
+    // level is saved and reported, so a gain worth thousands of levels would stall the frame for minutes:
+    // it is capped.
+    int levelsGained = 0;
+    while (MaxExperience() > 0 && _currExperience >= MaxExperience() && levelsGained < kMaxLevelUpsPerGain &&
+           !platform::App::IsStopRequested()) {
+        ++levelsGained;
         const int maxExperience = MaxExperience();
         _currExperience -= maxExperience;
         OnChangedExperienceEvent.Raise(from, static_cast<float>(maxExperience),
@@ -141,6 +150,19 @@ void PlayerManager::AddExperience(int xpValue)
         platform::Saves::SaveInt(KEY_SAVE_LEVEL, _currLevel);
         AppMetricaWrapper::LevelUp(_currLevel);
         from = 0.0f;
+    }
+    if (MaxExperience() > 0 && _currExperience >= MaxExperience()) {
+        if (levelsGained < kMaxLevelUpsPerGain)
+            platform::Log::Warning(
+                "experience: stopped by the stop signal after {} levels of a gain of {} xp; "
+                "the rest dropped",
+                levelsGained, xpValue);
+        else
+            platform::Log::Warning(
+                "experience: a gain of {} xp passes more than {} levels at once; {} levels "
+                "gained, the rest dropped",
+                xpValue, kMaxLevelUpsPerGain, levelsGained);
+        _currExperience = MaxExperience() - 1;
     }
     platform::Saves::SaveInt(KEY_SAVE_EXPERIENCE, _currExperience);
     if (_currExperience > 0)

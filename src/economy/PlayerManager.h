@@ -77,8 +77,11 @@ public:
     /// The box the next level-up earns: Ad when (level + 1) is a multiple of 3.
     BoxType CurrBoxReward() const { return (_currLevel + 1) % 3 == 0 ? BoxType::Ad : BoxType::Simple; }
 
-    /// Adds experience; every completed level earns a box, is saved and reported as "level_up".
+    /// Adds experience; every completed level earns a box, is saved and reported as "level_up". One gain
+    /// passes at most kMaxLevelUpsPerGain levels (none more once a stop is requested): what is left after
+    /// them is dropped, with a warning, to one short of the next level.
     void AddExperience(int xpValue);
+    static constexpr int kMaxLevelUpsPerGain = 100;
     /// The chest widget's open buttons: 0 opens a simple box at once, 1 an ad box after a rewarded ad.
     void ButtonOpenBox(int typeIndex);
     /// Deals `lootCount` draws of cards for items not yet available, each item at most once, never more

@@ -65,6 +65,31 @@ const Upgrade& UpgradeConfig::GetUpgrade(UpgradeType type) const
     throw std::out_of_range(fmt::format("Type {} not founded", UpgradeTypeName(type)));
 }
 
+namespace {
+
+struct ValueRange {
+    float min, max;
+};
+
+// What a level's value may be on each track. Health is the character's maximum hit points: 0 would end
+// every level before it starts. Damage multiplies every hit: 0 would make every fight unwinnable. Income
+// multiplies a coin's worth, which never falls below the coin itself. The tops keep every product of them
+// far inside an int.
+ValueRange ValueRangeOf(UpgradeType type)
+{
+    switch (type) {
+    case UpgradeType::Health:
+        return {1.0f, 1000000.0f};
+    case UpgradeType::Damage:
+        return {0.01f, 1000.0f};
+    case UpgradeType::Income:
+        return {0.0f, 1000.0f};
+    }
+    return {0.0f, 1000.0f};
+}
+
+} // namespace
+
 bool UpgradeConfig::Load(const platform::DataReader& reader)
 {
     std::vector<Upgrade> loaded;
@@ -87,8 +112,9 @@ bool UpgradeConfig::Load(const platform::DataReader& reader)
         upgrade.Value.clear();
         for (size_t c = 0; c < costs.Size(); ++c)
             upgrade.Costs.push_back(costs.At(c).AsInt(0));
+        const ValueRange range = ValueRangeOf(upgrade.Type);
         for (size_t v = 0; v < values.Size(); ++v)
-            upgrade.Value.push_back(values.At(v).AsFloat(0.0f));
+            upgrade.Value.push_back(values.At(v).AsFloat(range.min, range.max));
         // The panel sells up to Costs.size() - 1 and reads Value at that level: values must cover costs.
         if (reader.Ok() && upgrade.Value.size() < upgrade.Costs.size())
             row.Fail("values", fmt::format("expected at least {} values (one per cost), got {}",

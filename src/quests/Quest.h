@@ -23,13 +23,18 @@ struct QuestInfo {
 
 /// One row of an item reward: `count` cards of `item`, a random number in [countMin, countMax].
 struct QuestItemSlot {
+    static constexpr int kMaxCount = 1000; ///< the most cards one row may give (no weapon costs more)
+
     const Item* item = nullptr;
-    int countMin = 1; ///< [Limit: >= 0]
-    int countMax = 2; ///< [Limit: >= countMin]
+    int countMin = 1; ///< [Limit: 0..kMaxCount]
+    int countMax = 2; ///< [Limit: countMin..kMaxCount]
 };
 
 struct QuestReward {
-    int Experience = 0;               ///< [Limit: >= 0] given through the player manager
+    /// The most experience one quest may give: dozens of player levels, far above any tuning.
+    static constexpr int kMaxExperience = 10000;
+
+    int Experience = 0;               ///< [Limit: 0..kMaxExperience] given through the player manager
     std::vector<QuestItemSlot> Items; ///< paid as cards
 };
 

@@ -53,7 +53,7 @@ bool QuestLibrary::Load(const platform::DataReader& reader, const ItemLookup& fi
             if (reader.Ok() && !names.insert(quest->Info.Name).second)
                 info.Fail("Name", "expected a quest name no other quest has (it keys the saved progress)");
             const platform::DataNode reward = qn.Object("reward");
-            quest->reward.Experience = reward.Int("Experience", 0);
+            quest->reward.Experience = reward.Int("Experience", 0, QuestReward::kMaxExperience);
             if (reward.Has("Items")) {
                 const platform::DataNode items = reward.Array("Items");
                 for (size_t i = 0; i < items.Size() && reader.Ok(); ++i) {
@@ -68,8 +68,8 @@ bool QuestLibrary::Load(const platform::DataReader& reader, const ItemLookup& fi
                     if (reader.Ok() && count.Size() != 2)
                         in.Fail("count", "expected [min, max]");
                     if (reader.Ok()) {
-                        slot.countMin = count.At(0).AsInt(0);
-                        slot.countMax = count.At(1).AsInt(slot.countMin);
+                        slot.countMin = count.At(0).AsInt(0, QuestItemSlot::kMaxCount);
+                        slot.countMax = count.At(1).AsInt(slot.countMin, QuestItemSlot::kMaxCount);
                     }
                     quest->reward.Items.push_back(slot);
                 }

@@ -238,6 +238,8 @@ TEST(ContentData, NamesThatOneFileNeedsFromAnotherAreCheckedAtLoad)
          "/upgrades: expected a track of type \"Income\""},
         {"no experience curve", "curves.json", Set("/curves/0/name", "XpBar"),
          "/curves: expected a curve named \"ExpBar\""},
+        {"no toilet brain", "brains.json", DropEntries("/AIBrains", "name", "Toilet"),
+         "/AIBrains: expected a brain named \"Toilet\""},
         {"no boss brain", "brains.json", DropEntries("/AIBrains", "name", "Boss"),
          "/AIBrains: expected a brain named \"Boss\""},
         {"quest reward of an unknown weapon", "quests.json",
@@ -263,6 +265,40 @@ TEST(ContentData, NamesThatOneFileNeedsFromAnotherAreCheckedAtLoad)
         EXPECT_EQ(error.rfind(data.Name(c.file) + ": " + c.message, 0), 0u) << error;
     }
     EXPECT_EQ(data.LoadWith("upgrades.json", [](nlohmann::json&) {}), "") << "the shipped data loads";
+}
+
+TEST(ContentData, ValuesThatWouldBreakPlayAreRefusedAtLoad)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(nlohmann::json&)> edit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a Health level of nothing", "upgrades.json", Set("/upgrades/0/values/0", 0),
+         "/upgrades/0/values/0: expected a number in 1..1000000"},
+        {"a Damage level of nothing", "upgrades.json", Set("/upgrades/1/values/2", 0),
+         "/upgrades/1/values/2: expected a number in 0.01..1000"},
+        {"a weapon that takes nothing", "items.json", Set("/Items/0/damage", 0),
+         "/Items/0/damage: expected a number in 0.01..100000"},
+        {"a coin worth a hundred million", "pickups.json", Set("/coin/value", 100000000),
+         "/coin/value: expected an integer in 0..10000"},
+        {"an orb worth a hundred million", "pickups.json", Set("/experience/xp", 100000000),
+         "/experience/xp: expected an integer in 0..10000"},
+        {"a quest reward of two billion experience", "quests.json",
+         Set("/chains/0/quests/0/reward/Experience", 2000000000),
+         "/chains/0/quests/0/reward/Experience: expected an integer in 0..10000"},
+        {"a text padded to a billion characters", "localisation/en.json",
+         Set("/terms/XP_GAINED", "+{0:>1000000000}xp"),
+         "/terms/XP_GAINED: expected widths and precisions of at most 64"},
+    };
+    EditedData data;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = data.LoadWith(c.file, c.edit);
+        EXPECT_EQ(error.rfind(data.Name(c.file) + ": " + c.message, 0), 0u) << error;
+    }
 }
 
 class ContentScene : public testsupport::EngineFixture {

@@ -13,6 +13,8 @@
 
 #include <climits>
 
+#include <algorithm>
+
 using namespace game;
 
 namespace {
@@ -83,8 +85,8 @@ TEST_F(BadSavedValuesTest, BalancesOutsideZeroTo2To30ReadAsTheNearestBound)
         Currency& money = manager->GetCurrency(CurrencyType::Money);
         EXPECT_EQ(money.currValue, c.balance) << c.stored;
         EXPECT_EQ(Warnings() - before, c.warns ? 1 : 0) << c.stored;
-        money.AddCurrency(5); // earning on from the top never wraps to a negative balance
-        EXPECT_EQ(money.currValue, c.balance + 5) << c.stored;
+        money.AddCurrency(5); // earning on from the top stops there, never wrapping to a negative balance
+        EXPECT_EQ(money.currValue, std::min(c.balance + 5, kMaxBalance)) << c.stored;
     }
 }
 

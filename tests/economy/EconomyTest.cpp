@@ -2,8 +2,11 @@
 #include "economy/PlayerManager.h"
 #include "economy/UpgradeConfig.h"
 #include "flow/GameTestKit.h"
+#include "platform/core/Engine.h"
 #include "platform/data/DataReader.h"
 #include "platform/save/SaveStore.h"
+
+#include <climits>
 
 #include <stdexcept>
 
@@ -38,6 +41,36 @@ TEST_F(EconomyTest, BalancesAreSavedBeforeListenersHearTheChange)
         FAIL() << "expected a lookup failure";
     } catch (const std::out_of_range& e) {
         EXPECT_STREQ(e.what(), "Currency with type Diamond was not found.");
+    }
+}
+
+TEST_F(EconomyTest, EveryChangeOfABalanceStopsAtTheBoundItIsReadWith)
+{
+    constexpr int kMax = Currency::kMaxBalance;
+    struct Case {
+        const char* name;
+        int start;
+        int add;   ///< added, or spent when negative
+        int saved; ///< the balance after the change, as saved
+    };
+    const Case cases[] = {
+        {"a coin worth a hundred million, near the top", kMax - 50000000, 100000000, kMax},
+        {"the largest gain from nothing", 0, INT_MAX, kMax},
+        {"a gain at the top", kMax, 1, kMax},
+        {"an ordinary gain", 1000, 25, 1025},
+        {"an unguarded spend past nothing", 15, -20, -5},
+        {"the largest spend", 0, -INT_MAX, -kMax},
+    };
+    Currency money;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        money.SetValue(c.start);
+        if (c.add >= 0)
+            money.AddCurrency(c.add);
+        else
+            money.SpendCurrency(-c.add);
+        EXPECT_EQ(money.currValue, c.saved);
+        EXPECT_EQ(platform::Saves::LoadInt("CurrMoney", 0), c.saved);
     }
 }
 
@@ -82,6 +115,45 @@ TEST_F(EconomyTest, ExperienceThatCompletesALevelEarnsABoxAndCarriesOver)
     EXPECT_EQ(manager->CurrLevel(), 3);
     EXPECT_EQ(manager->CountOfAdBox(), 1);
     EXPECT_EQ(manager->CurrExperience(), 0);
+}
+
+TEST_F(EconomyTest, AGainWorthThousandsOfLevelsIsCappedWithAWarning)
+{
+    PlayerManager* manager = platform::GameObject::Create("Progress")->AddComponent<PlayerManager>();
+    manager->curves.curves = {{"ExpBar", 0, {10.0f}}};
+    platform::Saves::SaveInt("CurrExperience", 5);
+    Step();
+    struct Case {
+        const char* name;
+        int gain;
+    };
+    // Each level is saved and reported, so an uncapped gain of two billion would run for minutes; the
+    // largest one would also overflow the experience held.
+    const Case cases[] = {{"ten thousand levels", 100000}, {"the largest gain", INT_MAX}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int level = manager->CurrLevel();
+        const int warnings = engine.logger.CountAtLeast(platform::LogLevel::Warning);
+        manager->AddExperience(c.gain);
+        EXPECT_EQ(manager->CurrLevel() - level, PlayerManager::kMaxLevelUpsPerGain);
+        EXPECT_EQ(manager->CurrExperience(), 9) << "one short of the next level";
+        EXPECT_EQ(platform::Saves::LoadInt("CurrExperience", -1), 9);
+        EXPECT_EQ(engine.logger.CountAtLeast(platform::LogLevel::Warning) - warnings, 1);
+    }
+    manager->AddExperience(1); // the next gain completes the level as usual
+    EXPECT_EQ(manager->CurrExperience(), 0);
+}
+
+TEST_F(EconomyTest, LevellingUpStopsWhenTheGameIsAskedToStop)
+{
+    PlayerManager* manager = platform::GameObject::Create("Progress")->AddComponent<PlayerManager>();
+    manager->curves.curves = {{"ExpBar", 0, {10.0f}}};
+    Step();
+    platform::App::RequestStop(); // a SIGTERM while the gain is paid
+    manager->AddExperience(500);
+    platform::App::ClearStopRequest();
+    EXPECT_EQ(manager->CurrLevel(), 0);
+    EXPECT_EQ(platform::Saves::LoadInt("CurrExperience", -1), 9) << "saved one short of the level";
 }
 
 } // namespace

@@ -217,6 +217,11 @@ TEST_F(QuestTest, QuestDataIsValidated)
         {"a count that is not a pair", doc(R"({"Experience":5,"Items":[{"item":"Pistol","count":[1]}]})"),
          "expected [min, max]"},
         {"a negative reward", doc(R"({"Experience":-1})"), "/chains/0/quests/0/reward/Experience"},
+        {"a reward of two billion experience", doc(R"({"Experience":2000000000})"),
+         "/chains/0/quests/0/reward/Experience: expected an integer in 0..10000"},
+        {"a card count past the most a reward gives",
+         doc(R"({"Experience":5,"Items":[{"item":"Pistol","count":[1,2147483647]}]})"),
+         "/chains/0/quests/0/reward/Items/0/count/1: expected an integer in 1..1000"},
         {"two quests of one name", doc(R"({"Experience":5})", "Q"), "/chains/0/quests/1/Info/Name"},
     };
     for (const Case& c : cases) {

@@ -237,10 +237,35 @@ TEST(RecordingFile, ReadsFramesAndNamesTheLineAtFault)
         {head + "dt 1 -1\n", ":6: dt"},
         {head + "screen 10 10\n", ":6: screen"},
         {head + "end 2\nptr 5 0 down 1 2\n", ":7:"},
+        {head + "time-scale 1000\nend 1\n", ":6: time-scale: expected a number in 0..100"},
+        {head + "time-scale -1\nend 1\n", ":6: time-scale"},
+        {head + "dt 1 0.02\nstick 3 0.5\nend 4\n", ":7: stick"}, // a short line that is not the last
     };
     for (const Bad& b : bad) {
         EXPECT_FALSE(read(b.text, rec, error)) << b.text;
         EXPECT_NE(error.find(b.where), std::string::npos) << error;
+    }
+
+    // Without its end line a recording was cut short: the frames before the last are kept (the last may
+    // have lost its joystick check), and a torn last line is left out rather than read as a fault.
+    struct Cut {
+        const char* name;
+        std::string text;
+        size_t frames;
+    };
+    const std::string body = "ptr 3 0 down 10 20\nstick 3 0.5 -0.25\nptr 7 0 up 10 20\nstick 7 0 0\n";
+    const Cut cuts[] = {
+        {"whole", head + body + "end 8\n", 8},
+        {"no end line", head + body, 6},
+        {"cut before the last frame's check", head + body.substr(0, body.rfind("stick")), 6},
+        {"a torn last line", head + body.substr(0, body.rfind("stick") + 9), 6},
+        {"nothing after the header", head, 0},
+    };
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(read(c.text, rec, error)) << error;
+        EXPECT_EQ(rec.truncated, c.frames != 8);
+        EXPECT_EQ(rec.frames.size(), c.frames);
     }
     fs::remove(file);
 }
@@ -494,7 +519,7 @@ TEST(ReplayEndToEnd, ARecordedBotRunReplaysToTheSameAnalyticsAndSaves)
 
     // The file names the seed and the data; another copy of the data is refused.
     const std::string text = ReadText(rec);
-    EXPECT_EQ(text.rfind("flushpoint-replay 1\nseed 11\ndata ", 0), 0u) << text.substr(0, 80);
+    EXPECT_EQ(text.rfind("flushpoint-replay 2\nseed 11\ndata ", 0), 0u) << text.substr(0, 80);
     EXPECT_NE(text.find("\nstart "), std::string::npos);
     fs::path data = t.path / "data";
     fs::copy(platform::AssetPath("data"), data);
@@ -519,6 +544,16 @@ TEST(ReplayEndToEnd, ARecordedBotRunReplaysToTheSameAnalyticsAndSaves)
                               " --replay " + (t.path / "changed.fpr").string());
     EXPECT_EQ(diverged.status, 1) << diverged.output;
     EXPECT_NE(diverged.output.find("went its own way"), std::string::npos) << diverged.output;
+
+    // A recording cut short (no end line) says so, and the frames it holds still replay as recorded.
+    const size_t cut = text.find("\nstick ", text.size() / 2);
+    ASSERT_NE(cut, std::string::npos);
+    std::ofstream(t.path / "cut.fpr") << text.substr(0, cut + 1);
+    Result truncated = RunGame("--headless --log-level warning --data-dir " + (t.path / "t").string() +
+                               " --replay " + (t.path / "cut.fpr").string());
+    EXPECT_EQ(truncated.status, 1) << truncated.output;
+    EXPECT_NE(truncated.output.find("is cut short"), std::string::npos) << truncated.output;
+    EXPECT_EQ(truncated.output.find("went its own way"), std::string::npos) << truncated.output;
 }
 
 #endif

@@ -13,6 +13,7 @@
 #include "platform/app/WebPage.h"
 #endif
 #include "platform/save/SaveStore.h"
+#include "platform/sdk/Reachability.h"
 
 #if FP_HAVE_RENDER
 #include "platform/render/Camera.h"
@@ -26,10 +27,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
+
+#if !defined(__EMSCRIPTEN__)
+#include <unistd.h>
+#endif
 
 #ifndef FP_VERSION
 #define FP_VERSION "0.1.0"
@@ -38,11 +45,32 @@
 namespace platform {
 
 namespace {
-std::atomic<bool> g_stopSignal{false};
+#if !defined(__EMSCRIPTEN__)
+/// Set once the frame loop has ended: a stop signal during the shutdown that follows needs no watchdog.
+std::atomic<bool> g_loopEnded{false};
+#endif
+
 void OnStopSignal(int)
 {
-    g_stopSignal.store(true);
+    App::RequestStop();
+#if !defined(__EMSCRIPTEN__)
+    // The loop ends the run before its next frame, and long loops inside a frame look at the request too.
+    // A frame stuck where nothing looks (a hang) would keep the game running for good: after a second the
+    // alarm ends it, keeping what the save store has committed.
+    if (!g_loopEnded.load())
+        alarm(1);
+#endif
 }
+
+#if !defined(__EMSCRIPTEN__)
+void OnStopTimeout(int)
+{
+    static const char kMessage[] = "flushpoint: a frame did not end within a second of the stop signal; "
+                                   "stopped in it\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    _exit(1);
+}
+#endif
 
 bool ParseWindowSize(const std::string& text, int& w, int& h)
 {
@@ -89,12 +117,23 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& ho
     app.set_version_flag("--version", std::string("flushpoint ") + FP_VERSION);
     std::string logLevel = "info";
     std::string window = "540x960";
+    std::string network;
     app.add_flag("--headless", out.headless, "run without a window");
     app.add_option("--frames", out.frames, "stop after N frames")->check(CLI::Range(0, 1 << 30));
+    // A range lets "nan" through (no comparison holds for it), and a time scale of nan froze the game.
+    const CLI::Validator finite(
+        [](std::string& text) {
+            return std::isfinite(std::strtod(text.c_str(), nullptr)) ? std::string()
+                                                                     : "expected a number, got " + text;
+        },
+        "FINITE");
     app.add_option("--seconds", out.seconds, "stop after S seconds of game time")
+        ->check(finite)
         ->check(CLI::Range(0.0, 1e7));
     app.add_flag("--fixed-dt", out.fixedDt, "advance every frame by exactly 1/60 s, as fast as possible");
-    app.add_option("--time-scale", out.timeScale, "game speed multiplier")->check(CLI::Range(0.0, 100.0));
+    app.add_option("--time-scale", out.timeScale, "game speed multiplier")
+        ->check(finite)
+        ->check(CLI::Range(0.0, 100.0));
     app.add_option("--seed", out.seed, "seed of the random numbers");
     app.add_option("--data-dir", out.dataDir, "where saves, logs and analytics go");
     app.add_option("--log-level", logLevel, "debug, info, warning, error or off")
@@ -106,10 +145,19 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& ho
     app.add_option("--record", out.record, "write the seed, the data's hash and every frame's input to FILE");
     app.add_option("--replay", out.replay, "play the input recorded in FILE (no bot), exactly as it ran")
         ->check(CLI::ExistingFile);
+    app.add_option("--network", network,
+                   "up or down: the device's network for the whole run (default: the device's own; a replay "
+                   "plays back the recorded one)")
+        ->check(CLI::IsMember({"up", "down"}));
     app.add_flag("--trace-saves", out.traceSaves,
                  "print each save to standard error as it commits: 'save <key> <value>'");
     if (hooks.addOptions)
         hooks.addOptions(app);
+#if defined(__EMSCRIPTEN__)
+    // The page's query is the command line, and links carry parameters of their own (a portal's or a
+    // campaign's): the game takes what it knows and names the rest.
+    app.allow_extras();
+#endif
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -139,13 +187,25 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& ho
                      app.help().c_str());
         return 2;
     }
+#if defined(__EMSCRIPTEN__)
+    if (!app.remaining().empty()) {
+        std::string ignored;
+        for (const std::string& word : app.remaining())
+            ignored += (ignored.empty() ? "" : " ") + word;
+        std::fprintf(stderr, "flushpoint: ignoring page parameters the game does not know: %s\n", ignored.c_str());
+    }
+#endif
     out.seedGiven = app.count("--seed") > 0;
     out.logLevelGiven = app.count("--log-level") > 0;
+    if (!network.empty())
+        out.network = network == "up";
     TryParseLogLevel(logLevel, out.logLevel);
     if (out.dataDir.empty())
         out.dataDir = DefaultDataDir();
     if (!out.screenshot.empty() && out.frames < 0)
         out.frames = 30;
+    if (hooks.afterParse)
+        hooks.afterParse(out);
     return -1;
 }
 
@@ -155,7 +215,7 @@ int64_t RunHeadlessLoop(Engine& engine, const AppOptions& options, const GameHoo
     const float fixed = 1.0f / 60.0f;
     auto last = Clock::now();
     int64_t frames = 0;
-    while (!g_stopSignal.load() && !engine.app.quitRequested) {
+    while (!App::IsStopRequested() && !engine.app.quitRequested) {
         if (options.frames >= 0 && frames >= options.frames)
             break;
         if (options.seconds >= 0.0 && engine.time.time >= options.seconds)
@@ -263,6 +323,9 @@ int StartSession(AppSession& session, int argc, char** argv, const GameHooks& ga
 
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
+#if !defined(__EMSCRIPTEN__)
+    std::signal(SIGALRM, OnStopTimeout);
+#endif
 
     AppWindow& window = session.window;
     if (session.windowed) {
@@ -290,6 +353,10 @@ int StartSession(AppSession& session, int argc, char** argv, const GameHooks& ga
     ServicesConfig services;
     services.dataDir = options.dataDir;
     services.openAudioDevice = session.windowed && options.screenshot.empty();
+    if (options.network)
+        services.network = [up = *options.network] { return up; };
+    else
+        services.network = Reachability::AnyInterfaceUp;
     if (!InstallEngineServices(engine, services, error)) {
         std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
         return 1;
@@ -356,6 +423,13 @@ int EndSession(AppSession& session, int loopStatus)
                      static_cast<long long>(session.replayer->DivergedAt()));
         return 1;
     }
+    if (session.replayer && session.replayer->Truncated()) {
+        std::fprintf(stderr,
+                     "flushpoint: --replay: %s is cut short (it has no end line: the recording run was "
+                     "killed, or the file truncated); its %lld whole frames replayed as recorded\n",
+                     session.options.replay.c_str(), static_cast<long long>(session.replayer->FrameCount()));
+        return 1;
+    }
     return loopStatus != 0 ? loopStatus : finished;
 }
 
@@ -371,10 +445,13 @@ int RunApplication(int argc, char** argv, const GameHooks& gameHooks)
     int loopStatus = 0;
     if (session.windowed)
         loopStatus = RunWindowLoop(*session.engine, session.window, session.options, session.hooks, [] {
-                         return g_stopSignal.load();
+                         return App::IsStopRequested();
                      }).exitCode;
     else
         RunHeadlessLoop(*session.engine, session.options, session.hooks);
+    // The loop saw the stop: the shutdown that saves everything may take its time.
+    g_loopEnded.store(true);
+    alarm(0);
     return EndSession(session, loopStatus);
 }
 #else

@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace CLI {
@@ -34,11 +35,17 @@ struct AppOptions {
     std::string record;      ///< write every frame's input here (InputRecording.h)
     std::string replay;      ///< play a recording's input instead of the real one (and its seed and screen)
     bool traceSaves = false; ///< print every committed save to standard error
+    /// --network up|down: what the device answers when asked for a network, for the whole run; unset: the
+    /// device itself. A replay plays back the recorded network instead, whatever this says.
+    std::optional<bool> network;
 };
 
 /// What the game plugs into the application.
 struct GameHooks {
     std::function<void(CLI::App&)> addOptions; ///< the game's own flags
+    /// Once the command line is parsed, before anything starts: the game's defaults that hang on its own
+    /// flags (the bot plays with the network up unless --network says otherwise).
+    std::function<void(AppOptions&)> afterParse;
     /// Registers scenes and services; a non-zero result ends the run with that exit code.
     std::function<int(Engine&, const AppOptions&)> setUp;
     /// Asked after every frame; true ends the run.

@@ -9,6 +9,7 @@
 #include "platform/sdk/LocalAdSdk.h"
 #include "platform/sdk/LocalAnalyticsSdk.h"
 #include "platform/sdk/LocalSocialSdk.h"
+#include "platform/sdk/NetworkMonitor.h"
 #include "platform/tween/Tween.h"
 
 namespace platform {
@@ -26,6 +27,8 @@ bool InstallEngineServices(Engine& engine, const ServicesConfig& config, std::st
         // A set-aside unreadable file is not a start-up error: the save layer has logged it and we start
         // fresh.
     }
+    NetworkMonitor::Install(
+        engine, config.network ? config.network : [] { return true; });
     LocalAnalyticsDef analytics;
     analytics.dataDir = config.dataDir;
     LocalAnalyticsSdk& sdk = InstallAnalyticsSdk(engine, analytics);

@@ -4,6 +4,8 @@
 #include "platform/core/Scene.h"
 #include "platform/save/SaveStore.h"
 #include "platform/sdk/LocalAnalyticsSdk.h"
+#include "platform/sdk/NetworkMonitor.h"
+#include "platform/sdk/Reachability.h"
 #include "platform/ui/Joystick.h"
 
 #include <algorithm>
@@ -50,6 +52,23 @@ bool ParsePhase(const std::string& s, PointerPhase& out)
 Joystick* FindStick(Engine& engine)
 {
     return engine.scene.FindObjectOfType<Joystick>(true);
+}
+
+/// The device's network as the run hears it this frame (the setting, part of the saves, aside).
+bool IsNetworkUp(Engine& engine)
+{
+    NetworkMonitor* monitor = engine.GetService<NetworkMonitor>();
+    return monitor ? monitor->IsUp() : Reachability::AnyInterfaceUp();
+}
+
+/// Reads "0" or "1".
+bool ReadBit(std::istringstream& s, bool& out)
+{
+    int v = -1;
+    if (!(s >> v) || (v != 0 && v != 1))
+        return false;
+    out = v == 1;
+    return true;
 }
 
 } // namespace
@@ -102,15 +121,31 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error)
     }
     std::string line;
     int number = 0;
+    // No end line: the recorder writes it last, so the run was killed or the file cut. The last frame may
+    // have lost its joystick check with the lines after the cut; the frames before it are whole.
+    auto truncate = [&] {
+        out.truncated = true;
+        if (!out.frames.empty())
+            out.frames.pop_back();
+        return true;
+    };
+    bool unterminated = false; ///< the line being read is the last and has no newline
     auto fail = [&](const std::string& what) {
+        // A last line that does not read and has no newline was cut in mid-write: the file stops there.
+        if (unterminated)
+            return truncate();
         error = path + ":" + std::to_string(number) + ": " + what;
         return false;
     };
-    if (!std::getline(in, line) || line != "flushpoint-replay 1") {
+    int version = 0;
+    if (!std::getline(in, line) || (line != "flushpoint-replay 1" && line != "flushpoint-replay 2")) {
         number = 1;
-        return fail("expected the first line 'flushpoint-replay 1' (is this a recording?)");
+        return fail("expected the first line 'flushpoint-replay 2' (or 1, from before the network was "
+                    "recorded; is this a recording?)");
     }
+    version = line.back() - '0';
     number = 1;
+    bool sawNetwork = false;
     float dt = 1.0f / 60.0f;
     int64_t end = -1;
     auto frameAt = [&](int64_t frame) -> RecordedFrame* {
@@ -126,6 +161,7 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error)
     };
     while (std::getline(in, line)) {
         ++number;
+        unterminated = in.eof();
         if (line.empty() || line[0] == '#')
             continue;
         std::istringstream s(line);
@@ -143,9 +179,14 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error)
         } else if (kind == "start") {
             if (!(s >> out.startState))
                 return fail("start: expected the install's fingerprint");
+        } else if (kind == "network") {
+            if (!ReadBit(s, out.networkAtStart))
+                return fail("network: expected 0 (down) or 1 (up)");
+            sawNetwork = true;
         } else if (kind == "time-scale") {
-            if (!(s >> out.timeScale) || out.timeScale < 0.0f)
-                return fail("time-scale: expected a number >= 0");
+            // As --time-scale takes it.
+            if (!(s >> out.timeScale) || !(out.timeScale >= 0.0f && out.timeScale <= 100.0f))
+                return fail("time-scale: expected a number in 0..100");
         } else if (kind == "end") {
             if (!(s >> end) || end < 0)
                 return fail("end: expected a frame count");
@@ -159,7 +200,7 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error)
             if (!f)
                 return fail("frame " + std::to_string(frame) + " is out of range");
             if (kind == "dt") {
-                if (!(s >> dt) || dt < 0.0f || dt > 10.0f)
+                if (!(s >> dt) || !(dt >= 0.0f && dt <= 10.0f))
                     return fail("dt: expected seconds between 0 and 10");
                 f->dt = dt;
             } else if (kind == "key") {
@@ -182,13 +223,22 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error)
                 if (!(s >> f->stick.x >> f->stick.y))
                     return fail("stick: expected x y");
                 f->hasStick = true;
+            } else if (kind == "net") {
+                bool up = false;
+                if (!ReadBit(s, up))
+                    return fail("net: expected 0 (down) or 1 (up)");
+                f->network = up ? 1 : 0;
             } else {
                 return fail("unknown line '" + kind + "'");
             }
         }
     }
-    if (end >= 0)
-        frameAt(end);
+    unterminated = false;
+    if (version >= 2 && !sawNetwork)
+        return fail("no 'network' line: where the network began is missing");
+    if (end < 0)
+        return truncate();
+    frameAt(end);
     if (end >= 0 && static_cast<int64_t>(out.frames.size()) > end)
         return fail("the end line comes before recorded frames");
     return true;
@@ -213,9 +263,11 @@ bool InputRecorder::Start(Engine& engine, const std::string& path, const std::st
     _focus = engine.HasFocus();
     _screenW = engine.input.screenWidth;
     _screenH = engine.input.screenHeight;
-    std::fprintf(_file, "flushpoint-replay 1\nseed %u\ndata %s\nscreen %d %d\ntime-scale %.9g\nstart %s\n",
-                 engine.config().seed, dataHash.c_str(), _screenW, _screenH,
-                 static_cast<double>(engine.time.timeScale), InstallStateHash(engine).c_str());
+    _network = IsNetworkUp(engine);
+    std::fprintf(
+        _file, "flushpoint-replay 2\nseed %u\ndata %s\nscreen %d %d\ntime-scale %.9g\nstart %s\nnetwork %d\n",
+        engine.config().seed, dataHash.c_str(), _screenW, _screenH,
+        static_cast<double>(engine.time.timeScale), InstallStateHash(engine).c_str(), _network ? 1 : 0);
     _hooks.push_back(engine.AddHook(
         Phase::Input, [this] { OnInput(); }, kFirstHook));
     _hooks.push_back(engine.AddHook(
@@ -241,6 +293,11 @@ void InputRecorder::OnInput()
         _screenW = e.input.screenWidth;
         _screenH = e.input.screenHeight;
         std::fprintf(_file, "size %lld %d %d\n", static_cast<long long>(_frame), _screenW, _screenH);
+    }
+    // The monitor reads the device once a frame, so this is what the whole frame hears.
+    if (IsNetworkUp(e) != _network) {
+        _network = !_network;
+        std::fprintf(_file, "net %lld %d\n", static_cast<long long>(_frame), _network ? 1 : 0);
     }
     uint32_t keys = KeyMask(e.input);
     if (keys != _keys) {
@@ -290,6 +347,10 @@ void InputReplayer::Detach()
 void InputReplayer::Attach(Engine& engine)
 {
     _engine = &engine;
+    if (NetworkMonitor* monitor = engine.GetService<NetworkMonitor>())
+        monitor->Pin(_rec.networkAtStart);
+    else
+        Log::Warning("replay: no network monitor: the network is the machine's, not the recording's");
     _hooks.push_back(engine.AddHook(
         Phase::Input, [this] { AfterInput(); }, kLastHook));
     _hooks.push_back(engine.AddHook(Phase::SceneLoaded, [this] { _stick = FindStick(*_engine); }));
@@ -312,6 +373,9 @@ bool InputReplayer::BeforeFrame(Engine& engine, float& dt)
     engine.input.screenHeight = _rec.screenH;
     if (f.focus >= 0)
         engine.SetFocus(f.focus == 1);
+    if (f.network >= 0)
+        if (NetworkMonitor* monitor = engine.GetService<NetworkMonitor>())
+            monitor->Pin(f.network == 1);
     for (const PointerEvent& e : f.events)
         engine.input.PushPointer(e);
     if (f.hasStick)

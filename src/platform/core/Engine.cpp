@@ -3,6 +3,7 @@
 #include "platform/core/Assert.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace platform {
 
@@ -211,6 +212,24 @@ void App::Quit()
 bool App::IsHeadless()
 {
     return Engine::Current()->app.headless;
+}
+
+namespace {
+std::atomic<bool> g_stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets the stop request");
+} // namespace
+
+void App::RequestStop() noexcept
+{
+    g_stopRequested.store(true);
+}
+bool App::IsStopRequested() noexcept
+{
+    return g_stopRequested.load();
+}
+void App::ClearStopRequest() noexcept
+{
+    g_stopRequested.store(false);
 }
 
 int SceneManager::GetActiveSceneBuildIndex()

@@ -178,6 +178,13 @@ struct App {
     static void SetScreenNeverSleeps(bool on);
     static void Quit();
     static bool IsHeadless();
+    /// Asks the run to stop (the application's SIGINT and SIGTERM handler calls it; async-signal-safe): the
+    /// loop ends before the next frame. Process-wide, not per engine.
+    static void RequestStop() noexcept;
+    /// Whether a stop was asked for: a loop that may run long inside one frame ends early when it is.
+    static bool IsStopRequested() noexcept;
+    /// Forgets a stop request (tests).
+    static void ClearStopRequest() noexcept;
 };
 
 /// Static front door to scene loads.

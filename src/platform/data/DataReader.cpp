@@ -56,8 +56,10 @@ std::string EscapePointerToken(std::string_view key)
 
 std::string RangeText(const char* what, double min, double max, bool isInt)
 {
+    // Float limits are printed as the floats they are ("0.01", not the double nearest to it).
     auto num = [&](double v) {
-        return isInt ? fmt::format("{}", static_cast<long long>(v)) : fmt::format("{}", v);
+        return isInt ? fmt::format("{}", static_cast<long long>(v))
+                     : fmt::format("{}", static_cast<float>(v));
     };
     bool hasMin = isInt ? min > std::numeric_limits<int>::min() : min > -std::numeric_limits<float>::max();
     bool hasMax = isInt ? max < std::numeric_limits<int>::max() : max < std::numeric_limits<float>::max();
@@ -112,6 +114,14 @@ DataReader DataReader::FromFile(const std::string& path, std::string displayName
     constexpr std::string_view kShipped = "assets/data/";
     if (!g_dataOverride.empty() && std::string_view(displayName).starts_with(kShipped))
         displayName = g_dataOverride + "/" + displayName.substr(kShipped.size());
+    // A folder opens as a stream of nothing, which would read as "not valid JSON".
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        DataReader r;
+        r._name = std::move(displayName);
+        r._error = r._name + ": is a folder, expected a JSON file";
+        return r;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         DataReader r;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -22,10 +23,15 @@ class DataReader;
 
 class Localization {
 public:
+    static constexpr std::string_view kEnglish = "en"; ///< the language every other one translates
+
     /// Reads {"language": "en", "terms": {"TERM": "text", ...}}; false with the reader's error set, the
-    /// current table unchanged.
+    /// current table unchanged. A text's placeholders are "{0}" to "{9}", with widths and precisions of at
+    /// most 64 and none taken from another placeholder; a language other than English may use only the
+    /// placeholders of the term's English text (the last English table loaded; none for a term it lacks).
     static bool Load(const DataReader& reader);
-    /// Reads assets/data/localisation/<language>.json; false with `error` set.
+    /// Reads assets/data/localisation/<language>.json (English first, for another language); false with
+    /// `error` set.
     static bool LoadLanguage(std::string_view language, std::string& error);
     /// The translation of `term` in the current language, or `term` itself when it has none.
     static std::string Translate(std::string_view term);
@@ -34,7 +40,7 @@ public:
     static const std::string& CurrentLanguage();
     /// Changes at every table loaded or cleared: a kept translation older than it is looked up again.
     static uint64_t Generation();
-    /// Forgets every term (tests).
+    /// Forgets every term and the English placeholders (tests).
     static void Clear();
 
     /// `pattern` (a translation with "{0}", "{1}" placeholders) with the arguments filled in; a pattern
@@ -53,7 +59,9 @@ private:
         std::string language;
         std::map<std::string, std::string, std::less<>> terms;
     };
+    using PlaceholderTable = std::map<std::string, std::set<int>, std::less<>>; ///< term -> indices used
     static Table& Current();
+    static PlaceholderTable& English();
     static uint64_t& GenerationCounter();
 };
 

@@ -5,6 +5,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/CharacterJoint.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PairRecord.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -131,23 +132,6 @@ struct JointState {
     std::unique_ptr<btConeTwistConstraint> constraint;
     const btRigidBody* a = nullptr; ///< the bodies the constraint was made for
     const btRigidBody* b = nullptr;
-};
-
-/// One pair of colliders touching or overlapping after a step.
-struct PairRecord {
-    uint64_t key = 0;      ///< (smaller id << 32) | larger id
-    Collider* a = nullptr; ///< the collider with the smaller id
-    Collider* b = nullptr;
-    bool trigger = false;
-    uint8_t contactCount = 0;
-    float minDistance = 1e30f;
-    Vector3 relativeVelocity{0.0f}; ///< a's minus b's
-    struct Contact {
-        Vector3 point;  ///< on b's surface
-        Vector3 normal; ///< out of b, toward a
-        float separation;
-    };
-    std::array<Contact, 4> contacts{};
 };
 
 /// A sweep's closest blocking hit.

@@ -125,25 +125,7 @@ void WorldImpl::Gather()
             AddPair(*ca, *cb, trigger, &point, &normal, pt.getDistance(), rel);
         }
     }
-    std::sort(_current.begin(), _current.end(),
-              [](const PairRecord& x, const PairRecord& y) { return x.key < y.key; });
-    // Merge the records of one pair (a body's manifolds, a sweep and a manifold) and drop near misses.
-    size_t out = 0;
-    for (size_t i = 0; i < _current.size(); ++i) {
-        PairRecord& r = _current[i];
-        if (out > 0 && _current[out - 1].key == r.key) {
-            PairRecord& into = _current[out - 1];
-            into.trigger = into.trigger || r.trigger;
-            into.minDistance = std::min(into.minDistance, r.minDistance);
-            for (uint8_t c = 0; c < r.contactCount && into.contactCount < into.contacts.size(); ++c)
-                into.contacts[into.contactCount++] = r.contacts[c];
-            continue;
-        }
-        if (out != i)
-            _current[out] = r;
-        ++out;
-    }
-    _current.resize(out);
+    MergePairRecords(_current);
     auto wasTouching = [this](uint64_t key) {
         auto it = std::lower_bound(_previous.begin(), _previous.end(), key,
                                    [](const PairRecord& p, uint64_t k) { return p.key < k; });

@@ -56,11 +56,18 @@ public:
         int worst = -1;
         for (int i = 0; i < _count; ++i) {
             const Candidate& k = _items[static_cast<size_t>(i)];
-            if (!k.startsInside && (worst < 0 || k.fraction > _items[static_cast<size_t>(worst)].fraction))
+            if (!k.startsInside && (worst < 0 || Before(_items[static_cast<size_t>(worst)], k)))
                 worst = i;
         }
-        if (worst >= 0 && (inside || fraction < _items[static_cast<size_t>(worst)].fraction))
+        if (worst >= 0 && (inside || Before(fresh, _items[static_cast<size_t>(worst)])))
             _items[static_cast<size_t>(worst)] = fresh;
+    }
+
+    /// Nearer first; at the same distance, the collider made first, so that the order never hangs on the
+    /// order the broadphase met them in or on how the standard library sorts equal items.
+    static bool Before(const Candidate& a, const Candidate& b)
+    {
+        return a.fraction != b.fraction ? a.fraction < b.fraction : a.collider->id < b.collider->id;
     }
 
     const Candidate* Nearest() const
@@ -68,7 +75,7 @@ public:
         const Candidate* best = nullptr;
         for (int i = 0; i < _count; ++i) {
             const Candidate& k = _items[static_cast<size_t>(i)];
-            if (!k.startsInside && (!best || k.fraction < best->fraction))
+            if (!k.startsInside && (!best || Before(k, *best)))
                 best = &k;
         }
         return best;
@@ -81,8 +88,7 @@ public:
         for (int i = 0; i < _count; ++i)
             if (!_items[static_cast<size_t>(i)].startsInside)
                 _items[static_cast<size_t>(n++)] = _items[static_cast<size_t>(i)];
-        std::sort(_items.begin(), _items.begin() + n,
-                  [](const Candidate& a, const Candidate& b) { return a.fraction < b.fraction; });
+        std::sort(_items.begin(), _items.begin() + n, Before);
         int written = std::min(n, static_cast<int>(out.size()));
         for (int i = 0; i < written; ++i)
             Fill(_items[static_cast<size_t>(i)], length, out[static_cast<size_t>(i)]);
@@ -133,10 +139,11 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
         bool inside = r.m_hitFraction * length <= kStartOverlap;
         hits.Record(c, r.m_hitFraction, from.lerp(to, r.m_hitFraction), n, inside);
         // Only a convex collider's hit may cut the search short: a mesh might still turn out to hold the
-        // origin, which would void its hit.
+        // origin, which would void its hit. The cut lies just past the hit, so that colliders at the same
+        // distance are still met and the nearest is chosen among them as for every cast (CastCollector).
         if (nearestOnly && !inside && c->shape && c->shape->isConvex() &&
             !r.m_collisionObject->getCollisionShape()->isCompound())
-            m_closestHitFraction = r.m_hitFraction;
+            m_closestHitFraction = std::nextafter(r.m_hitFraction, 2.0f);
         return m_closestHitFraction;
     }
     const WorldImpl& world;
@@ -174,7 +181,7 @@ struct SphereCastCallback final : btCollisionWorld::ConvexResultCallback {
         hits.Record(c, r.m_hitFraction, r.m_hitPointLocal, n.normalized(), inside);
         if (nearestOnly && !inside && c->shape && c->shape->isConvex() &&
             !r.m_hitCollisionObject->getCollisionShape()->isCompound())
-            m_closestHitFraction = r.m_hitFraction;
+            m_closestHitFraction = std::nextafter(r.m_hitFraction, 2.0f); // past the hit, as for rays
         return m_closestHitFraction;
     }
     const WorldImpl& world;

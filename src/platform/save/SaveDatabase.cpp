@@ -23,15 +23,6 @@ const char* TableName(SaveTable table)
     return table == SaveTable::SaveStore ? "save_store" : "settings";
 }
 
-struct KeyHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-};
-struct KeyEq {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
-};
-
 struct CacheEntry {
     SaveEntryView::Kind kind = SaveEntryView::Kind::Int;
     mutable bool warned = false; ///< a wrong-type read was logged since the last write

@@ -41,6 +41,17 @@ struct sqlite3_stmt;
 
 namespace platform {
 
+/// Hash and equality for maps keyed by std::string that are looked up with a std::string_view, so that a
+/// lookup of a key the game passes allocates nothing (the store's cache and the writer's slots).
+struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+struct KeyEq {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
+};
+
 class SaveWriter {
 public:
     /// Takes over `db` (open, in WAL mode, schema checked) and starts the thread.
@@ -106,14 +117,6 @@ private:
         std::string key;
         std::string text;
         int64_t intValue = 0;
-    };
-    struct KeyHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-    };
-    struct KeyEq {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
     };
 
     template <class Fill> void Push(SaveTable table, std::string_view key, Fill&& fill);

@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/save/Settings.h"
+#include "platform/sdk/NetworkMonitor.h"
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
@@ -42,8 +43,9 @@ NetworkReachability Reachability::Current()
             return settings->GetInt(KEY_SETTING, 0) != 0 ? NetworkReachability::ReachableViaLocalAreaNetwork
                                                          : NetworkReachability::NotReachable;
     }
-    return AnyInterfaceUp() ? NetworkReachability::ReachableViaLocalAreaNetwork
-                            : NetworkReachability::NotReachable;
+    NetworkMonitor* monitor = engine ? engine->GetService<NetworkMonitor>() : nullptr;
+    const bool up = monitor ? monitor->IsUp() : AnyInterfaceUp();
+    return up ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
 }
 
 } // namespace platform

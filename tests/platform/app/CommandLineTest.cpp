@@ -43,6 +43,12 @@ TEST(CommandLine, ExitCodesForHelpAndBadArguments)
         {"window with junk", {"--window", "axb"}, 2},
         {"option missing its value", {"--screenshot"}, 2},
         {"a screenshot cannot be headless", {"--headless", "--screenshot", "a.png"}, 2},
+        {"a time scale of nan", {"--time-scale", "nan"}, 2},
+        {"a time scale of -nan", {"--time-scale", "-nan"}, 2},
+        {"a time scale of infinity", {"--time-scale", "inf"}, 2},
+        {"a time scale in range", {"--time-scale", "2.5"}, -1},
+        {"seconds of nan", {"--seconds", "NaN"}, 2},
+        {"seconds in range", {"--seconds", "12"}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -54,6 +54,9 @@ TEST(DataReader, MissingFilesAndBadJsonAreErrorsNotCrashes)
     EXPECT_EQ(missing.Error(), "assets/data/x.json: cannot be read (missing file?)");
     EXPECT_EQ(missing.Root().Int("a"), 0); // walking a failed document is harmless
 
+    DataReader folder = DataReader::FromFile(testing::TempDir(), "assets/data/enemies.json");
+    EXPECT_EQ(folder.Error(), "assets/data/enemies.json: is a folder, expected a JSON file");
+
     DataReader bad = DataReader::FromText("{\"a\": [1, 2", "f.json");
     EXPECT_FALSE(bad.Ok());
     EXPECT_NE(bad.Error().find("f.json: not valid JSON"), std::string::npos);

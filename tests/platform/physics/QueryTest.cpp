@@ -107,6 +107,36 @@ TEST_F(PhysicsQueries, AllHitsComeNearestFirstAndOverlapsFindTouchingColliders)
     EXPECT_FALSE(Physics::CheckSphere({0, 0, 4.5f}, 0.9f));
 }
 
+TEST_F(PhysicsQueries, HitsAtTheSameDistanceComeInTheOrderTheirCollidersWereMade)
+{
+    // More boxes than a small sort handles alone, all with their near face at z = 2.5; a few farther ones
+    // among them. Equal distances must not come out in the broadphase's order or the sort's.
+    constexpr int kSame = 24;
+    std::vector<std::string> names;
+    for (int i = 0; i < kSame + 4; ++i) {
+        names.push_back("box" + std::to_string(i));
+        const bool far = i % 7 == 3;
+        Box(names.back().c_str(), {0, 0, far ? 6.0f : 3.0f}, {1, 1, 1});
+    }
+    RaycastHit hits[40];
+    const int n = Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, hits, 20.0f);
+    ASSERT_EQ(n, kSame + 4);
+    std::vector<std::string> order;
+    for (int i = 0; i < n; ++i)
+        order.push_back(hits[i].collider->gameObject().name());
+    std::vector<std::string> expected;
+    for (bool far : {false, true})
+        for (int i = 0; i < kSame + 4; ++i)
+            if ((i % 7 == 3) == far)
+                expected.push_back(names[static_cast<size_t>(i)]);
+    EXPECT_EQ(order, expected);
+    RaycastHit nearest;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, nearest, 20.0f));
+    EXPECT_EQ(nearest.collider->gameObject().name(), "box0");
+    ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 0.2f, {0, 0, 1}, nearest, 20.0f));
+    EXPECT_EQ(nearest.collider->gameObject().name(), "box0");
+}
+
 TEST_F(PhysicsQueries, DisabledCollidersAreNotQueried)
 {
     BoxCollider* box = Box("box", {0, 0, 4}, {1, 1, 1});
