@@ -166,7 +166,8 @@ LevelCompletePanel* BuildLevelCompletePanel(RectTransform* root)
     Button* button = screen->gameObject().AddComponent<Button>();
     RectTransform* card = Box(screen, "Card", {0.5f, 0.5f}, {kContentWidth, 900.0f}, {0.0f, 40.0f});
     card->SetPivot({0.5f, 0.5f});
-    Fill(card, "panel", pal::Hex(0x1E2A3A, 0.95f))->raycastTarget = false;
+    // Opaque: the menu comes in right behind it, and its words must not show through the numbers.
+    Fill(card, "panel", pal::Hex(0x1E2A3A))->raycastTarget = false;
     LabelAt(screen, Localization::Translate(terms::kLevelCompleteTitle), 88, {0.0f, 370.0f}, {900.0f, 150.0f})
         ->color = pal::Hex(0xFFB020);
     // One row per number: an icon, its name on the left, the number on the right.
