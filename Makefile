@@ -20,7 +20,7 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Plays in a window; with no display the game itself falls back to a short headless run and says so.
+# Plays in a window; with no display the bot plays three levels headless and the game says where to look.
 run: build
 	@$(BUILD_DIR)/flushpoint $(ARGS)
 

@@ -24,6 +24,8 @@
 #include "platform/ui/Button.h"
 #include "player/PlayerController.h"
 #include "ui/BossBar.h"
+#include "ui/LevelCompletePanel.h"
+#include "ui/PausePanel.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -39,7 +41,7 @@ struct BotOptions {
     int levels = -1;
     bool lose = false;
     int startLevel = 0;       ///< 0: where the save left off
-    std::string screenshotAt; ///< "", "play", "boss" or "lose"
+    std::string screenshotAt; ///< "", "play", "boss", "lose", "win" or "pause"
     int simRows = -1;         ///< a simulated run's row stream (the simulator's child games only)
     std::string simFault;     ///< test only: "crash", "hang" or "report" when the second level starts
     std::string data;         ///< another copy of assets/data
@@ -48,6 +50,43 @@ struct BotOptions {
     std::string show; ///< an economy screen to open for a screenshot
 };
 BotOptions gBot;
+std::string gProgram = "flushpoint"; ///< how this binary was called, for the commands it suggests
+
+constexpr int kNoDisplayLevels = 3; ///< what the bot plays when there is no display for the window
+
+/// No display for the window: the bot plays a few levels headless, so that a first run shows the game
+/// working. A run that asked for something else (a scene, a replay, limits of its own) keeps the engine's
+/// short run.
+std::string NoDisplayRun(platform::AppOptions& options)
+{
+    if (!options.scene.empty() || !options.replay.empty() || options.frames >= 0 || options.seconds >= 0.0)
+        return {};
+    gBot.bot = true;
+    if (gBot.levels < 0)
+        gBot.levels = kNoDisplayLevels;
+    options.headless = true;
+    options.fixedDt = true;
+    if (!options.network)
+        options.network = true; // as for every bot run (afterParse ran before the bot was chosen here)
+    return fmt::format(
+        "no display found: the bot plays {} level{} headless instead (--headless chooses this; "
+        "--help lists more)",
+        gBot.levels, gBot.levels == 1 ? "" : "s");
+}
+
+/// The end of the no-display run: where its files went and how to see the game.
+void PrintNoDisplayEnding(const platform::AppOptions& options)
+{
+    const std::string& dir = options.dataDir;
+    std::fprintf(
+        stderr,
+        "flushpoint: the log is in %s/flushpoint.log, the saves in %s/save.db and the analytics in "
+        "%s/analytics.jsonl\n"
+        "flushpoint: to see the game without a display, render a screenshot:\n"
+        "    %s --screenshot /tmp/flushpoint.png --bot --screenshot-at play --frames 260\n"
+        "flushpoint: or play it in a browser: make web, then make web-serve (it prints the address)\n",
+        dir.c_str(), dir.c_str(), dir.c_str(), gProgram.c_str());
+}
 
 void AddOptions(CLI::App& app)
 {
@@ -63,9 +102,10 @@ void AddOptions(CLI::App& app)
         ->check(CLI::PositiveNumber);
     app.add_option("--screenshot-at", gBot.screenshotAt,
                    "with --screenshot: count --frames from the first frame of play, from the boss bar's "
-                   "first showing (give a boss level: --start-level 5) or from the lose panel's opening "
-                   "(with --bot)")
-        ->check(CLI::IsMember({"play", "boss", "lose"}));
+                   "first showing (give a boss level: --start-level 5), or (with --bot) from the opening of the "
+                   "lose panel, of a won level's results or of the pause panel (the bot pauses 2 s into its "
+                   "first level)")
+        ->check(CLI::IsMember({"play", "boss", "lose", "win", "pause"}));
     // Applied at once: a replay's data check and the loaders both read the data through AssetPath().
     app.add_option("--data", gBot.data, "read the designer data from this copy of assets/data")
         ->check(CLI::ExistingDirectory)
@@ -93,6 +133,14 @@ bool ScreenshotMoment(platform::Engine&)
     if (gBot.screenshotAt == "boss") {
         const game::BossBar* bar = game::SceneHandles().bossBar;
         return bar && bar->IsShowing();
+    }
+    if (gBot.screenshotAt == "win") {
+        const game::LevelCompletePanel* results = game::SceneHandles().levelCompletePanel;
+        return results && results->IsShown();
+    }
+    if (gBot.screenshotAt == "pause") {
+        const game::PausePanel* pause = game::SceneHandles().pausePanel;
+        return pause && pause->IsShown();
     }
     const platform::Button* restart = game::SceneHandles().restartButton;
     return restart && restart->gameObject().activeInHierarchy();
@@ -168,6 +216,13 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
                 bot->reportRss = gBot.reportRss;
                 if (gBot.lose)
                     bot->PlayToLose();
+                // Long enough to catch the panel the screenshot waits for.
+                if (gBot.screenshotAt == "win")
+                    bot->resultsDelayFrames = 240;
+                if (gBot.screenshotAt == "pause") {
+                    bot->pauseAt = 2.0f;
+                    bot->pauseFrames = 240;
+                }
 #if FP_HAVE_SIMULATOR
                 if (gBot.simRows >= 0) {
                     game::sim::Fault fault = game::sim::Fault::None;
@@ -185,6 +240,8 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
 
 int Finish(platform::Engine& engine, const platform::AppOptions& options)
 {
+    if (options.noDisplayRun && gBot.bot)
+        PrintNoDisplayEnding(options);
     if (game::Bot* bot = FindBot(engine))
         return bot->Lost() ? 1 : 0;
     if (options.scene != "test")
@@ -206,8 +263,11 @@ int main(int argc, char** argv)
     if (argc > 1 && std::string_view(argv[1]) == "simulate")
         return game::sim::RunSimulateCommand(argc - 1, argv + 1);
 #endif
+    if (argc > 0 && argv[0] && *argv[0])
+        gProgram = argv[0];
     platform::GameHooks hooks;
     hooks.addOptions = AddOptions;
+    hooks.noDisplayRun = NoDisplayRun;
     hooks.afterParse = [](platform::AppOptions& options) {
         // The bot's runs are the same on every machine: its network is up unless --network says otherwise.
         if (gBot.bot && !options.network)

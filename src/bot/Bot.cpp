@@ -21,6 +21,7 @@
 #include "platform/ui/Button.h"
 #include "player/PlayerController.h"
 #include "ui/CanvasController.h"
+#include "ui/LevelCompletePanel.h"
 #include "ui/SaveSetAsideNotice.h"
 
 #include <algorithm>
@@ -354,6 +355,18 @@ void Bot::Update()
             --_tapCooldown;
             return;
         }
+        // A won level's results: a look, then a tap anywhere on them (their middle) for the menu.
+        if (LevelCompletePanel* results = SceneHandles().levelCompletePanel; results && results->IsShown()) {
+            if (_resultsWait < 0)
+                _resultsWait = resultsDelayFrames;
+            if (_resultsWait-- == 0) {
+                _resultsWait = -1;
+                // No pause after this tap: the menu's own show animation is what the next look waits for.
+                const Vector3 at = results->button->transform().position();
+                Tap({at.x, at.y});
+            }
+            return;
+        }
         if (SaveSetAsideNotice* notice = SceneHandles().saveNotice; notice && notice->IsShown()) {
             TapButton(notice->okButton); // read, closed: the player's first tap of the launch
             return;
@@ -397,6 +410,22 @@ void Bot::Update()
             _done = true;
             App::Quit();
         }
+        return;
+    }
+
+    // Paused by the pause button: look at the panel for a while, then go on with Resume.
+    if (game->IsPaused()) {
+        if (--_pauseWait <= 0) {
+            TapButton(SceneHandles().resumeButton);
+            _pauseWait = 20; // a tap that missed is tried again
+        }
+        return;
+    }
+    if (pauseAt >= 0.0f && !_pausedOnce && Time::time() - _startTime >= pauseAt) {
+        _pausedOnce = true;
+        Steer({0, 0}); // the thumb leaves the stick to reach the button
+        TapButton(SceneHandles().pauseButton);
+        _pauseWait = pauseFrames;
         return;
     }
 

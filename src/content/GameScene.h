@@ -15,6 +15,8 @@ namespace game {
 
 class BossBar;
 class HpBar;
+class LevelCompletePanel;
+class PausePanel;
 class SaveSetAsideNotice;
 
 /// What the scene builder made that the bot (and tests) steer by.
@@ -25,6 +27,10 @@ struct GameSceneHandles {
     SaveSetAsideNotice* saveNotice = nullptr;  ///< over the menu when the save was set aside; else null
     HpBar* playerHpBar = nullptr;              ///< the player's bar on the play screen
     BossBar* bossBar = nullptr;                ///< the boss's bar under it
+    platform::Button* pauseButton = nullptr;   ///< on the play screen, top right
+    platform::Button* resumeButton = nullptr;  ///< on the pause panel
+    PausePanel* pausePanel = nullptr;          ///< the pause panel and the back key
+    LevelCompletePanel* levelCompletePanel = nullptr; ///< a won level's results; its button is the screen
 
     // Empty slots of the screens, sized and placed for their widgets; whoever builds a widget parents it
     // under its slot and stretches it over it (RectTransform::Stretch()).

@@ -22,7 +22,9 @@
 #include "ui/ButtonIconSwitch.h"
 #include "ui/CanvasController.h"
 #include "ui/HealthBar.h"
+#include "ui/LevelCompletePanel.h"
 #include "ui/LevelLabel.h"
+#include "ui/PausePanel.h"
 #include "ui/SaveSetAsideNotice.h"
 #include "ui/UIButtonAnimation.h"
 #include "ui/UISpline.h"
@@ -120,10 +122,11 @@ RectTransform* Slot(RectTransform* parent, std::string_view name, Vector2 anchor
 }
 
 /// A round icon button that switches an audio channel, its icon showing the state.
-void AudioButton(RectTransform* parent, std::string_view name, AudioChannel channel, const char* on,
-                 const char* off, Vector2 pos)
+RectTransform* AudioButton(RectTransform* parent, std::string_view name, AudioChannel channel, const char* on,
+                           const char* off, Vector2 pos, Vector2 anchor = {1.0f, 1.0f},
+                           float size = kTopBarHeight)
 {
-    RectTransform* rt = Box(parent, name, {1.0f, 1.0f}, {kTopBarHeight, kTopBarHeight}, pos);
+    RectTransform* rt = Box(parent, name, anchor, {size, size}, pos);
     Fill(rt, "circle", kSecondary, ImageType::Simple);
     auto icon = [&](const char* sprite) {
         RectTransform* img = CreateUiObject(sprite, rt);
@@ -139,6 +142,94 @@ void AudioButton(RectTransform* parent, std::string_view name, AudioChannel chan
     audio->channel = channel;
     audio->button = rt->gameObject().AddComponent<Button>();
     audio->icon = sw;
+    return rt;
+}
+
+/// A label on `parent` at `pos` from its middle, `size` wide and high, aligned as asked.
+Text* LabelAt(RectTransform* parent, std::string_view text, int fontSize, Vector2 pos, Vector2 size,
+              TextAnchor alignment = TextAnchor::MiddleCenter)
+{
+    RectTransform* rt = Box(parent, "Label", {0.5f, 0.5f}, size, pos);
+    rt->SetPivot({0.5f, 0.5f});
+    Text* t = Label(rt, text, fontSize, 0.0f);
+    t->alignment = alignment;
+    return t;
+}
+
+/// The results of a won level over the dimmed world: a card with the title, the level's numbers and the
+/// hint that a tap goes on. The whole screen is the button.
+LevelCompletePanel* BuildLevelCompletePanel(RectTransform* root)
+{
+    RectTransform* screen = Screen(root, "LevelCompletePanel");
+    Fill(screen, "white", kDim, ImageType::Simple);
+    CanvasGroup* group = screen->gameObject().AddComponent<CanvasGroup>();
+    Button* button = screen->gameObject().AddComponent<Button>();
+    RectTransform* card = Box(screen, "Card", {0.5f, 0.5f}, {kContentWidth, 900.0f}, {0.0f, 40.0f});
+    card->SetPivot({0.5f, 0.5f});
+    // Opaque: the menu comes in right behind it, and its words must not show through the numbers.
+    Fill(card, "panel", pal::Hex(0x1E2A3A))->raycastTarget = false;
+    LabelAt(screen, Localization::Translate(terms::kLevelCompleteTitle), 88, {0.0f, 370.0f}, {900.0f, 150.0f})
+        ->color = pal::Hex(0xFFB020);
+    // One row per number: an icon, its name on the left, the number on the right.
+    struct Row {
+        std::string_view term;
+        const char* icon;
+        Vector4 tint;
+    };
+    const Row rows[] = {
+        {terms::kLevelCompleteKills, "sword", pal::Hex(0xFFFFFF)},
+        {terms::kLevelCompleteCoins, "coin", pal::Hex(0xFFFFFF)},
+        {terms::kLevelCompleteExperience, "star", pal::Hex(0xFFFFFF)},
+        {terms::kLevelCompleteTime, "clock", pal::Hex(0xFFFFFF)},
+    };
+    Text* values[std::size(rows)] = {};
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const float y = 200.0f - 125.0f * static_cast<float>(i);
+        RectTransform* icon = Box(screen, "Icon", {0.5f, 0.5f}, {96.0f, 96.0f}, {-380.0f, y});
+        icon->SetPivot({0.5f, 0.5f});
+        icon->SetAnchoredPosition({-380.0f, y});
+        Fill(icon, rows[i].icon, rows[i].tint, ImageType::Simple)->raycastTarget = false;
+        LabelAt(screen, Localization::Translate(rows[i].term), 48, {-60.0f, y}, {520.0f, 100.0f},
+                TextAnchor::MiddleLeft);
+        values[i] = LabelAt(screen, "0", 56, {260.0f, y}, {340.0f, 100.0f}, TextAnchor::MiddleRight);
+    }
+    LabelAt(screen, Localization::Translate(terms::kLevelCompleteTapToContinue), 40, {0.0f, -330.0f},
+            {900.0f, 80.0f})
+        ->color = pal::Hex(0xFFFFFF, 0.8f);
+    auto* panel = screen->gameObject().AddComponent<LevelCompletePanel>();
+    panel->group = group;
+    panel->button = button;
+    panel->killsText = values[0];
+    panel->coinsText = values[1];
+    panel->experienceText = values[2];
+    panel->timeText = values[3];
+    return panel;
+}
+
+/// The paused screen: the world dimmed behind a card with the title, the audio switches and Resume.
+CanvasGroup* BuildPauseScreen(RectTransform* root, Button*& resume)
+{
+    RectTransform* screen = Screen(root, "PausePanel");
+    Fill(screen, "white", kDim, ImageType::Simple); // takes every tap meant for the play screen
+    CanvasGroup* group = screen->gameObject().AddComponent<CanvasGroup>();
+    RectTransform* card = Box(screen, "Card", {0.5f, 0.5f}, {kContentWidth, 760.0f}, {0.0f, 40.0f});
+    card->SetPivot({0.5f, 0.5f});
+    Fill(card, "panel", pal::Hex(0x1E2A3A, 0.95f));
+    LabelAt(screen, Localization::Translate(terms::kPauseTitle), 96, {0.0f, 300.0f}, {900.0f, 160.0f});
+    // The switches side by side, each over its name, as on the menu.
+    constexpr float kSwitch = 150.0f;
+    AudioButton(screen, "MusicButton", AudioChannel::Music, "music_on", "music_off", {-130.0f, 110.0f},
+                {0.5f, 0.5f}, kSwitch)
+        ->SetPivot({0.5f, 0.5f});
+    AudioButton(screen, "SoundButton", AudioChannel::Sound, "sound_on", "sound_off", {130.0f, 110.0f},
+                {0.5f, 0.5f}, kSwitch)
+        ->SetPivot({0.5f, 0.5f});
+    LabelAt(screen, Localization::Translate(terms::kPauseMusic), 36, {-130.0f, -5.0f}, {260.0f, 60.0f});
+    LabelAt(screen, Localization::Translate(terms::kPauseSound), 36, {130.0f, -5.0f}, {260.0f, 60.0f});
+    resume = TextButton(screen, "ResumeButton", Localization::Translate(terms::kPauseResume), {0.5f, 0.5f},
+                        {520.0f, 150.0f}, {0.0f, -190.0f}, kPrimary);
+    resume->gameObject().AddComponent<UIButtonAnimation>();
+    return group;
 }
 
 /// Removes the first-launch hint once the thumb has taken the stick, or when the level is over.
@@ -280,6 +371,17 @@ CanvasController* BuildScreens(GameSceneHandles& handles, const LayoutsData& dat
     handles.playerHpBar->GetComponent<RectTransform>()->SetAnchoredPosition({0.0f, row2 - 28.0f});
     // The boss's bar under the player's, across the screen.
     handles.bossBar = BuildBossBar(hud, -row2 + 56.0f + kGap);
+    // The pause button: top right, where the menu has its audio switches.
+    RectTransform* pauseRt =
+        Box(hud, "PauseButton", {1.0f, 1.0f}, {kTopBarHeight, kTopBarHeight}, {-kMargin, -kTopMargin});
+    pauseRt->SetPivot({0.5f, 0.5f}); // taps aim at its middle
+    pauseRt->SetAnchoredPosition(Vector2(-kMargin, -kTopMargin) - 0.5f * Vector2(kTopBarHeight));
+    Fill(pauseRt, "circle", kSecondary, ImageType::Simple);
+    RectTransform* pauseIcon = CreateUiObject("pause", pauseRt);
+    pauseIcon->Stretch(24.0f, 24.0f, 24.0f, 24.0f);
+    Fill(pauseIcon, "pause", pal::Hex(0xFFFFFF), ImageType::Simple)->raycastTarget = false;
+    Button* pauseButton = pauseRt->gameObject().AddComponent<Button>();
+    handles.pauseButton = pauseButton;
     RectTransform* stickPanel = PanelNode(play, "GameplayStick", panels);
     Joystick* stick = CreateJoystick(stickPanel, 0.6f, 320.0f);
     cc->joystick = stick;
@@ -346,6 +448,21 @@ CanvasController* BuildScreens(GameSceneHandles& handles, const LayoutsData& dat
     // of the launch only. The world dims behind a card that takes the taps until the player closes it.
     if (const std::string setAside = Saves::TakeSetAsidePath(); !setAside.empty())
         handles.saveNotice = BuildSaveSetAsideNotice(root, setAside.substr(setAside.find_last_of('/') + 1));
+
+    // ---- The paused screen and the level's results, over the screens and the top bar.
+    Button* resume = nullptr;
+    CanvasGroup* pauseScreen = BuildPauseScreen(root, resume);
+    LevelCompletePanel* levelComplete = BuildLevelCompletePanel(root);
+    auto* pause = root->gameObject().AddComponent<PausePanel>();
+    pause->panel = pauseScreen;
+    pause->pauseButton = pauseButton;
+    pause->resumeButton = resume;
+    pause->levelComplete = levelComplete;
+    cc->pausePanel = pause;
+    cc->levelCompletePanel = levelComplete;
+    handles.resumeButton = resume;
+    handles.pausePanel = pause;
+    handles.levelCompletePanel = levelComplete;
 
     // ---- The lose panel, over everything but the messages; hidden until the character dies.
     // The world dims behind a rounded card with the title, the line under it and the restart button.

@@ -4,6 +4,7 @@
 #include "ai/AICharacter.h"
 #include "analytics/AppMetricaWrapper.h"
 #include "economy/CurrencyManager.h"
+#include "economy/PlayerManager.h"
 #include "flow/LevelGenerator.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/core/Engine.h"
@@ -42,6 +43,16 @@ void PlayPlaylist(std::string_view name)
         audio->PlayPlaylist(name);
 }
 
+/// The money balance, or 0 without a money currency (the summary never throws for a scene without one).
+int MoneyBalance(const CurrencyManager* wallet)
+{
+    if (wallet)
+        for (const Currency& c : wallet->currencies)
+            if (c.currencyType == CurrencyType::Money)
+                return c.currValue;
+    return 0;
+}
+
 } // namespace
 
 const char* GameController::LevelTypeLabel(int levelCounter)
@@ -60,6 +71,11 @@ void GameController::Awake()
     // The wrapper binds its cached counters (and TimeGame) to the running engine on first use and clears
     // them then; bind now so a TimeGame set before the first report is not wiped by that report.
     (void)AppMetricaWrapper::LevelNumber();
+    // Others set the time scale too (the social SDK sets 1 when the app shows again, at the end of a frame):
+    // a pause outlasts them. Last of the frame's end, so the next frame starts still frozen.
+    if (platform::Engine* engine = platform::Engine::Current())
+        _pauseHook = engine->AddHook(
+            platform::Phase::EndOfFrame, [this] { HoldPause(); }, 1 << 20);
     _enemyList.clear();
     _enemyList.reserve(64);
     _candidates.reserve(64);
@@ -75,6 +91,16 @@ void GameController::Start()
 
 void GameController::OnDestroy()
 {
+    if (platform::Engine* engine = platform::Engine::Current(); engine && _pauseHook >= 0)
+        engine->RemoveHook(_pauseHook);
+    _pauseHook = -1;
+    if (PlayerManager::instance)
+        PlayerManager::instance->OnGainedExperienceEvent.Remove(this, &GameController::GainedExperience);
+    // A scene going away while paused must not leave the next one frozen.
+    if (_isPaused) {
+        _isPaused = false;
+        platform::Time::SetTimeScale(_resumeTimeScale);
+    }
     if (instance == this)
         instance = nullptr;
     if (IEnemyRegistry::Current() == this)
@@ -93,6 +119,8 @@ void GameController::InitializeQueue()
         levelGenerator->Initialize();
     if (playerController)
         playerController->Initialize();
+    if (PlayerManager::instance)
+        PlayerManager::instance->OnGainedExperienceEvent.Add(this, &GameController::GainedExperience);
 
     if (AppMetricaWrapper::LevelCount() == 0) {
         // First launches only: keep the start button shut for 2 s of real time so the menu has settled.
@@ -143,6 +171,10 @@ void GameController::SetNewGameState(GameState newGameState)
         const int total = levelGenerator ? levelGenerator->TotalCountLevel() : 0;
         if (curLevel >= total * AppMetricaWrapper::LevelLoop())
             AppMetricaWrapper::SetLevelLoop(AppMetricaWrapper::LevelLoop() + 1);
+        _levelKills = 0;
+        _levelExperience = 0;
+        _levelMoneyStart = MoneyBalance(currencyManager);
+        _levelEndTime = -1.0f;
         const int index = levelGenerator ? levelGenerator->GetIndexCurLevel() : 0;
         AppMetricaWrapper::LevelStart(std::to_string(index + 1), isRandom, LevelTypeLabel(curLevel));
     } else if (newGameState == GameState::Menu) {
@@ -161,6 +193,11 @@ void GameController::SetNewGameState(GameState newGameState)
 void GameController::EndLevel()
 {
     ++_level;
+    if (_currentGameState == GameState::Game) {
+        const LevelSummary summary = CurrentLevelSummary();
+        _levelEndTime = platform::Time::time();
+        OnLevelCompleteEvent.Raise(summary);
+    }
     SetNewGameState(GameState::Menu);
     EventManager::Raise(GameEvents::LEVEL_WON);
     if (platform::AudioManager* audio = platform::AudioManager::Current())
@@ -199,6 +236,52 @@ void GameController::OnDead()
         canvasController->ShowLose();
 }
 
+LevelSummary GameController::CurrentLevelSummary() const
+{
+    LevelSummary s;
+    s.kills = _levelKills;
+    const int money = MoneyBalance(currencyManager);
+    s.coins = std::max(0, money - _levelMoneyStart);
+    s.experience = _levelExperience;
+    const float end = _levelEndTime >= 0.0f ? _levelEndTime : platform::Time::time();
+    s.seconds = std::max(0.0f, end - _time);
+    return s;
+}
+
+void GameController::GainedExperience(int amount)
+{
+    if (_currentGameState == GameState::Game)
+        _levelExperience += amount;
+}
+
+void GameController::Pause()
+{
+    if (_isPaused || _currentGameState != GameState::Game || _isDead)
+        return;
+    if (playerController && playerController->IsDead())
+        return;
+    _isPaused = true;
+    // Paused while the app is away (the social SDK has frozen time already): come back at full speed.
+    _resumeTimeScale = platform::Time::timeScale() > 0.0f ? platform::Time::timeScale() : 1.0f;
+    platform::Time::SetTimeScale(0.0f);
+    OnPauseChangedEvent.Raise(true);
+}
+
+void GameController::Resume()
+{
+    if (!_isPaused)
+        return;
+    _isPaused = false;
+    platform::Time::SetTimeScale(_resumeTimeScale);
+    OnPauseChangedEvent.Raise(false);
+}
+
+void GameController::HoldPause()
+{
+    if (_isPaused && platform::Time::timeScale() != 0.0f)
+        platform::Time::SetTimeScale(0.0f);
+}
+
 void GameController::OnRestart()
 {
     platform::SceneManager::LoadScene(0);
@@ -227,8 +310,10 @@ void GameController::Update()
 
 void GameController::OnApplicationFocus(bool hasFocus)
 {
-    if (!hasFocus)
-        AppMetricaWrapper::SetLevelExitTime(TruncateSeconds(platform::Time::time()));
+    if (hasFocus)
+        return;
+    AppMetricaWrapper::SetLevelExitTime(TruncateSeconds(platform::Time::time()));
+    Pause();
 }
 
 void GameController::AddEnemy(AICharacter* enemy)
@@ -238,6 +323,8 @@ void GameController::AddEnemy(AICharacter* enemy)
 
 void GameController::RemoveEnemy(AICharacter* enemy)
 {
+    if (_currentGameState == GameState::Game)
+        ++_levelKills;
     for (auto it = _enemyList.begin(); it != _enemyList.end(); ++it) {
         if (*it == enemy) {
             _enemyList.erase(it);

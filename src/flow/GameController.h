@@ -26,6 +26,14 @@ class ItemDatabase;
 class LevelGenerator;
 class PlayerController;
 
+/// What one won level earned: the level-complete panel shows it.
+struct LevelSummary {
+    int kills = 0;        ///< enemies killed while the level ran
+    int coins = 0;        ///< money credited while the level ran (the balance's rise)
+    int experience = 0;   ///< experience gained while the level ran
+    float seconds = 0.0f; ///< [Units: s] game time from the start to the finish; pauses do not count
+};
+
 /// Ray of the last visibility cast: origin and (unnormalised) direction.
 struct CastRay {
     platform::Vector3 origin{0.0f};
@@ -56,6 +64,11 @@ public:
 
     /// Raised after each effective state change with the new state; listeners run in subscription order.
     platform::Event<GameState> OnChangedGameState;
+    /// Raised by EndLevel with what the level earned, just before the state returns to the menu; the
+    /// analytics and saves of the win are not moved by it.
+    platform::Event<const LevelSummary&> OnLevelCompleteEvent;
+    /// Raised when play stops (true) or goes on again (false).
+    platform::Event<bool> OnPauseChangedEvent;
 
     int Level() const { return _level; }            ///< levels ended since the scene loaded
     bool IsCanStart() const { return _isCanStart; } ///< the start button's gate is open
@@ -78,6 +91,15 @@ public:
     /// ad closed after paying its reward, `onFall(placement)` when it did not pay or failed to show, or at
     /// once when no ad is ready (or no ad manager exists). Either may be empty; at most one of them runs.
     void TryShowReward(const std::string& placement, RewardCallback onFinish, RewardCallback onFall);
+    /// Stops the running level: the time scale goes to 0 until Resume, whatever else sets it meanwhile (a
+    /// focus change). Only in play and while the character lives; otherwise, or when paused, nothing.
+    void Pause();
+    /// Goes on with the paused level at the time scale it had before the pause; nothing when not paused.
+    void Resume();
+    bool IsPaused() const { return _isPaused; }
+    /// The earnings of the level now running (or of the last one ended, until the next starts).
+    LevelSummary CurrentLevelSummary() const;
+
     /// Called every frame while the player's health is 0: the first call shows the lose panel.
     void OnDead();
     /// Reloads the game scene (build index 0); the interrupted level is reported by the next controller.
@@ -101,6 +123,7 @@ protected:
     /// While a level runs, refreshes the stored exit time once per whole second of engine time.
     void Update() override;
     void OnDestroy() override;
+    /// A focus loss stores the exit time and, in play, pauses: the level waits for the player's return.
     void OnApplicationFocus(bool hasFocus) override;
 
 private:
@@ -126,6 +149,15 @@ private:
     bool _isCanStart = false;
     platform::Vector3 _startPosRay{0.0f};
     std::vector<Candidate> _candidates; ///< scratch of the nearest-enemy query (capacity kept)
+    bool _isPaused = false;
+    float _resumeTimeScale = 1.0f; ///< the time scale to go back to at Resume
+    int _pauseHook = -1;           ///< the engine's end-of-frame hook that holds a pause; -1: none
+    int _levelKills = 0;           ///< enemies removed dead while the level runs
+    int _levelMoneyStart = 0;      ///< the money balance when the level started
+    int _levelExperience = 0;      ///< experience gained while the level runs
+    float _levelEndTime = -1.0f;   ///< [Units: s] engine time at the last level's end; -1 while it runs
+    void GainedExperience(int amount);
+    void HoldPause();
 };
 
 } // namespace game

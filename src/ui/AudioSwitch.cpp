@@ -38,6 +38,14 @@ void AudioSwitch::ApplyStored()
         Apply(c, IsOn(c));
 }
 
+unsigned AudioSwitch::_choiceCount = 0;
+
+void AudioSwitch::Update()
+{
+    if (_shownChoice != _choiceCount)
+        Show();
+}
+
 void AudioSwitch::Start()
 {
     Apply(channel, IsOn(channel));
@@ -59,6 +67,7 @@ void AudioSwitch::Toggle()
 {
     const bool on = !IsOn(channel);
     platform::StoredSettings::SetInt(KeyOf(channel), on ? 1 : 0);
+    ++_choiceCount;
     Apply(channel, on);
     Show();
     if (platform::AudioManager* audio = platform::AudioManager::Current())
@@ -67,6 +76,7 @@ void AudioSwitch::Toggle()
 
 void AudioSwitch::Show()
 {
+    _shownChoice = _choiceCount;
     if (icon)
         icon->SetActive(IsOn(channel));
 }

@@ -37,11 +37,15 @@ public:
 
 protected:
     void Start() override;
+    /// Shows a choice made on another switch of the same channel (the menu's and the pause panel's).
+    void Update() override;
     void OnDestroy() override;
 
 private:
     void Show();
     bool _subscribed = false;
+    unsigned _shownChoice = 0;    ///< the choices counter when this switch last showed its state
+    static unsigned _choiceCount; ///< counts every Toggle of any switch in this process
 };
 
 } // namespace game

@@ -20,6 +20,8 @@
 #include "ui/CanvasMessage.h"
 #include "ui/DamageText.h"
 #include "ui/HealthBar.h"
+#include "ui/LevelCompletePanel.h"
+#include "ui/PausePanel.h"
 #include "ui/UiTerms.h"
 
 #include <fmt/format.h>
@@ -181,9 +183,14 @@ void CanvasController::Initialize()
             _wallet->OnNotEnoughCurrencyEvent.Add(this, &CanvasController::NotEnoughCurrency);
         if ((_progress = PlayerManager::instance))
             _progress->OnNothingDealtEvent.Add(this, &CanvasController::NothingDealt);
+        GameController::instance->OnLevelCompleteEvent.Add(this, &CanvasController::LevelCompleted);
     }
     if (losePanel)
         losePanel->gameObject().SetActive(false);
+    if (levelCompletePanel && levelCompletePanel->group)
+        levelCompletePanel->group->gameObject().SetActive(false);
+    if (pausePanel && GameController::instance)
+        pausePanel->Initialize();
     if (_prewarmed)
         return;
     _prewarmed = true;
@@ -204,6 +211,7 @@ void CanvasController::OnDestroy()
 {
     if (_subscribed && GameController::instance) {
         GameController::instance->OnChangedGameState.Remove(this, &CanvasController::GameStateChanged);
+        GameController::instance->OnLevelCompleteEvent.Remove(this, &CanvasController::LevelCompleted);
         // The managers live on the controller's side of the scene and leave with it.
         if (_wallet && GameController::instance->currencyManager == _wallet)
             _wallet->OnNotEnoughCurrencyEvent.Remove(this, &CanvasController::NotEnoughCurrency);
@@ -269,6 +277,14 @@ void CanvasController::GameStateChanged(GameState state)
         ChangeLayout(LayoutType::Gameplay);
     else if (state == GameState::Menu)
         ChangeLayout(LayoutType::Menu);
+}
+
+void CanvasController::LevelCompleted(const LevelSummary& summary)
+{
+    // Over the menu, which comes in under it as always: the results take every tap until one closes them,
+    // and the menu is settled by then.
+    if (levelCompletePanel)
+        levelCompletePanel->Show(summary);
 }
 
 void CanvasController::JoystickSetActive(bool value)

@@ -33,8 +33,11 @@ class CurrencyManager;
 class DamageText;
 class HpBar;
 class ITargetable;
+class LevelCompletePanel;
+class PausePanel;
 class PlayerManager;
 struct Layout;
+struct LevelSummary;
 enum class DamageTextType : int32_t;
 
 /// One panel of a screen and its two animations. The assets are shared; the part plays its own copies.
@@ -107,9 +110,13 @@ public:
     const platform::Template* worldSpaceHpBarTemplate = nullptr; ///< pooled enemy health bar (may be null)
     platform::Transform* indicatorCanvas = nullptr;              ///< parent of health bars and damage numbers
     const platform::Template* damageTextTemplate = nullptr;      ///< pooled damage number (may be null)
+    /// Over the menu after a won level, taking every tap until one closes it (may be null: none)
+    LevelCompletePanel* levelCompletePanel = nullptr;
+    PausePanel* pausePanel = nullptr; ///< the pause button, back key and panel (may be null)
 
-    /// Prepares the layouts, shows the default one, subscribes to the game state and to the economy's
-    /// messages (a balance too short, a chest with nothing left to deal), hides the lose panel.
+    /// Prepares the layouts, shows the default one, subscribes to the game state, the level's end and the
+    /// economy's messages (a balance too short, a chest with nothing left to deal), hides the lose panel and
+    /// prepares the pause panel.
     void Initialize();
     LayoutType CurrentLayout() const { return _currLayout; }
     LayoutType PreviousLayout() const { return _previousLayout; }
@@ -146,6 +153,7 @@ protected:
 private:
     void ChangeLayout(LayoutType layout);
     void GameStateChanged(GameState state);
+    void LevelCompleted(const LevelSummary& summary);
     void NotEnoughCurrency(CurrencyType type);
     void NothingDealt();
 

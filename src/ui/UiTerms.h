@@ -20,6 +20,19 @@ inline constexpr std::string_view kRestart = "UI_RESTART";
 
 // Fights
 inline constexpr std::string_view kBossName = "BOSS_NAME"; ///< over the boss's bar
+// Level-complete panel
+inline constexpr std::string_view kLevelCompleteTitle = "LEVEL_COMPLETE_TITLE";
+inline constexpr std::string_view kLevelCompleteKills = "LEVEL_COMPLETE_KILLS";
+inline constexpr std::string_view kLevelCompleteCoins = "LEVEL_COMPLETE_COINS";
+inline constexpr std::string_view kLevelCompleteExperience = "LEVEL_COMPLETE_EXPERIENCE";
+inline constexpr std::string_view kLevelCompleteTime = "LEVEL_COMPLETE_TIME";
+inline constexpr std::string_view kLevelCompleteTapToContinue = "LEVEL_COMPLETE_TAP_TO_CONTINUE";
+
+// Pause panel
+inline constexpr std::string_view kPauseTitle = "PAUSE_TITLE";
+inline constexpr std::string_view kPauseResume = "PAUSE_RESUME";
+inline constexpr std::string_view kPauseMusic = "PAUSE_MUSIC";
+inline constexpr std::string_view kPauseSound = "PAUSE_SOUND";
 
 // Experience bar
 inline constexpr std::string_view kXpLevel = "XP_LEVEL";   ///< "{0}": the player's level
@@ -88,6 +101,16 @@ inline constexpr std::string_view kAll[] = {
     kLoseHint,
     kRestart,
     kBossName,
+    kLevelCompleteTitle,
+    kLevelCompleteKills,
+    kLevelCompleteCoins,
+    kLevelCompleteExperience,
+    kLevelCompleteTime,
+    kLevelCompleteTapToContinue,
+    kPauseTitle,
+    kPauseResume,
+    kPauseMusic,
+    kPauseSound,
     kXpLevel,
     kXpGained,
     kUpgradeHealth,

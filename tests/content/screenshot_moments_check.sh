@@ -2,7 +2,9 @@
 # Runs the real game offscreen to check that screenshots can be aimed at a moment of play:
 #   1. --screenshot-at play with the bot writes a PNG once the first level runs;
 #   2. --screenshot-at lose with the bot playing to lose writes a PNG of the lose panel;
-#   3. an unknown moment is a usage error (exit 2) and writes nothing.
+#   3. --screenshot-at win writes a PNG of a won level's results, --screenshot-at pause one of the pause
+#      panel (the bot taps the pause button 2 s into its first level);
+#   4. an unknown moment is a usage error (exit 2) and writes nothing.
 # Small windows keep the software renderer quick. Screenshot runs step a fixed 1/60 s, so with a seed they
 # replay exactly: the losing bot does not always lose (the character shoots whatever it faces, and at level
 # 17 it wins about half its fights), and seed 1 is one that loses its first fight. --seconds bounds the game
@@ -21,6 +23,12 @@ test -s "$work/play.png" || { echo "no play screenshot"; exit 1; }
 "$bin" --screenshot "$work/lose.png" --window 270x480 --bot --bot-lose --start-level 17 --screenshot-at lose --frames 5 \
     --seed 1 --seconds 90 --data-dir "$work/b" --log-level warning >/dev/null
 test -s "$work/lose.png" || { echo "no lose screenshot"; exit 1; }
+
+for moment in win pause; do
+    "$bin" --screenshot "$work/$moment.png" --window 270x480 --bot --screenshot-at $moment --frames 20 --seed 1 \
+        --seconds 60 --data-dir "$work/$moment" --log-level warning >/dev/null
+    test -s "$work/$moment.png" || { echo "no $moment screenshot"; exit 1; }
+done
 
 set +e
 "$bin" --screenshot "$work/x.png" --screenshot-at dawn --data-dir "$work/c" >/dev/null 2>&1

@@ -95,6 +95,20 @@ void TraceSaves(Engine& engine)
                          static_cast<int>(key.size()), key.data(), static_cast<long long>(value));
         });
 }
+/// The run without a display: the game's own (a bot game, say) or the engine's short one, and a line saying
+/// which.
+void FallBackToHeadless(AppOptions& options, const GameHooks& hooks)
+{
+    options.noDisplayRun = true;
+    std::string says = hooks.noDisplayRun ? hooks.noDisplayRun(options) : std::string();
+    if (says.empty()) {
+        ApplyNoDisplayFallback(options);
+        says = NoDisplayMessage();
+    }
+    options.headless = true;
+    std::fprintf(stderr, "flushpoint: %s\n", says.c_str());
+}
+
 } // namespace
 
 int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& hooks)
@@ -182,6 +196,7 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& ho
     }
 #endif
     out.seedGiven = app.count("--seed") > 0;
+    out.logLevelGiven = app.count("--log-level") > 0;
     if (!network.empty())
         out.network = network == "up";
     TryParseLogLevel(logLevel, out.logLevel);
@@ -290,10 +305,8 @@ int StartSession(AppSession& session, int argc, char** argv, const GameHooks& ga
     const DisplayEnvironment env = ReadDisplayEnvironment();
     const LaunchPlan plan = PlanLaunch(options, env);
     session.windowed = plan.loop == LoopKind::Window;
-    if (plan.noDisplayFallback) {
-        std::fprintf(stderr, "flushpoint: %s\n", NoDisplayMessage());
-        ApplyNoDisplayFallback(options);
-    }
+    if (plan.noDisplayFallback)
+        FallBackToHeadless(options, hooks);
 
     EngineConfig config;
     config.seed = options.seedGiven
@@ -303,6 +316,8 @@ int StartSession(AppSession& session, int argc, char** argv, const GameHooks& ga
     config.logLevel = options.logLevel;
     session.engine = std::make_unique<Engine>(config);
     Engine& engine = *session.engine;
+    // The terminal is for what needs the reader: the file keeps the whole story.
+    engine.logger.SetStderrLevel(options.logLevelGiven ? options.logLevel : LogLevel::Warning);
     engine.logger.OpenFile(DataPath(options.dataDir, "flushpoint.log"));
     engine.time.timeScale = options.timeScale;
 
@@ -327,8 +342,7 @@ int StartSession(AppSession& session, int argc, char** argv, const GameHooks& ga
         case OpenOutcome::FallBackHeadless:
             window.Close();
             session.windowed = false;
-            std::fprintf(stderr, "flushpoint: %s\n", NoDisplayMessage());
-            ApplyNoDisplayFallback(options);
+            FallBackToHeadless(options, hooks);
             break;
         case OpenOutcome::Fail:
             std::fprintf(stderr, "flushpoint: %s\n", window.Error().c_str());

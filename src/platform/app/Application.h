@@ -24,8 +24,10 @@ struct AppOptions {
     float timeScale = 1.0f;
     uint32_t seed = 1;
     bool seedGiven = false;
-    std::string dataDir; ///< resolved: never empty after parsing
-    LogLevel logLevel = LogLevel::Info;
+    std::string dataDir;                ///< resolved: never empty after parsing
+    LogLevel logLevel = LogLevel::Info; ///< the log file's level; also the terminal's when given
+    bool logLevelGiven = false;         ///< --log-level was given: the terminal shows that level too
+    bool noDisplayRun = false;          ///< a window was wanted, but there is no display: the fallback run
     std::string screenshot; ///< render offscreen at a fixed 1/60 s, write a PNG of frame `frames`, exit
     int windowWidth = 540;
     int windowHeight = 960;
@@ -54,6 +56,9 @@ struct GameHooks {
     /// Before each frame, with the frame's real delta: may replace it; false ends the run (set by the
     /// application itself for replays).
     std::function<bool(Engine&, float& dt)> beforeFrame;
+    /// With no display for the window asked for: may turn `options` into the game's own headless run and
+    /// return the line that says so; an empty answer keeps the engine's short run (LaunchPlan.h).
+    std::function<std::string(AppOptions&)> noDisplayRun;
     /// After the last frame; the result is the exit code.
     std::function<int(Engine&, const AppOptions&)> finish;
 };
@@ -62,7 +67,9 @@ struct GameHooks {
 /// 2 with usage on standard error for bad arguments).
 int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& hooks);
 /// Parses, sets up and runs; returns the process exit code. Picks the loop (LaunchPlan.h): --headless or
-/// no display runs headless (the latter short, saying so on standard error), --screenshot renders on SDL's
+/// no display runs headless (the latter the game's run or a short one, saying so on standard error). The
+/// log file takes lines from --log-level (default info) up; the terminal shows warnings and errors only,
+/// or the --log-level given. --screenshot renders on SDL's
 /// offscreen driver, otherwise a window. The Inspector (every run) and the Renderer (windowed runs) are
 /// engine services before `hooks.setUp` runs.
 int RunApplication(int argc, char** argv, const GameHooks& hooks);

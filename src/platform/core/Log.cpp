@@ -92,7 +92,7 @@ void Logger::Write(LogLevel level, std::string_view message)
         return;
     _counts[static_cast<int>(level)]++;
     const char* name = LogLevelName(level);
-    if (_stderr)
+    if (_stderr && level >= _stderrLevel)
         std::fprintf(stderr, "[%s] %.*s\n", name, static_cast<int>(message.size()), message.data());
     if (_file) {
         std::time_t now = std::time(nullptr);

@@ -33,6 +33,9 @@ public:
     bool OpenFile(const std::string& path);
     void CloseFile();
     void SetStderr(bool on) { _stderr = on; } ///< default on
+    /// Standard error shows only lines at or above this level (and the logger's own); default: all.
+    void SetStderrLevel(LogLevel level) { _stderrLevel = level; }
+    LogLevel StderrLevel() const { return _stderrLevel; }
     /// Called with every line that passes the level; empty to remove.
     void SetCapture(std::function<void(LogLevel, std::string_view)> capture)
     {
@@ -44,6 +47,7 @@ public:
 private:
     LogLevel _level = LogLevel::Info;
     bool _stderr = true;
+    LogLevel _stderrLevel = LogLevel::Debug;
     std::FILE* _file = nullptr;
     std::function<void(LogLevel, std::string_view)> _capture;
     int _counts[5] = {};

@@ -612,6 +612,22 @@ void PaintDefaultSprites(SpriteAtlas& atlas)
         };
         icons.push_back({"hand", {Outline(hand, 4.0f, kInk), Fill(hand, kWhite)}});
     }
+    icons.push_back({"pause",
+                     {Fill(
+                         [](Vector2 p) {
+                             return Union(Box(p, {34, 50}, {10, 32}, 4.0f), Box(p, {66, 50}, {10, 32}, 4.0f));
+                         },
+                         kWhite)}});
+    icons.push_back({"clock",
+                     {Fill(
+                         [](Vector2 p) {
+                             float rim = Ring(Circle(p, {50, 52}, 38.0f), 6.0f);
+                             float hands = Union(Capsule(p, {50, 52}, {50, 27}, 5.0f),
+                                                 Capsule(p, {50, 52}, {68, 60}, 5.0f));
+                             float knob = Box(p, {50, 8}, {9, 5}, 2.0f);
+                             return Union(Union(rim, hands), knob);
+                         },
+                         kWhite)}});
     {
         std::vector<Vector2> star = Star({50, 54}, 47.0f, 20.0f, 5);
         icons.push_back({"star",

@@ -8,6 +8,7 @@
 #include "platform/app/InspectorGui.h"
 #include "platform/app/Png.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -182,6 +184,69 @@ TEST(Application, NoDisplayFallsBackToAShortHeadlessRunAndSaysSo)
         std::string::npos)
         << err;
     fs::remove_all(dir);
+}
+
+TEST(Application, NoDisplayRunsTheGamesOwnRunWhenItHasOne)
+{
+    EnvGuard display("DISPLAY"), wayland("WAYLAND_DISPLAY"), driver("SDL_VIDEODRIVER");
+    fs::path dir = TempDir("fallback-game");
+    std::string err;
+    bool sawFallback = false;
+    int frames = 0;
+    platform::GameHooks hooks;
+    hooks.noDisplayRun = [](platform::AppOptions& options) {
+        options.frames = 7; // the game's own run, here a tiny one
+        options.fixedDt = true;
+        return std::string("no display found: the game runs its own way");
+    };
+    hooks.finish = [&](platform::Engine& engine, const platform::AppOptions& options) {
+        frames = static_cast<int>(engine.time.frameCount);
+        sawFallback = options.noDisplayRun && engine.app.headless;
+        return 0;
+    };
+    EXPECT_EQ(RunApp({"--data-dir", dir.string(), "--log-level", "error"}, err, hooks), 0);
+    EXPECT_TRUE(sawFallback);
+    EXPECT_EQ(frames, 7) << "the engine's 600-frame run must not replace the game's";
+    EXPECT_NE(err.find("flushpoint: no display found: the game runs its own way\n"), std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("running a short headless run"), std::string::npos) << err;
+    fs::remove_all(dir);
+}
+
+TEST(Application, TheTerminalShowsWarningsUnlessTheLogLevelIsGivenAndTheFileKeepsInformation)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> level;
+        bool infoOnTerminal;
+        bool infoInFile;
+    };
+    const Case cases[] = {
+        {"default", {}, false, true},
+        {"--log-level info", {"--log-level", "info"}, true, true},
+        {"--log-level warning", {"--log-level", "warning"}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path dir = TempDir("loglevels");
+        std::vector<std::string> args = {"--headless", "--frames", "1", "--data-dir", dir.string()};
+        args.insert(args.end(), c.level.begin(), c.level.end());
+        platform::GameHooks hooks;
+        hooks.setUp = [](platform::Engine&, const platform::AppOptions&) {
+            platform::Log::Info("an information line");
+            platform::Log::Warning("a warning line");
+            return 0;
+        };
+        std::string err;
+        ASSERT_EQ(RunApp(args, err, hooks), 0);
+        EXPECT_EQ(err.find("an information line") != std::string::npos, c.infoOnTerminal) << err;
+        EXPECT_NE(err.find("a warning line"), std::string::npos) << err;
+        std::ifstream in(dir / "flushpoint.log");
+        const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(file.find("an information line") != std::string::npos, c.infoInFile) << file;
+        EXPECT_NE(file.find("a warning line"), std::string::npos) << file;
+        fs::remove_all(dir);
+    }
 }
 
 } // namespace
