@@ -24,7 +24,8 @@ describe('the bot in the browser', () => {
     }
 
     test('plays 3 levels, the same way twice, and ends with exit code 0', { timeout: 2 * RUN_TIMEOUT }, async () => {
-        const args = { bot: true, levels: 3, seed: 5, 'fixed-dt': true };
+        // Information lines reach the console only when asked for, as on a player's phone they do not.
+        const args = { bot: true, levels: 3, seed: 5, 'fixed-dt': true, 'log-level': 'info' };
         const a = await botRun(args);
         assert.deepEqual(a.errors, [], 'first run: no page error');
         assert.equal(exitCodeOf(a.end), 0, `first run ends cleanly; last lines:\n${a.lines.slice(-10).join('\n')}`);
