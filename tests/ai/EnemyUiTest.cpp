@@ -137,7 +137,10 @@ TEST_F(EnemyUiTest, TheLosePanelHidesTheFightUnderIt)
     canvas->joystick = platform::CreateJoystick(screen);
     // The ring on the target, driven by a character that never starts.
     platform::GameObject* markObject = platform::GameObject::Create("TargetMark");
-    platform::GameObject::Create("Fade", &markObject->transform())->AddComponent<platform::CanvasGroup>();
+    // Built as the game builds it: the fade group's object has a RectTransform.
+    platform::GameObject* fade = platform::GameObject::Create("Fade", &markObject->transform());
+    fade->AddComponent<platform::RectTransform>();
+    fade->AddComponent<platform::CanvasGroup>();
     auto* mark = markObject->AddComponent<game::TargetMark>();
     platform::GameObject* playerObject = platform::GameObject::Create("Player");
     playerObject->SetActive(false);
