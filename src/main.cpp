@@ -100,11 +100,12 @@ void AddOptions(CLI::App& app)
     app.add_option("--start-level", gBot.startLevel,
                    "start at level N (1-based): stores the level counter in the data directory's save first")
         ->check(CLI::PositiveNumber);
-    app.add_option("--screenshot-at", gBot.screenshotAt,
-                   "with --screenshot: count --frames from the first frame of play, from the boss bar's "
-                   "first showing (give a boss level: --start-level 5), or (with --bot) from the opening of the "
-                   "lose panel, of a won level's results or of the pause panel (the bot pauses 2 s into its "
-                   "first level)")
+    app.add_option(
+           "--screenshot-at", gBot.screenshotAt,
+           "with --screenshot: count --frames from the first frame of play, from the boss bar's "
+           "first showing (give a boss level: --start-level 5), or (with --bot) from the opening of the "
+           "lose panel, of a won level's results or of the pause panel (the bot pauses 2 s into its "
+           "first level)")
         ->check(CLI::IsMember({"play", "boss", "lose", "win", "pause"}));
     // Applied at once: a replay's data check and the loaders both read the data through AssetPath().
     app.add_option("--data", gBot.data, "read the designer data from this copy of assets/data")

@@ -192,7 +192,8 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& ho
         std::string ignored;
         for (const std::string& word : app.remaining())
             ignored += (ignored.empty() ? "" : " ") + word;
-        std::fprintf(stderr, "flushpoint: ignoring page parameters the game does not know: %s\n", ignored.c_str());
+        std::fprintf(stderr, "flushpoint: ignoring page parameters the game does not know: %s\n",
+                     ignored.c_str());
     }
 #endif
     out.seedGiven = app.count("--seed") > 0;

@@ -5,21 +5,21 @@
 #include "platform/app/AppSession.h"
 #include "platform/app/Probes.h"
 #include "platform/app/WindowLoop.h"
-#include "platform/render/Renderer.h"
 #include "platform/core/GameObject.h"
+#include "platform/render/Renderer.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
-#include <emscripten.h>
-#include <emscripten/html5.h>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <emscripten.h>
+#include <emscripten/html5.h>
 #include <vector>
 
 namespace platform {
@@ -103,7 +103,8 @@ std::string ButtonsProbe(Engine& engine)
 {
     double cssW = 0.0, cssH = 0.0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-    const float toCss = engine.input.screenWidth > 0 ? static_cast<float>(cssW) / engine.input.screenWidth : 1.0f;
+    const float toCss =
+        engine.input.screenWidth > 0 ? static_cast<float>(cssW) / engine.input.screenWidth : 1.0f;
     const float height = static_cast<float>(engine.input.screenHeight);
     nlohmann::json list = nlohmann::json::array();
     std::vector<Button*> buttons;
