@@ -9,6 +9,9 @@
 // shard.json to its folder; `--merge DIR... --out DIR` joins the shards' folders into the results one
 // `simulate` of every run writes; `--slurm` submits the shards as a Slurm array job and the merge as a job
 // that waits for it (sim/SlurmJob.h).
+//
+// `--sweep sweep.json` plays the same runs once per variant of a grid of data changes (sim/Sweep.h), each
+// with its own data copy, and writes their comparison (sim/SweepReport.h).
 
 #include "sim/LevelRow.h"
 #include "sim/LevelRows.h"
@@ -60,6 +63,9 @@ std::string FormatProgress(const Progress& p, int width = 24);
 /// Plays the runs of options.shard and returns their outcomes in run order (none when interrupted by SIGINT
 /// or SIGTERM); progress goes to standard error unless quiet.
 std::vector<RunOutcome> RunSimulation(const SimOptions& options);
+/// Plays several simulations' runs from one queue, plan by plan, with the first plan's jobs, progress bar
+/// and quiet flag; outcomes per plan in run order (none when interrupted). A sweep's variants run so.
+std::vector<std::vector<RunOutcome>> RunSimulations(const std::vector<SimOptions>& plans);
 /// The `simulate` command: argv[0] is "simulate". Returns the exit code (0 all runs played, 1 a run
 /// failed or an output could not be written, 2 bad arguments or bad data, 130 interrupted).
 int RunSimulateCommand(int argc, char** argv);
