@@ -452,22 +452,31 @@ int ReportFailures(const std::vector<RunOutcome>& outcomes, const std::string& p
     return failed;
 }
 
-/// `simulate --sweep`: one data copy per variant, each checked by the loaders, every variant's runs with
-/// the same seeds, each variant's results in OUT/variant-K and their comparison in OUT. A shard plays its
-/// share of every variant and leaves the comparison to the merge.
-int RunSweep(const SimOptions& base, const std::string& sweepPath, bool sharded)
-{
+/// A sweep made ready to play: the sweep file read, every variant's data copy made and checked by the
+/// game's loaders, one plan per variant.
+struct PreparedSweep {
     Sweep sweep;
+    std::vector<std::vector<size_t>> grid;
+    std::vector<SimOptions> plans;
+};
+
+/// Reads the sweep file and makes each variant's data copy in `root`/variant-K/data; 0 when every variant
+/// passes the data check, else the exit status (2 a bad sweep or a variant the loaders refuse, 1 a folder
+/// or file that cannot be written) with one message on standard error.
+int PrepareSweep(const SimOptions& base, const std::string& sweepPath, const std::string& root, bool sharded,
+                 PreparedSweep& prepared)
+{
+    Sweep& sweep = prepared.sweep;
     std::string error;
     if (!ReadSweepFile(sweepPath, sweep, error)) {
         std::fprintf(stderr, "flushpoint simulate: --sweep: %s\n", error.c_str());
         return 2;
     }
-    const std::vector<std::vector<size_t>> grid = ExpandGrid(sweep);
+    const std::vector<std::vector<size_t>>& grid = prepared.grid = ExpandGrid(sweep);
     std::error_code ec;
-    fs::create_directories(base.out, ec);
-    if (ec || !fs::is_directory(base.out)) {
-        std::fprintf(stderr, "flushpoint simulate: --out: cannot make the folder '%s'\n", base.out.c_str());
+    fs::create_directories(root, ec);
+    if (ec || !fs::is_directory(root)) {
+        std::fprintf(stderr, "flushpoint simulate: --out: cannot make the folder '%s'\n", root.c_str());
         return 1;
     }
     {
@@ -475,7 +484,7 @@ int RunSweep(const SimOptions& base, const std::string& sweepPath, bool sharded)
         std::ifstream in(sweepPath, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
-        const fs::path copy = fs::path(base.out) / "sweep.json";
+        const fs::path copy = fs::path(root) / "sweep.json";
         if (!fs::equivalent(copy, sweepPath, ec)) {
             std::ofstream f(copy, std::ios::binary | std::ios::trunc);
             f << text.str();
@@ -492,11 +501,10 @@ int RunSweep(const SimOptions& base, const std::string& sweepPath, bool sharded)
             text += (c ? ", " : "") + sweep.changes[c].label + " " + sweep.changes[c].ChoiceText(grid[v][c]);
         return text;
     };
-    std::vector<SimOptions> plans;
     int status = 0;
     for (size_t v = 0; v < grid.size() && status == 0; ++v) {
         SimOptions plan = base;
-        plan.out = (fs::path(base.out) / VariantFolder(v, grid.size())).string();
+        plan.out = (fs::path(root) / VariantFolder(v, grid.size())).string();
         plan.data = fs::absolute(fs::path(plan.out) / "data").string();
         // A data copy left by an earlier sweep is replaced, never changed again.
         fs::remove_all(plan.data, ec);
@@ -517,11 +525,24 @@ int RunSweep(const SimOptions& base, const std::string& sweepPath, bool sharded)
                          v + 1, describe(v).c_str(), error.c_str());
             status = 2;
         }
-        plans.push_back(std::move(plan));
+        prepared.plans.push_back(std::move(plan));
     }
     platform::SetDataDirOverride(base.data);
-    if (status != 0)
+    return status;
+}
+
+/// `simulate --sweep`: one data copy per variant, each checked by the loaders, every variant's runs with
+/// the same seeds, each variant's results in OUT/variant-K and their comparison in OUT. A shard plays its
+/// share of every variant and leaves the comparison to the merge.
+int RunSweep(const SimOptions& base, const std::string& sweepPath, bool sharded)
+{
+    PreparedSweep prepared;
+    if (int status = PrepareSweep(base, sweepPath, base.out, sharded, prepared); status != 0)
         return status;
+    const Sweep& sweep = prepared.sweep;
+    const std::vector<std::vector<size_t>>& grid = prepared.grid;
+    const std::vector<SimOptions>& plans = prepared.plans;
+    std::string error;
     const size_t runsEach = RunsOfShard(base.runs, base.shard).size();
     if (!base.quiet)
         std::fprintf(stderr, "%zu variants of %zu runs each: %zu games\n", plans.size(), runsEach,
@@ -698,12 +719,19 @@ int RunSimulateCommand(int argc, char** argv)
     if (!merge.empty()) {
         if (!app.count("--out"))
             return usage("--merge needs --out, the folder for the merged results");
-        MergeOutcome m = MergeShards(merge, o.out);
+        const bool sweep = HoldsSweepShards(merge);
+        MergeOutcome m = sweep ? MergeSweepShards(merge, o.out) : MergeShards(merge, o.out);
         if (!m.error.empty()) {
             std::fprintf(stderr, "flushpoint simulate: --merge: %s\n", m.error.c_str());
             return m.refused ? 2 : 1;
         }
-        if (!o.quiet)
+        if (!o.quiet && sweep)
+            std::fprintf(
+                stderr,
+                "merged %d shards of a sweep into %s/variant-K and comparison.md, .csv and .png (%d of "
+                "%d games played through)\n",
+                m.shards, o.out.c_str(), m.runs - m.failedRuns, m.runs);
+        else if (!o.quiet)
             std::fprintf(
                 stderr,
                 "merged %d shards into %s/levels.csv, summary.md and the charts (%d of %d runs played "
@@ -742,6 +770,33 @@ int RunSimulateCommand(int argc, char** argv)
         o.data = fs::absolute(o.data).string();
     if (slurm) {
         so.cpusPerTask = o.jobs > 0 ? o.jobs : 1;
+        if (!sweepFile.empty()) {
+            // Every variant is checked here, before anything is submitted; the tasks play the sweep's copy
+            // in OUT/slurm, on the file system the nodes share.
+            std::string tmpl = (fs::temp_directory_path() / "flushpoint-sweep-XXXXXX").string();
+            if (!mkdtemp(tmpl.data())) {
+                std::fprintf(stderr, "flushpoint simulate: cannot make a temporary folder\n");
+                return 1;
+            }
+            PreparedSweep prepared;
+            const int status = PrepareSweep(o, sweepFile, tmpl, false, prepared);
+            std::error_code ec;
+            fs::remove_all(tmpl, ec);
+            if (status != 0)
+                return status;
+            const fs::path copy = fs::absolute(o.out) / "slurm" / "sweep.json";
+            fs::create_directories(copy.parent_path(), ec);
+            std::error_code same;
+            if (!fs::equivalent(copy, sweepFile, same))
+                fs::copy_file(sweepFile, copy, fs::copy_options::overwrite_existing, ec);
+            if (ec) {
+                std::fprintf(stderr, "flushpoint simulate: %s: cannot be written\n", copy.c_str());
+                return 1;
+            }
+            o.sweep = copy.lexically_normal().string();
+            // The last variant's shard.json is the last file a sweep shard writes.
+            so.doneFile = VariantFolder(prepared.plans.size() - 1, prepared.plans.size()) + "/shard.json";
+        }
         SlurmSubmission sub;
         if (!SubmitSlurm(o, so, sub, error)) {
             std::fprintf(stderr, "flushpoint simulate: --slurm: %s\n", error.c_str());

@@ -35,6 +35,7 @@ struct SimOptions {
     bool keepGoing = false;     ///< a run plays on after a loss (the scene starts again) up to `levels`
     double levelTimeout = 60.0; ///< [Units: s, wall clock] a run with no level end for this long is killed
     Shard shard;                ///< the share of the runs this process plays; 0/1: all of them
+    std::string sweep;          ///< with --slurm: the sweep file the tasks play (absolute); empty: none
     std::map<unsigned, Fault> faults; ///< test only: seeds whose game crashes or hangs on purpose
 };
 

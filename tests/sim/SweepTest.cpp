@@ -5,6 +5,7 @@
 #include "sim/Sweep.h"
 
 #include "GameProcess.h"
+#include "sim/SlurmJob.h"
 #include "sim/SweepReport.h"
 
 #include "platform/data/DataReader.h"
@@ -285,6 +286,24 @@ TEST(SweepDataTest, AVariantIsACopyWithItsChangesInOrderAndTheOriginalUntouched)
     EXPECT_EQ(Text(s.path / "outside.json"), R"({"v": 1})");
 }
 
+TEST(SweepDataTest, ASlurmSweepTaskPlaysTheSweepAndCountsAsDoneByItsLastVariant)
+{
+    SimOptions sim;
+    sim.runs = 8;
+    sim.out = "/shared/o";
+    sim.sweep = "/shared/o/slurm/sweep.json";
+    SlurmOptions slurm;
+    slurm.shards = 4;
+    slurm.doneFile = "variant-6/shard.json";
+    const std::string script = ShardsScript("/opt/fp/flushpoint", sim, slurm);
+    EXPECT_NE(script.find("--sweep '/shared/o/slurm/sweep.json'"), std::string::npos) << script;
+    EXPECT_NE(script.find("'/shared/o/shards/shard-'\"$SLURM_ARRAY_TASK_ID\"/variant-6/shard.json ]"),
+              std::string::npos)
+        << script;
+    EXPECT_EQ(ShellWord("variant-6/shard.json"), "variant-6/shard.json");
+    EXPECT_EQ(ShellWord("a b$(x)"), "'a b$(x)'");
+}
+
 #ifdef FP_GAME_BINARY
 
 TEST(SweepEndToEnd, EveryVariantPlaysTheSameSeedsAndTheUnchangedOneMatchesAPlainRun)
@@ -364,6 +383,37 @@ TEST(SweepEndToEnd, ABadSweepOrAVariantTheLoadersRefuseStopsBeforeAnyGame)
               std::string::npos)
         << r.output;
     EXPECT_EQ(RunGame("simulate --sweep " + (t.path / "none.json").string() + " --runs 1").status, 2);
+}
+
+TEST(SweepEndToEnd, ShardsOfASweepMergeToTheLocalSweepAndAMissingOneIsRefused)
+{
+    TempDir t;
+    const fs::path sweep = t.path / "sweep.json", local = t.path / "local", shards = t.path / "shards",
+                   merged = t.path / "merged";
+    std::ofstream(sweep)
+        << R"({"changes": [{"file": "enemies.json", "pointer": "/Data/*/health", "factors": [1.25, 0.5]}]})";
+    const std::string common =
+        "simulate --sweep " + sweep.string() + " --runs 3 --levels 2 --seed 2 --quiet ";
+    ASSERT_EQ(RunGame(common + "--out " + local.string()).status, 0);
+    for (int k = 0; k < 2; ++k) {
+        Result r = RunGame(common + "--shard " + std::to_string(k) + "/2 --out " +
+                           (shards / ("shard-" + std::to_string(k))).string());
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_FALSE(fs::exists(shards / ("shard-" + std::to_string(k)) / "comparison.md"));
+    }
+    Result m = RunGame("simulate --merge " + shards.string() + " --out " + merged.string());
+    ASSERT_EQ(m.status, 0) << m.output;
+    for (const char* file :
+         {"variant-1/levels.csv", "variant-2/levels.csv", "variant-2/data/enemies.json", "comparison.csv"})
+        EXPECT_EQ(Text(merged / file), Text(local / file)) << file;
+    EXPECT_TRUE(fs::exists(merged / "comparison.png"));
+
+    // One variant of one shard gone: that variant's merge names the missing shard.
+    fs::remove_all(shards / "shard-1" / "variant-2");
+    Result refused = RunGame("simulate --merge " + shards.string() + " --out " + (t.path / "m2").string());
+    EXPECT_EQ(refused.status, 2) << refused.output;
+    EXPECT_NE(refused.output.find("--merge: variant-2: "), std::string::npos) << refused.output;
+    EXPECT_FALSE(fs::exists(t.path / "m2" / "comparison.md"));
 }
 
 #endif
