@@ -495,6 +495,18 @@ int PrepareSweep(const SimOptions& base, const std::string& sweepPath, const std
         }
     }
     const std::string baseData = base.data.empty() ? platform::AssetPath("data") : base.data;
+    {
+        // The variants' copies are made afresh under the results folder: the data they copy cannot be there.
+        const fs::path data = fs::weakly_canonical(baseData, ec), out = fs::weakly_canonical(root, ec);
+        auto [o, d] = std::mismatch(out.begin(), out.end(), data.begin(), data.end());
+        if (o == out.end()) {
+            std::fprintf(stderr,
+                         "flushpoint simulate: --data: expected a data folder outside --out for a sweep (its "
+                         "variants' copies are made afresh there), got '%s'\n",
+                         baseData.c_str());
+            return 2;
+        }
+    }
     auto describe = [&](size_t v) {
         std::string text;
         for (size_t c = 0; c < sweep.changes.size(); ++c)
@@ -655,7 +667,8 @@ int RunSimulateCommand(int argc, char** argv)
             ->type_name("K/N");
     auto* mergeOpt = app.add_option("--merge", merge,
                                     "join shard folders (or folders holding them) into --out: the results of "
-                                    "one simulate of every run")
+                                    "one simulate of every run (of a sweep: every variant's, and their "
+                                    "comparison)")
                          ->type_name("DIR...")
                          ->excludes(shardOpt);
     app.add_flag("--slurm", slurm,
@@ -678,7 +691,8 @@ int RunSimulateCommand(int argc, char** argv)
                    "\"factors\": [0.8, 1, 1.2]}, ...]}, each change with \"values\" or \"factors\"; "
                    "the grid is every combination), each variant's results in OUT/variant-K, their "
                    "comparison in OUT/comparison.md, .csv and .png. A factor on an integer rounds to the "
-                   "nearest, halves away from zero")
+                   "nearest, halves away from zero. With --shard or --slurm every shard plays its share of "
+                   "every variant, and --merge writes the comparison. The format: docs/data.md")
         ->type_name("FILE")
         ->excludes(mergeOpt);
     app.add_option("--fault", faults, "")->group(""); // test only: SEED:crash, SEED:hang or SEED:report

@@ -383,6 +383,17 @@ TEST(SweepEndToEnd, ABadSweepOrAVariantTheLoadersRefuseStopsBeforeAnyGame)
               std::string::npos)
         << r.output;
     EXPECT_EQ(RunGame("simulate --sweep " + (t.path / "none.json").string() + " --runs 1").status, 2);
+
+    // Data to copy from inside the folder the copies are made afresh in would be lost: refused, kept.
+    const fs::path inside = t.path / "again" / "variant-1" / "data";
+    fs::create_directories(inside.parent_path());
+    fs::copy(platform::AssetPath("data"), inside, fs::copy_options::recursive);
+    Result again = RunGame("simulate --sweep " + (t.path / "zero.json").string() + " --runs 1 --data " +
+                           inside.string() + " --out " + (t.path / "again").string());
+    EXPECT_EQ(again.status, 2) << again.output;
+    EXPECT_NE(again.output.find("--data: expected a data folder outside --out"), std::string::npos)
+        << again.output;
+    EXPECT_TRUE(fs::exists(inside / "enemies.json"));
 }
 
 TEST(SweepEndToEnd, ShardsOfASweepMergeToTheLocalSweepAndAMissingOneIsRefused)
