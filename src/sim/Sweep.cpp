@@ -331,6 +331,9 @@ bool ReadSweepFile(const std::string& path, Sweep& sweep, std::string& error)
 std::vector<std::vector<size_t>> ExpandGrid(const Sweep& sweep)
 {
     std::vector<std::vector<size_t>> grid;
+    for (const SweepChange& c : sweep.changes)
+        if (c.Choices() == 0)
+            return grid; // a change without a choice leaves no combination
     if (sweep.changes.empty())
         return grid;
     std::vector<size_t> choice(sweep.changes.size(), 0);

@@ -87,6 +87,10 @@ TEST(SweepGrid, EveryCombinationOnceWithTheFirstChangeSlowest)
         EXPECT_EQ(ExpandGrid(sweep), c.expected);
     }
     EXPECT_TRUE(ExpandGrid(Sweep{}).empty());
+    Sweep withoutChoice;
+    withoutChoice.changes.resize(2);
+    withoutChoice.changes[0].factors = {1.0, 2.0};
+    EXPECT_TRUE(ExpandGrid(withoutChoice).empty());
 }
 
 TEST(SweepGrid, VariantFoldersSortInListings)
