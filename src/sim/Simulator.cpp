@@ -9,6 +9,7 @@
 #include "content/GameData.h"
 #include "platform/data/DataHash.h"
 #include "platform/data/DataReader.h"
+#include "platform/ui/Sprite.h"
 
 #include <CLI/CLI.hpp>
 
@@ -38,6 +39,19 @@ namespace {
 constexpr int kRowFd = 3; ///< the row stream's descriptor in the child
 
 volatile std::sig_atomic_t g_interrupted = 0;
+
+/// The data folder this process last loaded and checked ("": the shipped data): what a game forked from
+/// it starts with.
+std::string g_loadedData;
+
+/// Loads and checks the designer data in `dir` ("": the shipped data) as the game does.
+bool LoadDataFrom(const std::string& dir, std::string& error)
+{
+    platform::SetDataDirOverride(dir);
+    const bool ok = LoadGameData(error);
+    g_loadedData = ok ? dir : std::string("\n"); // no folder's name: the next game loads its own
+    return ok;
+}
 void OnInterrupt(int)
 {
     g_interrupted = 1;
@@ -149,6 +163,8 @@ bool Spawn(const SimOptions& o, Child& c, std::string& error)
     argv.push_back(nullptr);
     const std::string errPath = (c.dir / "stderr.txt").string();
 
+    // Nothing buffered may be written twice, by this process and by the copy.
+    std::fflush(nullptr);
     pid_t pid = fork();
     if (pid < 0) {
         error = std::string("cannot start a run: ") + std::strerror(errno);
@@ -168,8 +184,29 @@ bool Spawn(const SimOptions& o, Child& c, std::string& error)
         if (err >= 0)
             dup2(err, STDERR_FILENO);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execv("/proc/self/exe", argv.data());
-        _exit(127);
+        if (!o.game) {
+            execv("/proc/self/exe", argv.data());
+            _exit(127);
+        }
+        // A copy of this process plays the game: the program, its libraries and the checked data are
+        // already in memory, shared with the parent until written. Still a process of its own, so a
+        // crash or a hang stays this run's. It keeps nothing of the parent's but the data: the other
+        // runs' pipes are closed and the signals are the game's again.
+        close_range(kRowFd + 1, ~0u, 0);
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        // A sweep's variants play other data than the last the parent checked: this game reads its own.
+        if (o.data != g_loadedData) {
+            std::string loadError;
+            if (!LoadDataFrom(o.data, loadError)) {
+                std::fprintf(stderr, "flushpoint: %s\n", loadError.c_str());
+                std::exit(2);
+            }
+        }
+        const int status = o.game(static_cast<int>(argv.size()) - 1, argv.data());
+        // Through exit, as the game's own main returns: the log and the save close, and a sanitizer's leak
+        // check runs.
+        std::exit(status);
     }
     close(fds[1]);
     // Never wait on one child's pipe while others have rows to deliver.
@@ -531,8 +568,7 @@ int PrepareSweep(const SimOptions& base, const std::string& sweepPath, const std
             break;
         }
         // The game's own loaders check every variant before any game starts.
-        platform::SetDataDirOverride(plan.data);
-        if (!LoadGameData(error)) {
+        if (!LoadDataFrom(plan.data, error)) {
             std::fprintf(stderr, "flushpoint simulate: --sweep: variant %zu (%s) fails the data check: %s\n",
                          v + 1, describe(v).c_str(), error.c_str());
             status = 2;
@@ -629,11 +665,12 @@ int RunSweep(const SimOptions& base, const std::string& sweepPath, bool sharded)
 }
 } // namespace
 
-int RunSimulateCommand(int argc, char** argv)
+int RunSimulateCommand(int argc, char** argv, GameMain game)
 {
     CLI::App app{"Balance simulation: many bot games from fresh installs, their tables and charts",
                  "flushpoint simulate"};
     SimOptions o;
+    o.game = game;
     std::vector<std::string> compare;
     std::vector<std::string> faults;
     app.add_option("--runs", o.runs, "independent games to play (seeds S, S+1, ...)")
@@ -774,14 +811,18 @@ int RunSimulateCommand(int argc, char** argv)
 
     // Bad data stops here with the loader's message, before any game starts.
     if (!o.data.empty())
-        platform::SetDataDirOverride(fs::absolute(o.data).string());
+        o.data = fs::absolute(o.data).string();
     std::string error;
-    if (!LoadGameData(error)) {
+    if (!LoadDataFrom(o.data, error)) {
         std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
         return 2;
     }
-    if (!o.data.empty())
-        o.data = fs::absolute(o.data).string();
+    // The games start as copies of this process: what each would make for itself, and the same for all
+    // (the painted sprite atlas), is made once here.
+    if (o.game) {
+        platform::SpriteAtlas painted;
+        platform::BuildDefaultSprites(painted);
+    }
     if (slurm) {
         so.cpusPerTask = o.jobs > 0 ? o.jobs : 1;
         if (!sweepFile.empty()) {

@@ -23,6 +23,10 @@
 
 namespace game::sim {
 
+/// A game's command line run in this process: the program's own entry point for everything but
+/// `simulate`. Returns the exit status.
+using GameMain = int (*)(int argc, char** argv);
+
 struct SimOptions {
     int runs = 16;
     int levels = 30;
@@ -37,6 +41,9 @@ struct SimOptions {
     Shard shard;                ///< the share of the runs this process plays; 0/1: all of them
     std::string sweep;          ///< with --slurm: the sweep file the tasks play (absolute); empty: none
     std::map<unsigned, Fault> faults; ///< test only: seeds whose game crashes or hangs on purpose
+    /// Each run's game: a forked copy of this process enters it with the run's command line, starting
+    /// with the data this process read. Null: each run executes this program afresh.
+    GameMain game = nullptr;
 };
 
 /// How one run ended.
@@ -67,8 +74,9 @@ std::vector<RunOutcome> RunSimulation(const SimOptions& options);
 /// Plays several simulations' runs from one queue, plan by plan, with the first plan's jobs, progress bar
 /// and quiet flag; outcomes per plan in run order (none when interrupted). A sweep's variants run so.
 std::vector<std::vector<RunOutcome>> RunSimulations(const std::vector<SimOptions>& plans);
-/// The `simulate` command: argv[0] is "simulate". Returns the exit code (0 all runs played, 1 a run
-/// failed or an output could not be written, 2 bad arguments or bad data, 130 interrupted).
-int RunSimulateCommand(int argc, char** argv);
+/// The `simulate` command: argv[0] is "simulate"; `game` plays each run (see SimOptions::game). Returns the
+/// exit code (0 all runs played, 1 a run failed or an output could not be written, 2 bad arguments or bad
+/// data, 130 interrupted).
+int RunSimulateCommand(int argc, char** argv, GameMain game = nullptr);
 
 } // namespace game::sim
