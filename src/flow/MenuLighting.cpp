@@ -26,8 +26,10 @@ void MenuLighting::Apply(float menuAmount)
 {
     const float a = std::clamp(menuAmount, 0.0f, 1.0f);
     transform().SetRotation(platform::Slerp(platform::Euler(playEuler), platform::Euler(menuEuler), a));
-    if (_light)
-        _light->intensity = platform::Lerp(playIntensity, menuIntensity, a);
+    if (!_light)
+        return;
+    _light->intensity = platform::Lerp(playIntensity, menuIntensity, a);
+    _light->color = platform::Lerp(playColor, menuColor, a);
 }
 
 } // namespace game

@@ -20,9 +20,12 @@ public:
     const CameraMoveController* rig = nullptr;        ///< whose MenuAmount() blends the light
     platform::Vector3 playEuler{50.0f, -35.0f, 0.0f}; ///< [Units: degrees] the direction the light travels
     float playIntensity = 0.65f;                      ///< [Limit: >= 0]
+    platform::Vector4 playColor{1.0f, 0.95f, 0.85f, 1.0f}; ///< warm white
     /// [Units: degrees] from above and in front of the character, over the menu camera's right shoulder:
     /// the face gets about 0.7 of the light, which with the ambient shows the skin's own colour
-    platform::Vector3 menuEuler{41.0f, 158.0f, 0.0f};
+    platform::Vector3 menuEuler{30.0f, 160.0f, 0.0f};
+    /// Less warm than play's: on the face the ambient and the light add up to about 1 in each channel.
+    platform::Vector4 menuColor{1.0f, 0.97f, 0.92f, 1.0f};
     float menuIntensity =
         0.8f; ///< [Limit: >= 0] a little more: the road, lit at a lower angle, keeps its tone
 
