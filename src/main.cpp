@@ -24,6 +24,7 @@
 #include "platform/ui/Button.h"
 #include "player/PlayerController.h"
 #include "ui/BossBar.h"
+#include "ui/CanvasController.h"
 #include "ui/LevelCompletePanel.h"
 #include "ui/PausePanel.h"
 
@@ -41,7 +42,7 @@ struct BotOptions {
     int levels = -1;
     bool lose = false;
     int startLevel = 0;       ///< 0: where the save left off
-    std::string screenshotAt; ///< "", "play", "boss", "lose", "win", "pause" or "menu"
+    std::string screenshotAt; ///< "", "play", "boss", "lose", "win", "pause", "menu" or "damage"
     int simRows = -1;         ///< a simulated run's row stream (the simulator's child games only)
     std::string simFault;     ///< test only: "crash", "hang" or "report" when the second level starts
     std::string data;         ///< another copy of assets/data
@@ -105,8 +106,9 @@ void AddOptions(CLI::App& app)
            "with --screenshot: count --frames from the first frame of play, from the boss bar's "
            "first showing (give a boss level: --start-level 5), or (with --bot) from the opening of the "
            "lose panel, of a won level's results, of the pause panel (the bot pauses 2 s into its "
-           "first level) or of the menu after its first won level")
-        ->check(CLI::IsMember({"play", "boss", "lose", "win", "pause", "menu"}));
+           "first level), of the menu after its first won level, or of the first moment with three "
+           "damage numbers on the screen")
+        ->check(CLI::IsMember({"play", "boss", "lose", "win", "pause", "menu", "damage"}));
     // Applied at once: a replay's data check and the loaders both read the data through AssetPath().
     app.add_option("--data", gBot.data, "read the designer data from this copy of assets/data")
         ->check(CLI::ExistingDirectory)
@@ -148,6 +150,8 @@ bool ScreenshotMoment(platform::Engine& engine)
         const game::PausePanel* pause = game::SceneHandles().pausePanel;
         return pause && pause->IsShown();
     }
+    if (gBot.screenshotAt == "damage")
+        return game && game->canvasController && game->canvasController->LiveDamageNumbers() >= 3;
     if (gBot.screenshotAt == "menu") {
         const game::Bot* bot = FindBot(engine);
         const game::LevelCompletePanel* results = game::SceneHandles().levelCompletePanel;
