@@ -71,9 +71,13 @@ void CameraMoveController::SwingMenuAmount(float to)
     if (way <= 0.0f)
         return;
     // A swing turned back half way (a tap on PLAY while the camera comes round) takes its share of the time.
+    // Into play it leaves the menu briskly and settles on the play pose; back to the menu it also starts
+    // gently, as the rig is still sliding on to the next part then.
+    const platform::Ease ease = to > _menuAmount ? platform::Ease::InOutQuad : platform::Ease::OutQuad;
     _menuSwing = platform::Tweens::To(
-        platform::TweenTarget(*this), [this] { return _menuAmount; }, [this](float a) { _menuAmount = a; },
-        to, kSwingSeconds * way);
+                     platform::TweenTarget(*this), [this] { return _menuAmount; },
+                     [this](float a) { _menuAmount = a; }, to, kSwingSeconds * way)
+                     .SetEase(ease);
 }
 
 MenuShot CameraMoveController::MenuPose() const

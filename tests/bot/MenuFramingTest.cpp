@@ -7,6 +7,7 @@
 #include "content/GameData.h"
 #include "content/GameScene.h"
 #include "content/Palette.h"
+#include "flow/CameraMoveController.h"
 #include "flow/GameController.h"
 #include "platform/app/EngineServices.h"
 #include "platform/core/GameObject.h"
@@ -154,6 +155,63 @@ protected:
 
     std::string dir;
 };
+
+TEST_F(MenuFraming, TheCameraSwingsRoundTheCharacterBothWaysKeepingItInView)
+{
+    SetScreen(540, 960);
+    game::Bot* bot = Build();
+    SettleMenu();
+    bot->SetEnabled(true);
+    for (int i = 0; i < 6000 && bot->LevelsFinished() == 0; ++i)
+        Step(1);
+    ASSERT_EQ(bot->LevelsFinished(), 1);
+    Transform& player = game::GameController::instance->playerController->transform();
+    // Over `frames` frames: the camera's biggest move in one frame, and whether the character's chest
+    // stayed on the screen all the way.
+    auto watch = [&](int frames, float& biggestJump, bool& chestInView) {
+        const Camera* camera = Camera::main();
+        Vector3 last = camera->transform().position();
+        biggestJump = 0.0f;
+        chestInView = true;
+        for (int i = 0; i < frames; ++i) {
+            Step(1);
+            const Vector3 at = camera->transform().position();
+            biggestJump = std::max(biggestJump, glm::distance(at, last));
+            last = at;
+            const Vector3 s = camera->WorldToScreenPoint(player.position() + Vector3(0.0f, 1.2f, 0.0f));
+            chestInView =
+                chestInView && s.z > 0.0f && s.x >= 0.0f && s.y >= 0.0f && s.x <= 540.0f && s.y <= 960.0f;
+        }
+    };
+    float jump = 0.0f;
+    bool inView = false;
+    {
+        SCOPED_TRACE("from play round to the menu, under the results and after them");
+        watch(120, jump, inView);
+        // The rig still slides on to the next part's start meanwhile (about half a metre a frame at first);
+        // a snap between the poses would be ten metres.
+        EXPECT_LT(jump, 1.0f);
+        EXPECT_TRUE(inView);
+    }
+    ASSERT_EQ(game::GameController::instance->CurrentGameState(), game::GameState::Menu);
+    const Vector3 menuAt = Camera::main()->transform().position();
+    EXPECT_GT(glm::distance(menuAt, player.position()), 3.0f) << "the menu camera stands off the character";
+    EXPECT_LT(glm::distance(menuAt, player.position()), 8.0f);
+    {
+        SCOPED_TRACE("from the menu round to play");
+        bot->SetEnabled(false);
+        const Vector3 at = game::SceneHandles().startButton->transform().position();
+        engine.input.PushPointer({1, PointerPhase::Down, {at.x, at.y}});
+        engine.input.PushPointer({1, PointerPhase::Up, {at.x, at.y}});
+        Step(1);
+        ASSERT_EQ(game::GameController::instance->CurrentGameState(), game::GameState::Game);
+        watch(100, jump, inView);
+        EXPECT_LT(jump, 1.0f);
+        EXPECT_TRUE(inView);
+        const Transform& camera = Camera::main()->transform();
+        EXPECT_LT(glm::distance(camera.localPosition(), game::CameraMoveController::PlayPosition()), 1e-3f);
+    }
+}
 
 class MenuFramingOnShape : public MenuFraming, public ::testing::WithParamInterface<Shape> {};
 
