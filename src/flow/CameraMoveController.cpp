@@ -95,11 +95,12 @@ MenuShot CameraMoveController::MenuPose() const
         }
     platform::Vector2 centre(0.0f);
     float ndcHeight = 1.0f;
-    MenuTarget(menuStage, {width, height}, canvasMin, canvasMax, scale, centre, ndcHeight);
+    MenuFraming::Target(menuStage, {width, height}, canvasMin, canvasMax, scale, centre, ndcHeight);
     // Only where the subject stands: its turning (it aims at enemies in play) must not shake the menu.
     platform::Bounds box = menuSubjectBox;
     box.center += menuSubject ? menuSubject->position() : platform::Vector3(0.0f);
-    return FrameBox(box, glm::normalize(menuView), menuDistance, width / height, centre, ndcHeight);
+    return MenuFraming::FrameBox(box, glm::normalize(menuView), menuDistance, width / height, centre,
+                                 ndcHeight);
 }
 
 void CameraMoveController::ApplyMenuAmount()

@@ -7,8 +7,9 @@
 
 namespace game {
 
-bool ProjectToNdc(platform::Vector3 point, platform::Vector3 position, platform::Quaternion rotation,
-                  float verticalFov, float aspect, platform::Vector2& ndc)
+bool MenuFraming::ProjectToNdc(platform::Vector3 point, platform::Vector3 position,
+                               platform::Quaternion rotation, float verticalFov, float aspect,
+                               platform::Vector2& ndc)
 {
     const platform::Vector3 q = glm::conjugate(rotation) * (point - position);
     if (q.z <= 1e-3f)
@@ -18,8 +19,8 @@ bool ProjectToNdc(platform::Vector3 point, platform::Vector3 position, platform:
     return true;
 }
 
-MenuShot FrameBox(const platform::Bounds& box, platform::Vector3 view, float distance, float aspect,
-                  platform::Vector2 ndcCentre, float ndcHeight)
+MenuShot MenuFraming::FrameBox(const platform::Bounds& box, platform::Vector3 view, float distance,
+                               float aspect, platform::Vector2 ndcCentre, float ndcHeight)
 {
     MenuShot shot;
     shot.rotation = platform::LookRotation(view, platform::Vector3(0.0f, 1.0f, 0.0f));
@@ -57,8 +58,9 @@ MenuShot FrameBox(const platform::Bounds& box, platform::Vector3 view, float dis
     return shot;
 }
 
-void MenuTarget(const MenuStage& stage, platform::Vector2 screen, platform::Vector2 canvasMinPx,
-                platform::Vector2 canvasMaxPx, float scale, platform::Vector2& ndcCentre, float& ndcHeight)
+void MenuFraming::Target(const MenuStage& stage, platform::Vector2 screen, platform::Vector2 canvasMinPx,
+                         platform::Vector2 canvasMaxPx, float scale, platform::Vector2& ndcCentre,
+                         float& ndcHeight)
 {
     const float left = canvasMinPx.x + stage.left * scale;
     const float right = canvasMaxPx.x - stage.right * scale;

@@ -26,23 +26,30 @@ struct MenuShot {
     platform::Vector3 look{0.0f}; ///< [Units: m] the point on the view's axis nearest the box's middle
 };
 
-/// Frames `box` (world space) for a camera `distance` metres from the box's middle along `view` (unit,
-/// world space) on a screen `aspect` (width / height) wide: the box's projected bounds come out
-/// `ndcHeight` high (normalised device units, the screen is 2 high) with their middle at `ndcCentre`. The
-/// camera keeps its view direction and its distance, moves across the view and sets its field of view
-/// (kept within 20..100 degrees). A camera that keeps its distance stays clear of the track's cover on
-/// every screen shape, where one that moved back to fit would stand in it on a wide screen.
-MenuShot FrameBox(const platform::Bounds& box, platform::Vector3 view, float distance, float aspect,
-                  platform::Vector2 ndcCentre, float ndcHeight);
+/// The framing rule, as pure functions.
+struct MenuFraming {
+    /// Frames `box` (world space) for a camera `distance` metres from the box's middle along `view` (unit,
+    /// world space) on a screen `aspect` (width / height) wide: the box's projected bounds come out
+    /// `ndcHeight` high (normalised device units, the screen is 2 high) with their middle at `ndcCentre`. The
+    /// camera keeps its view direction and its distance, moves across the view and sets its field of view
+    /// (kept within 20..100 degrees). A camera that keeps its distance stays clear of the track's cover on
+    /// every screen shape, where one that moved back to fit would stand in it on a wide screen.
+    static MenuShot FrameBox(const platform::Bounds& box, platform::Vector3 view, float distance,
+                             float aspect, platform::Vector2 ndcCentre, float ndcHeight);
 
-/// The rect (normalised device units, -1..1) the character's box is fitted into on a `screen`-pixel screen
-/// whose canvas covers `canvasPx` (pixels) at `scale` pixels per canvas unit.
-void MenuTarget(const MenuStage& stage, platform::Vector2 screen, platform::Vector2 canvasMinPx,
-                platform::Vector2 canvasMaxPx, float scale, platform::Vector2& ndcCentre, float& ndcHeight);
+    /// The middle (`ndcCentre`) and height (`ndcHeight`) in normalised device units that the character's box
+    /// is fitted to on a screen of `screen` pixels whose canvas spans `canvasMinPx`..`canvasMaxPx` at `scale`
+    /// pixels per canvas unit: inside the stage's free rect, `fill` of its height (`maxHeight` at most)
+    /// with `topShare` of the height left over above it, in the middle across.
+    static void Target(const MenuStage& stage, platform::Vector2 screen, platform::Vector2 canvasMinPx,
+                       platform::Vector2 canvasMaxPx, float scale, platform::Vector2& ndcCentre,
+                       float& ndcHeight);
 
-/// The normalised device coordinates of `point` seen by a camera at `position` turned by `rotation`; false
-/// when the point lies behind the camera.
-bool ProjectToNdc(platform::Vector3 point, platform::Vector3 position, platform::Quaternion rotation,
-                  float verticalFov, float aspect, platform::Vector2& ndc);
+    /// The normalised device coordinates of `point` seen by a camera at `position` turned by `rotation`;
+    /// false when the point lies behind the camera.
+    static bool ProjectToNdc(platform::Vector3 point, platform::Vector3 position,
+                             platform::Quaternion rotation, float verticalFov, float aspect,
+                             platform::Vector2& ndc);
+};
 
 } // namespace game
