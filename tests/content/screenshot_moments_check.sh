@@ -4,7 +4,9 @@
 #   2. --screenshot-at lose with the bot playing to lose writes a PNG of the lose panel;
 #   3. --screenshot-at win writes a PNG of a won level's results, --screenshot-at pause one of the pause
 #      panel (the bot taps the pause button 2 s into its first level);
-#   4. an unknown moment is a usage error (exit 2) and writes nothing.
+#   4. --screenshot-at menu writes one of the menu after the bot's first won level, --screenshot-at damage
+#      one of the first moment with three damage numbers on the screen;
+#   5. an unknown moment is a usage error (exit 2) and writes nothing.
 # Small windows keep the software renderer quick. Screenshot runs step a fixed 1/60 s, so with a seed they
 # replay exactly: the losing bot does not always lose (the character shoots whatever it faces, and at level
 # 17 it wins about half its fights), and seed 2 is one that loses its first fight. --seconds bounds the game
@@ -27,6 +29,12 @@ test -s "$work/lose.png" || { echo "no lose screenshot"; exit 1; }
 for moment in win pause; do
     "$bin" --screenshot "$work/$moment.png" --window 270x480 --bot --screenshot-at $moment --frames 20 --seed 1 \
         --seconds 60 --data-dir "$work/$moment" --log-level warning >/dev/null
+    test -s "$work/$moment.png" || { echo "no $moment screenshot"; exit 1; }
+done
+
+for moment in menu damage; do
+    "$bin" --screenshot "$work/$moment.png" --window 270x480 --bot --screenshot-at $moment --frames 5 --seed 1 \
+        --start-level 3 --seconds 60 --data-dir "$work/$moment" --log-level warning >/dev/null
     test -s "$work/$moment.png" || { echo "no $moment screenshot"; exit 1; }
 done
 
