@@ -128,9 +128,9 @@ ChestCardUI BuildCard(RectTransform* parent, const char* name, Vector2 pos)
     card.cardCountText = Label(rt, "", 44, {352, 56}, {0, -188});
     card.resourceBackColor = kResourceBack;
     // UNLOCKED!: a gold pill across the picture, slammed on when the opening completes the weapon.
-    RectTransform* stamp = Node(rt, "Unlocked", {0.5f, 0.5f}, {380, 96}, {0, 70});
+    RectTransform* stamp = Node(rt, "Unlocked", {0.5f, 0.5f}, {404, 100}, {0, 70});
     PanelImage(stamp, kEquipped);
-    Label(stamp, Localization::Translate(terms::kLootUnlocked), 60, {340, 84});
+    NameLabel(stamp, 58, 44, {372, 88}, {0, 0})->SetText(Localization::Translate(terms::kLootUnlocked));
     stamp->gameObject().SetActive(false);
     ui.unlockedStamp = &stamp->transform();
     return ui;

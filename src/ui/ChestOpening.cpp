@@ -83,9 +83,7 @@ Vector2 ChestOpening::GridSlot(int index, int count)
 Vector2 ChestOpening::DealSlot(int index) const
 {
     const int count = static_cast<int>(_loot.size());
-    // Two rows stand a little higher than one, so the second clears the card on show.
-    const float lift = dealLift + (count > 3 ? 0.5f * kSlotHeight - 80.0f : 0.0f);
-    return GridSlot(index, count) + Vector2(0.0f, lift);
+    return GridSlot(index, count) + Vector2(0.0f, count > 3 ? dealLiftTwoRows : dealLift);
 }
 
 void ChestOpening::Start()

@@ -71,7 +71,10 @@ public:
     std::vector<ChestCardUI> cards;              ///< at least LootView::kGridCards, in loot order
     platform::Vector2 chestAt{0.0f, -600.0f};    ///< [Units: canvas units] the chest, on the screen's rect
     platform::Vector2 showcaseAt{0.0f, -175.0f}; ///< [Units: canvas units] where the card just out is read
-    float dealLift = 420.0f; ///< [Units: canvas units] the grid stands this much higher while cards come out
+    /// [Units: canvas units] how much higher than at the end the grid stands while the cards come out, with
+    /// one row and with two: clear of the card on show and under the screen's top.
+    float dealLift = 500.0f;
+    float dealLiftTwoRows = 472.0f;
 
     /// Raised at an opening for each weapon it unlocks (the GUNS button's badge listens).
     platform::Event<const Item&> OnWeaponUnlockedEvent;
