@@ -317,13 +317,14 @@ LootView* BuildLootView(RectTransform* screen, Button*& tapButton, ChestOpening*
     opening->burst = rays;
     opening->burstImage = Picture(rays, "burst", pal::Hex(0xFFE27A, 0.7f));
     rays->gameObject().SetActive(false);
-    RectTransform* flash = Node(back, "Flash", {0.5f, 0.5f}, {400, 400}, opening->chestAt);
-    opening->flash = flash;
-    opening->flashImage = Picture(flash, "soft_circle", Vector4(1.0f));
-    flash->gameObject().SetActive(false);
     RectTransform* chest = Node(back, "Chest", {0.5f, 0.5f}, {320, 320}, opening->chestAt);
     opening->chest = chest;
     opening->chestImage = Picture(chest, "chest", Vector4(1.0f));
+    // Over the chest: the burst whites it out for a moment.
+    RectTransform* flash = Node(back, "Flash", {0.5f, 0.5f}, {420, 420}, opening->chestAt);
+    opening->flash = flash;
+    opening->flashImage = Picture(flash, "soft_circle", pal::Hex(0xFFF8DC));
+    flash->gameObject().SetActive(false);
     UiSystem& sprites = UiSystem::Get();
     opening->closedSprites = {sprites.GetSprite("chest"), sprites.GetSprite("chest_ad")};
     opening->openSprites = {sprites.GetSprite("chest_open"), sprites.GetSprite("chest_ad_open")};

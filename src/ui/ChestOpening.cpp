@@ -26,11 +26,21 @@ constexpr float kFillSeconds = 0.45f;      ///< [Units: s] its progress bar fill
 constexpr float kToGridSeconds = 0.3f;     ///< [Units: s] the card read before flying into its slot
 constexpr float kStampSeconds = 0.3f;      ///< [Units: s] UNLOCKED! slamming onto the card
 constexpr float kBurstRaysSeconds = 0.35f; ///< [Units: s] the rays growing out of the burst
+constexpr float kGridGlowScale = 0.62f;    ///< an unlocked card's rays in the grid: just past its edges
 
 void PlaySound(const char* group, const char* variation)
 {
     if (platform::AudioManager* audio = platform::AudioManager::Current())
         audio->PlaySound(group, variation);
+}
+
+/// Completes `seq` at once, keeping still the sounds of what it skips (its rattle, burst and swishes would
+/// all play in one frame); an UNLOCKED! it lands on still sounds.
+void Land(platform::Sequence& seq, bool& landing)
+{
+    landing = true;
+    seq.Kill(true);
+    landing = false;
 }
 
 platform::Tween AnchoredTo(platform::RectTransform* rt, Vector2 to, float seconds)
@@ -197,17 +207,20 @@ void ChestOpening::Open(std::span<const Card> loot)
     }
 
     // The chest pops in, rattles, and bursts open; ShowCard(0) appends the first card's flight.
+    platform::ObjectHandle self = handle();
     _seq = Tweens::CreateSequence();
     _seq.SetTarget(*this);
     if (chest) {
         _seq.Append(Tweens::Scale(chest->transform(), 1.0f, kChestPopSeconds).SetEase(Ease::OutBack));
-        _seq.InsertCallback(kChestPopSeconds, [] { PlaySound("UI", "ChestShake"); });
+        _seq.InsertCallback(kChestPopSeconds, [this, self] {
+            if (platform::IsAlive(self) && !_landing)
+                PlaySound("UI", "ChestShake");
+        });
         _seq.Insert(kChestPopSeconds, Tweens::PunchRotation(chest->transform(), Vector3(0.0f, 0.0f, 12.0f),
                                                             kShakeSeconds, 9, 1.0f));
         _seq.Join(
             Tweens::PunchScale(chest->transform(), Vector3(0.06f, -0.05f, 0.0f), kShakeSeconds, 9, 1.0f));
     }
-    platform::ObjectHandle self = handle();
     _seq.InsertCallback(kBurstAt, [this, self] {
         if (platform::IsAlive(self))
             Burst();
@@ -215,8 +228,8 @@ void ChestOpening::Open(std::span<const Card> loot)
     if (chest)
         _seq.Insert(kBurstAt, Tweens::PunchScale(chest->transform(), Vector3(0.25f), 0.3f, 6, 0.6f));
     if (flash && flashImage) {
-        _seq.Join(Tweens::Scale(flash->transform(), 2.4f, 0.35f).SetEase(Ease::OutCubic));
-        _seq.Join(AlphaTo(flashImage, 0.0f, 0.35f).SetEase(Ease::InQuad));
+        _seq.Join(Tweens::Scale(flash->transform(), 2.6f, 0.4f).SetEase(Ease::OutCubic));
+        _seq.Join(AlphaTo(flashImage, 0.0f, 0.4f).SetEase(Ease::InQuad));
     }
     if (burst)
         _seq.Join(Tweens::Scale(burst->transform(), 1.0f, kBurstRaysSeconds).SetEase(Ease::OutBack));
@@ -225,14 +238,15 @@ void ChestOpening::Open(std::span<const Card> loot)
 void ChestOpening::Burst()
 {
     _burst = true;
-    PlaySound("UI", "ChestBurst");
+    if (!_landing)
+        PlaySound("UI", "ChestBurst");
     if (chestImage)
         chestImage->sprite = openSprites[static_cast<size_t>(_boxType == BoxType::Ad ? 1 : 0)];
     if (flash) {
         flash->gameObject().SetActive(true);
-        flash->transform().SetLocalScale(Vector3(0.3f));
+        flash->transform().SetLocalScale(Vector3(0.6f));
         if (flashImage)
-            flashImage->color.w = 0.9f;
+            flashImage->color.w = 1.0f;
     }
     if (burst) {
         burst->gameObject().SetActive(true);
@@ -263,7 +277,8 @@ void ChestOpening::AppendCardOut(int index, float at)
             return;
         _showcase = index;
         _unlockShowing = false;
-        PlaySound("UI", "CardDeparture");
+        if (!_landing)
+            PlaySound("UI", "CardDeparture");
     });
     _seq.Insert(at, AnchoredTo(ui.rect, showcaseAt, kFlightSeconds).SetEase(Ease::OutCubic));
     _seq.Join(Tweens::Scale(t, kShowcaseScale, kFlightSeconds).SetEase(Ease::OutBack));
@@ -321,7 +336,7 @@ void ChestOpening::ShowCard(int index)
     if (index > 0) {
         // A tap: what was still moving lands at once (the card before on show, filled and stamped), then
         // it flies into its slot while the next one comes out.
-        _seq.Kill(true);
+        Land(_seq, _landing);
         _seq = Tweens::CreateSequence();
         _seq.SetTarget(*this);
         const ChestCardUI& before = cards[static_cast<size_t>(index - 1)];
@@ -341,7 +356,7 @@ void ChestOpening::ShowGrid(platform::Sequence& grid)
 {
     // Everything of the last step lands at once; then, within the loot view's own length for the grid
     // (one interval per card), the chest goes, the grid slides to the middle and each card pops in turn.
-    _seq.Kill(true);
+    Land(_seq, _landing);
     _showcase = -1;
     _unlockShowing = false;
     const int count = static_cast<int>(_loot.size());
@@ -362,6 +377,9 @@ void ChestOpening::ShowGrid(platform::Sequence& grid)
             at, Tweens::Scale(ui.rect->transform(), kGridScale * 1.08f, 0.5f * LootView::kGridCardSeconds));
         grid.Insert(at + 0.5f * LootView::kGridCardSeconds,
                     Tweens::Scale(ui.rect->transform(), kGridScale, 0.5f * LootView::kGridCardSeconds));
+        // An unlocked card's rays draw in to a rim, clear of its neighbours.
+        if (ui.glow && ui.glow->gameObject().activeSelf())
+            grid.Insert(0.0f, Tweens::Scale(*ui.glow, kGridGlowScale, length));
     }
 }
 

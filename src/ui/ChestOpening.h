@@ -120,6 +120,7 @@ private:
     platform::Sequence _seq; ///< the running step: the chest's arrival, or one card coming out
     bool _burst = false;
     bool _unlockShowing = false;
+    bool _landing = false; ///< a tap is completing the running step: its skipped sounds stay quiet
     int _showcase = -1;
     PlayerManager* _progressSource = nullptr;
     platform::ObjectHandle _progressHandle;

@@ -5,6 +5,7 @@
 #include "ItemsKit.h"
 
 #include "items/LootView.h"
+#include "platform/audio/AudioManager.h"
 #include "platform/core/Random.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Sprite.h"
@@ -173,14 +174,19 @@ TEST_F(ChestMomentTest, ATapLandsWhatIsMovingAndEveryPaceOfTappingEndsTheSame)
         std::vector<std::string> texts;
         std::vector<bool> stamps;
         int taps = 0;
+        std::string sounds; ///< the opening's own, in order: Shake, Burst, Departure, Unlocked
     };
     auto play = [this](int framesBetween) {
         platform::Saves::SaveInt("Card_W:Blue", 0);
         platform::Saves::SaveInt("Card_W:Gold", 0);
         platform::Saves::SaveInt("Card_W:Purple", 0);
+        platform::AudioManager::Get().ClearRequests();
         Deal({{weapons[1].get(), 2}, {weapons[2].get(), 3}, {weapons[3].get(), 5}});
         Snapshot s;
         s.taps = TapThrough(framesBetween);
+        for (const platform::AudioRequest& r : platform::AudioManager::Get().Requests())
+            if (std::string_view(r.name) == "UI")
+                s.sounds += std::string(std::string_view(r.variation)).substr(0, 2) + " ";
         for (int i = 0; i < 3; ++i) {
             const ChestCardUI& c = opening->cards[static_cast<size_t>(i)];
             s.at.push_back(c.rect->anchoredPosition());
@@ -214,6 +220,9 @@ TEST_F(ChestMomentTest, ATapLandsWhatIsMovingAndEveryPaceOfTappingEndsTheSame)
     EXPECT_EQ(quick.texts, slow.texts);
     EXPECT_EQ(quick.stamps, (std::vector<bool>{false, true, true}));
     EXPECT_EQ(quick.stamps, slow.stamps);
+    // What a tap skips stays quiet, except a weapon unlocking.
+    EXPECT_EQ(slow.sounds, "Ch Ch Ca Ca Un Ca Un ");
+    EXPECT_EQ(quick.sounds, "Un Un ");
 }
 
 TEST_F(ChestMomentTest, TheGridTakesAsLongAsThePlainLootViewsSoATapLandsOnTheSameStep)
