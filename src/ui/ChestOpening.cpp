@@ -307,6 +307,8 @@ void ChestOpening::AppendCardOut(int index, float at)
     if (ui.unlockedStamp)
         _seq.Append(Tweens::Scale(*ui.unlockedStamp, 1.0f, kStampSeconds).SetEase(Ease::OutBack));
     _seq.Join(Tweens::PunchScale(t, Vector3(0.08f), kStampSeconds, 5, 0.6f));
+    if (ui.glow)
+        _seq.Join(Tweens::Scale(*ui.glow, 1.0f, 0.4f).SetEase(Ease::OutBack));
 }
 
 void ChestOpening::ShowUnlocked(int index)
@@ -321,7 +323,6 @@ void ChestOpening::ShowUnlocked(int index)
     if (ui.glow) {
         ui.glow->gameObject().SetActive(true);
         ui.glow->SetLocalScale(Vector3(0.2f));
-        Tweens::Scale(*ui.glow, 1.0f, 0.4f).SetEase(Ease::OutBack);
         Tweens::LocalRotate(*ui.glow, Vector3(0.0f, 0.0f, 360.0f), 8.0f, platform::RotateMode::Full)
             .SetEase(Ease::Linear)
             .SetRelative()
@@ -360,23 +361,31 @@ void ChestOpening::ShowGrid(platform::Sequence& grid)
     _showcase = -1;
     _unlockShowing = false;
     const int count = static_cast<int>(_loot.size());
-    const float length = LootView::kGridCardSeconds * static_cast<float>(std::max(count, 1));
+    // A hair short of the grid's own length, so that no rounding of the sums makes it longer.
+    const float length = LootView::kGridCardSeconds * static_cast<float>(std::max(count, 1)) - 1e-4f;
     if (chest) {
         grid.Insert(0.0f,
                     Tweens::Scale(chest->transform(), 0.0f, std::min(0.2f, length)).SetEase(Ease::InBack));
     }
-    if (burst)
+    if (burst) {
         grid.Insert(0.0f, Tweens::Scale(burst->transform(), 0.0f, std::min(0.2f, length)));
+        platform::ObjectHandle self = handle();
+        grid.InsertCallback(length, [this, self] {
+            if (!platform::IsAlive(self))
+                return;
+            Tweens::KillTweensOf(&burst->transform()); // the rays' turning, now that they are gone
+            burst->gameObject().SetActive(false);
+        });
+    }
     for (int i = 0; i < count; ++i) {
         ChestCardUI& ui = cards[static_cast<size_t>(i)];
         if (!ui.rect)
             continue;
         grid.Insert(0.0f, AnchoredTo(ui.rect, GridSlot(i, count), length).SetEase(Ease::OutCubic));
-        const float at = LootView::kGridCardSeconds * static_cast<float>(i);
-        grid.Insert(
-            at, Tweens::Scale(ui.rect->transform(), kGridScale * 1.08f, 0.5f * LootView::kGridCardSeconds));
-        grid.Insert(at + 0.5f * LootView::kGridCardSeconds,
-                    Tweens::Scale(ui.rect->transform(), kGridScale, 0.5f * LootView::kGridCardSeconds));
+        const float step = length / static_cast<float>(std::max(count, 1)); // each card's turn
+        const float at = step * static_cast<float>(i);
+        grid.Insert(at, Tweens::Scale(ui.rect->transform(), kGridScale * 1.08f, 0.5f * step));
+        grid.Insert(at + 0.5f * step, Tweens::Scale(ui.rect->transform(), kGridScale, 0.5f * step));
         // An unlocked card's rays draw in to a rim, clear of its neighbours.
         if (ui.glow && ui.glow->gameObject().activeSelf())
             grid.Insert(0.0f, Tweens::Scale(*ui.glow, kGridGlowScale, length));

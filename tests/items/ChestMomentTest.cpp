@@ -83,7 +83,10 @@ protected:
         return taps;
     }
 
-    std::string ProgressText(int i) const { return opening->cards[static_cast<size_t>(i)].progressText->text(); }
+    std::string ProgressText(int i) const
+    {
+        return opening->cards[static_cast<size_t>(i)].progressText->text();
+    }
     bool Stamped(int i) const
     {
         return opening->cards[static_cast<size_t>(i)].unlockedStamp->gameObject().activeSelf();
@@ -317,9 +320,11 @@ TEST(ChestMomentGrid, RowsOfThreeEachCentredAndTheWholeGridCentred)
         Vector2 at;
     };
     const Case cases[] = {
-        {1, 0, {0, 0}},           {2, 0, {-0.5f * w, 0}},     {2, 1, {0.5f * w, 0}},
-        {3, 0, {-w, 0}},          {3, 2, {w, 0}},             {4, 2, {w, 0.5f * h}},
-        {4, 3, {0, -0.5f * h}},   {5, 3, {-0.5f * w, -0.5f * h}}, {6, 5, {w, -0.5f * h}},
+        {1, 0, {0, 0}},         {2, 0, {-0.5f * w, 0}},
+        {2, 1, {0.5f * w, 0}},  {3, 0, {-w, 0}},
+        {3, 2, {w, 0}},         {4, 2, {w, 0.5f * h}},
+        {4, 3, {0, -0.5f * h}}, {5, 3, {-0.5f * w, -0.5f * h}},
+        {6, 5, {w, -0.5f * h}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.index << " of " << c.count);
