@@ -3,7 +3,8 @@
 // camera) swings from the menu pose to the play pose when play starts with the camera away from it, which
 // is the first level after a launch or a restart.
 
-#include "flow/GameState.h"
+#include "session/GameState.h"
+
 #include "platform/core/Component.h"
 #include "platform/math/Math.h"
 

@@ -2,8 +2,9 @@
 // The chest widget on the menu: one open button per box type with a count badge. A box earned by a
 // level-up pops up, flies into its button and the badge counts it; the widget slides out during play.
 
+#include "session/GameState.h"
+
 #include "economy/PlayerManager.h"
-#include "flow/GameState.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/math/Math.h"

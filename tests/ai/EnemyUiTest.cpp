@@ -41,7 +41,8 @@ void BuildNumber(platform::GameObject& root)
 
 } // namespace
 
-// The enemy's side of its bar and numbers, through a canvas controller that never starts.
+// The enemy's side of its bar and numbers, through a canvas controller that never starts: its object stays
+// inactive, so the fixture installs it as the enemies' views itself.
 class EnemyUiTest : public AiFixture {
 protected:
     EnemyUiTest()
@@ -53,7 +54,9 @@ protected:
         canvas->damageTextTemplate = &numberTemplate;
         canvas->indicatorCanvas = &platform::CreateUiObject("Indicators")->transform();
         controller->canvasController = canvas;
+        game::IEnemyViews::Install(canvas);
     }
+    ~EnemyUiTest() override { game::IEnemyViews::Install(nullptr); }
 
     game::SimpleToilet* Toilet(float hp)
     {

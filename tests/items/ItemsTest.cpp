@@ -1,4 +1,5 @@
 #include "ItemsKit.h"
+#include "session/EventManager.h"
 
 #include "combat/Rifle.h"
 #include "items/BoxView.h"
@@ -8,7 +9,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "player/PlayerController.h"
-#include "quests/EventManager.h"
 
 #include <set>
 

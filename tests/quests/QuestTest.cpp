@@ -1,8 +1,9 @@
+#include "session/EventManager.h"
+
 #include "economy/PlayerManager.h"
 #include "flow/GameTestKit.h"
 #include "items/ItemWeapon.h"
 #include "platform/data/DataReader.h"
-#include "quests/EventManager.h"
 #include "quests/QuestLibrary.h"
 #include "quests/QuestManager.h"
 

@@ -1,4 +1,4 @@
-#include "flow/EnemyConfig.h"
+#include "ai/EnemyConfig.h"
 
 #include "platform/data/DataReader.h"
 
