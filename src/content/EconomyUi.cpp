@@ -2,9 +2,6 @@
 
 #include "content/Palette.h"
 #include "economy/PlayerManager.h"
-#include "items/BoxView.h"
-#include "items/InventoryView.h"
-#include "items/LootView.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/data/Localization.h"
@@ -16,7 +13,10 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "ui/BoxView.h"
 #include "ui/EconomyHud.h"
+#include "ui/InventoryView.h"
+#include "ui/LootView.h"
 #include "ui/UiTerms.h"
 #include "ui/UpgradePanel.h"
 

@@ -24,7 +24,6 @@
 #include "flow/EnemyManager.h"
 #include "flow/GameController.h"
 #include "flow/LevelGenerator.h"
-#include "items/BoxView.h"
 #include "platform/anim/RigLayer.h"
 #include "platform/core/Engine.h"
 #include "platform/math/Rotation.h"
@@ -43,8 +42,10 @@
 #include "player/PlayerRigBuilder.h"
 #include "player/RagdollController.h"
 #include "quests/QuestManager.h"
+#include "ui/BoxView.h"
 #include "ui/CanvasController.h"
 #include "ui/EconomyHud.h"
+#include "ui/LootView.h"
 #include "ui/SaveWarning.h"
 
 #include <string>

@@ -3,11 +3,10 @@
 #include "session/EventManager.h"
 
 #include "analytics/AppMetricaWrapper.h"
+#include "economy/IChestViews.h"
 #include "economy/IEconomyHost.h"
-#include "items/BoxView.h"
 #include "items/IItemHost.h"
 #include "items/ItemDatabase.h"
-#include "items/LootView.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"

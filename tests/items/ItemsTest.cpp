@@ -2,13 +2,13 @@
 #include "session/EventManager.h"
 
 #include "combat/Rifle.h"
-#include "items/BoxView.h"
-#include "items/InventoryView.h"
-#include "items/LootView.h"
 #include "platform/core/Random.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "player/PlayerController.h"
+#include "ui/BoxView.h"
+#include "ui/InventoryView.h"
+#include "ui/LootView.h"
 
 #include <set>
 

@@ -4,6 +4,7 @@
 
 #include "session/GameState.h"
 
+#include "economy/IChestViews.h"
 #include "economy/PlayerManager.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
@@ -23,7 +24,7 @@ struct Template;
 
 namespace game {
 
-class BoxView final : public platform::Component {
+class BoxView final : public platform::Component, public IBoxQueueView {
 public:
     const platform::Sprite* simpleBoxSprite = nullptr;
     const platform::Sprite* adBoxSprite = nullptr;
@@ -42,7 +43,7 @@ public:
     platform::Event<BoxType, int> OnChangeBoxCount;
 
     /// Queues the arrival animation of an earned box (once per level gained).
-    void AddBoxToQueue(BoxType type);
+    void AddBoxToQueue(BoxType type) override;
     /// Animates the oldest queued box into its button (once per queued box).
     void ShowBoxAnimation();
     /// Slides the widget in (true) or out; it takes input only in the menu.
