@@ -63,17 +63,12 @@ bool ExperienceCurves::Load(const platform::DataReader& reader)
 
 bool ExperienceCurves::LoadFile(std::string& error)
 {
-    platform::DataReader reader =
-        platform::DataReader::FromFile(platform::AssetPath("data/curves.json"), "assets/data/curves.json");
-    // Without its curve the player manager could never level the player up.
-    const auto named = [](const Curve& curve) { return curve.name == kExpBar; };
-    if (reader.Ok() && Load(reader) && std::none_of(curves.begin(), curves.end(), named))
-        reader.Fail("/curves", fmt::format("expected a curve named \"{}\"", kExpBar));
-    if (!reader.Ok()) {
-        error = reader.Error();
-        return false;
-    }
-    return true;
+    return platform::LoadDataFile("curves.json", error, [this](const platform::DataReader& reader) {
+        // Without its curve the player manager could never level the player up.
+        const auto named = [](const Curve& curve) { return curve.name == kExpBar; };
+        if (Load(reader) && std::none_of(curves.begin(), curves.end(), named))
+            reader.Fail("/curves", fmt::format("expected a curve named \"{}\"", kExpBar));
+    });
 }
 
 void PlayerManager::Awake()
