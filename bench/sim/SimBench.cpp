@@ -16,6 +16,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
+#include "support/BenchServices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,6 +51,7 @@ int PlayRun(uint32_t seed, std::string& error)
     config.seed = seed;
     config.logToStderr = false;
     Engine engine(config);
+    benchsupport::InstallSceneServices(engine);
     engine.app.headless = true;
     if (!InstallEngineServices(engine, {}, error))
         return 0;

@@ -61,7 +61,7 @@ std::string Item::DisplayName() const
 
 const platform::Sprite* Item::ItemIcon() const
 {
-    platform::UiSystem* ui = platform::UiSystem::Find();
+    platform::UiSystem* ui = platform::UiSystem::Current();
     return ui && !itemIcon.empty() ? ui->GetSprite(itemIcon) : nullptr;
 }
 

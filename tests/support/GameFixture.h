@@ -64,7 +64,6 @@ protected:
         platform::ObjectPool::Install(engine);
         platform::Physics::Install(engine);
         platform::Navigation::Install(engine);
-        platform::AnimationSystem::Of(engine);
         platform::AudioManager::Install(engine);
         game::AppMetricaWrapper::ResetCachesForTests();
     }

@@ -51,7 +51,7 @@ bool InstallEngineServices(Engine& engine, const ServicesConfig& config, std::st
     ObjectPool::Install(engine);
     Physics::Install(engine);
     Navigation::Install(engine);
-    AnimationSystem::Of(engine);
+    AnimationSystem::Install(engine);
     AudioManager& audio = AudioManager::Install(engine);
     if (config.openAudioDevice)
         audio.OpenDevice();
