@@ -51,7 +51,9 @@ bool InstallEngineServices(Engine& engine, const ServicesConfig& config, std::st
     ObjectPool::Install(engine);
     Physics::Install(engine);
     Navigation::Install(engine);
-    AnimationSystem::Install(engine);
+    // A test fixture installs the animation system with the engine, before these.
+    if (!engine.GetService<AnimationSystem>())
+        AnimationSystem::Install(engine);
     AudioManager& audio = AudioManager::Install(engine);
     if (config.openAudioDevice)
         audio.OpenDevice();
