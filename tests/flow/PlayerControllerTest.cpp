@@ -9,7 +9,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/save/SaveStore.h"
 #include "player/PlayerMoveController.h"
-#include "ui/UpgradePanel.h"
+#include "economy/UpgradeEvents.h"
 
 #include <algorithm>
 
