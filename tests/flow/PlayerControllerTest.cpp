@@ -1,6 +1,7 @@
 #include "player/PlayerController.h"
 
 #include "economy/PlayerManager.h"
+#include "economy/UpgradeEvents.h"
 #include "flow/GameController.h"
 #include "flow/GameTestKit.h"
 #include "flow/LevelGenerator.h"
@@ -9,7 +10,6 @@
 #include "platform/physics/Collider.h"
 #include "platform/save/SaveStore.h"
 #include "player/PlayerMoveController.h"
-#include "economy/UpgradeEvents.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "player/Lookpad.h"
 
-#include "support/GameFixture.h"
 #include "platform/render/Camera.h"
+#include "support/GameFixture.h"
 
 using namespace game;
 
