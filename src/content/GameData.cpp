@@ -292,8 +292,18 @@ GameData& Data()
     return data;
 }
 
+namespace {
+bool g_loaded = false;
+}
+
+bool GameDataLoaded()
+{
+    return g_loaded;
+}
+
 bool LoadGameData(std::string& error)
 {
+    g_loaded = false;
     GameData& d = Data();
     // The first failure stops the reading: start-up reports that one file.
     auto read = [&](const char* file, auto&& load) {
@@ -325,6 +335,7 @@ bool LoadGameData(std::string& error)
             return false;
         }
     ApplovineMaxConfig::SetDefaults(d.ads.sdkKey, d.ads.rewardedAdUnitId);
+    g_loaded = true;
     return true;
 }
 

@@ -142,6 +142,8 @@ public:
     void ShowDamageDeal(DamageTextType type, platform::Vector3 worldPos, float value, const void* owner);
     /// An enemy's damage number: ShowDamageDeal of the Damage kind for `owner`.
     void ShowEnemyDamage(platform::Vector3 worldPos, float value, const void* owner) override;
+    /// The damage numbers on screen now (screenshots aim at a moment with several).
+    int LiveDamageNumbers() const;
     /// Fades the defeat panel in over 0.3 s and hides what it covers: the indicators (enemy bars, damage
     /// numbers, edge arrows), the target mark and the joystick.
     void ShowLose() override;
