@@ -1,7 +1,7 @@
 // enemies.json: the enemy table.
 #include "FuzzSupport.h"
 
-#include "flow/EnemyConfig.h"
+#include "ai/EnemyConfig.h"
 
 FP_FUZZ_QUIET_INIT
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

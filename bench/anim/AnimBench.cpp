@@ -10,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "support/AllocCounter.h"
+#include "support/BenchServices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -116,6 +117,7 @@ void BM_AnimationPhase(benchmark::State& state)
     EngineConfig config;
     config.logToStderr = false;
     Engine engine(config);
+    benchsupport::InstallSceneServices(engine);
     auto controller = MakeController();
     const int count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; ++i)

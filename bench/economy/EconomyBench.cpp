@@ -24,6 +24,7 @@
 #include "platform/render/Camera.h"
 #include "player/PlayerController.h"
 #include "support/AllocCounter.h"
+#include "support/BenchServices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +49,7 @@ struct Game {
         config.seed = 1;
         config.logToStderr = false;
         engine = std::make_unique<Engine>(config);
+        benchsupport::InstallSceneServices(*engine);
         engine->app.headless = true;
         ok = InstallEngineServices(*engine, {}, error) && game::LoadGameData(error);
         if (!ok)

@@ -21,6 +21,7 @@
 #include "player/PlayerController.h"
 #include "player/PlayerMoveController.h"
 #include "support/AllocCounter.h"
+#include "support/BenchServices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,6 +50,9 @@ struct Scene {
     Scene(float nearZ, float farZ) : engine(MakeConfig())
     {
         Physics::Install(engine);
+        // The controller's start-up opens the start gate with a delayed call.
+        Tweens::Install(engine);
+        benchsupport::InstallSceneServices(engine);
         controller = GameObject::Create("Game")->AddComponent<game::GameController>();
         controller->playerController = GameObject::Create("Player")->AddComponent<game::PlayerController>();
         // Cover: four walls across the part, each hiding some of the enemies behind it.
@@ -107,12 +111,12 @@ void BM_SteadyFire(benchmark::State& state)
     config.logToStderr = false;
     config.seed = 1;
     Engine engine(config);
+    benchsupport::InstallSceneServices(engine);
     InstallSaveServices(engine, SaveDatabase::CreateInMemory());
     Tweens::Install(engine);
     ObjectPool::Install(engine);
     Physics::Install(engine);
     Navigation::Install(engine);
-    AnimationSystem::Of(engine);
     AudioManager::Install(engine);
     game::AppMetricaWrapper::SetLevelCount(1);
 

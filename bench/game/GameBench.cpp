@@ -28,6 +28,7 @@
 #include "platform/render/Camera.h"
 #include "player/PlayerController.h"
 #include "support/AllocCounter.h"
+#include "support/BenchServices.h"
 #include "ui/CanvasController.h"
 
 #include <benchmark/benchmark.h>
@@ -89,6 +90,7 @@ struct Game {
         config.seed = 1;
         config.logToStderr = false;
         engine = std::make_unique<Engine>(config);
+        benchsupport::InstallSceneServices(*engine);
         engine->app.headless = true;
         ok = InstallEngineServices(*engine, {}, error) && EnsureData(error);
         if (!ok)

@@ -1,9 +1,10 @@
 // The event bus on the kill path: a raise nobody listens to, and a raise that a quest goal counts (and
 // saves). Every enemy death pays one of these.
 
+#include "session/EventManager.h"
+
 #include "platform/core/Engine.h"
 #include "platform/save/SaveStore.h"
-#include "quests/EventManager.h"
 #include "quests/QuestManager.h"
 #include "support/AllocCounter.h"
 

@@ -16,6 +16,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Screenshot.h"
 #include "support/AllocCounter.h"
+#include "support/BenchServices.h"
 #include "support/GlTestContext.h"
 
 #include <benchmark/benchmark.h>
@@ -314,6 +315,7 @@ bool Start(Run& run, int width, int height, std::string& error)
     EngineConfig config;
     config.logToStderr = false;
     run.engine = std::make_unique<Engine>(config);
+    benchsupport::InstallSceneServices(*run.engine);
     Camera::SetScreenSize(width, height);
     run.renderer = &run.engine->AddService(std::make_unique<Renderer>());
     if (!run.renderer->Initialize()) {

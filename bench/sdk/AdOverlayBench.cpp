@@ -5,6 +5,7 @@
 #include "platform/sdk/LocalAdSdk.h"
 #include "platform/ui/UiSystem.h"
 #include "support/AllocCounter.h"
+#include "support/BenchServices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@ void BM_RewardedOverlayFrame(benchmark::State& state)
     EngineConfig cfg;
     cfg.logToStderr = false;
     Engine engine(cfg);
+    benchsupport::InstallSceneServices(engine);
     engine.input.screenWidth = 1080;
     engine.input.screenHeight = 1920;
     LocalAdNetworkDef def;

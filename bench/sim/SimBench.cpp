@@ -21,6 +21,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
+#include "support/BenchServices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,6 +71,7 @@ int PlayRun(uint32_t seed, std::string& error)
     config.seed = seed;
     config.logToStderr = false;
     Engine engine(config);
+    benchsupport::InstallSceneServices(engine);
     engine.app.headless = true;
     if (!InstallEngineServices(engine, {}, error))
         return 0;

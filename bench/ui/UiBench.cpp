@@ -13,6 +13,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "support/AllocCounter.h"
+#include "support/BenchServices.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -106,6 +107,7 @@ EngineConfig QuietConfig()
 void BM_BuildDrawListHud(benchmark::State& state)
 {
     Engine engine(QuietConfig());
+    benchsupport::InstallSceneServices(engine);
     engine.input.screenWidth = 1080;
     engine.input.screenHeight = 1920;
     Hud hud = BuildHud();
@@ -137,6 +139,7 @@ BENCHMARK(BM_BuildDrawListHud)->Unit(benchmark::kMicrosecond);
 void BM_PointerFrame(benchmark::State& state)
 {
     Engine engine(QuietConfig());
+    benchsupport::InstallSceneServices(engine);
     engine.input.screenWidth = 1080;
     engine.input.screenHeight = 1920;
     Hud hud = BuildHud();

@@ -238,12 +238,7 @@ bool BrainLibrary::Load(const platform::DataReader& reader)
 
 bool BrainLibrary::LoadFile(std::string& error)
 {
-    platform::DataReader reader =
-        platform::DataReader::FromFile(platform::AssetPath("data/brains.json"), "assets/data/brains.json");
-    const bool ok = Load(reader);
-    if (!ok)
-        error = reader.Error();
-    return ok;
+    return platform::LoadDataFile("brains.json", error, [this](const platform::DataReader& r) { Load(r); });
 }
 
 std::shared_ptr<const AIBrains> BrainLibrary::FindBrain(std::string_view name) const

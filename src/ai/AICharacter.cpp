@@ -1,8 +1,13 @@
 #include "ai/AICharacter.h"
 
+#include "session/EventConstants.h"
+#include "session/EventManager.h"
+#include "session/IGameSession.h"
+
 #include "ai/IEnemyRegistry.h"
+#include "ai/IEnemyViews.h"
+#include "combat/IHpBar.h"
 #include "economy/Pickup.h"
-#include "flow/GameController.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
@@ -11,10 +16,6 @@
 #include "platform/core/Time.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/pool/ObjectPool.h"
-#include "quests/EventConstants.h"
-#include "quests/EventManager.h"
-#include "ui/CanvasController.h"
-#include "ui/HealthBar.h"
 
 namespace game {
 
@@ -132,20 +133,19 @@ void AICharacter::MovePosition(const platform::Vector3& targetPosition)
             platform::Vector3(targetPosition.x, transform().position().y, targetPosition.z));
 }
 
-HpBar* AICharacter::GetHpBar(ITargetable* target)
+IHpBar* AICharacter::GetHpBar(ITargetable* target)
 {
     (void)target;
     if (hpBarType != HpBarType::NPC)
         return nullptr;
     if (!_currHpBar) {
-        GameController* gc = GameController::instance;
-        if (gc && gc->canvasController)
-            _currHpBar = gc->canvasController->InitializeWorldHpBar(this);
+        if (IEnemyViews* views = IEnemyViews::Current())
+            _currHpBar = views->InitializeWorldHpBar(this);
         if (!_currHpBar)
             return nullptr;
         _currHpBar->SetTarget(hpBarTarget, 0.0f);
     }
-    _currHpBar->transform().SetAsLastSibling();
+    _currHpBar->BarObject().transform().SetAsLastSibling();
     return _currHpBar;
 }
 
@@ -153,7 +153,7 @@ void AICharacter::RemoveHpBar()
 {
     if (!_currHpBar)
         return;
-    platform::Pool::Despawn(&_currHpBar->gameObject());
+    platform::Pool::Despawn(&_currHpBar->BarObject());
     _currHpBar->UpdateBar(0.0f, 0.0f, 0.0f);
     _currHpBar = nullptr;
 }
@@ -177,8 +177,8 @@ platform::Routine AICharacter::PickupDrop()
         const int n = platform::Random::Range(countMin, countMax + 1);
         for (int i = 0; i < n; ++i) {
             if (slot.Pickup()) {
-                platform::Transform* parent =
-                    GameController::instance ? GameController::instance->garbageContainer : nullptr;
+                const IGameSession* session = IGameSession::Current();
+                platform::Transform* parent = session ? session->TransientParent() : nullptr;
                 platform::GameObject* obj =
                     platform::Pool::Spawn(*slot.Pickup(), transform().position(),
                                           platform::Quaternion(1.0f, 0.0f, 0.0f, 0.0f), parent);

@@ -21,7 +21,7 @@ class Transform;
 
 namespace game {
 
-class HpBar;
+class IHpBar;
 
 /// A target a character pays attention to (kept for designers; nothing fills it yet).
 struct TargetData {
@@ -83,7 +83,7 @@ public:
     void MovePosition(const platform::Vector3& targetPosition);
     /// This character's health bar (taken from the canvas on first use and drawn above the others), or
     /// null when hpBarType is not NPC or there is no canvas.
-    HpBar* GetHpBar(ITargetable* target);
+    IHpBar* GetHpBar(ITargetable* target);
     /// Returns the bar to the pool (showing 0) and forgets it; nothing without a bar.
     void RemoveHpBar();
 
@@ -116,7 +116,7 @@ protected:
 
     float _moveSpeedAnimation = 1.0f; ///< unused
     float _currHp = 0.0f;
-    HpBar* _currHpBar = nullptr;
+    IHpBar* _currHpBar = nullptr;
     bool _isInitialized = false;
 
 private:

@@ -1,15 +1,16 @@
 #include "ai/BossToilet.h"
 
+#include "session/EventConstants.h"
+#include "session/EventManager.h"
+#include "session/IGameSession.h"
+
 #include "ai/AttackCaster.h"
 #include "ai/ToiletCommon.h"
-#include "flow/GameController.h"
+#include "combat/IHpBar.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/pool/ObjectPool.h"
-#include "quests/EventConstants.h"
-#include "quests/EventManager.h"
-#include "ui/HealthBar.h"
 
 namespace game {
 
@@ -18,7 +19,7 @@ void BossToilet::Start()
     AICharacter::Start();
     animator = GetComponent<platform::Animator>();
     ApplyConfig();
-    if (HpBar* bar = GetHpBar(this))
+    if (IHpBar* bar = GetHpBar(this))
         bar->UpdateBar(maxHp, maxHp, maxHp);
 }
 
@@ -54,7 +55,7 @@ void BossToilet::GetHit(Weapon* weapon, const platform::Vector3& hitPoint, float
     // The boss loses the exact damage: fractions of upgraded damage add up over a long fight.
     const float oldHp = _currHp;
     _currHp = _currHp - damage <= 0.0f ? 0.0f : _currHp - damage;
-    if (HpBar* bar = GetHpBar(this))
+    if (IHpBar* bar = GetHpBar(this))
         bar->UpdateBar(maxHp, oldHp, _currHp);
     toiletdetail::ShowDamage(*this, damage);
     if (_currHp <= 0.0f)
@@ -72,7 +73,7 @@ void BossToilet::Death()
         spiderLegsAnimation->SetBool("Move", false);
     if (explosionTemplate) {
         platform::Transform* parent =
-            GameController::instance ? GameController::instance->garbageContainer : nullptr;
+            IGameSession::Current() ? IGameSession::Current()->TransientParent() : nullptr;
         platform::GameObject* explosion = platform::Pool::Spawn(
             *explosionTemplate, transform().position(), platform::Quaternion(1.0f, 0.0f, 0.0f, 0.0f), parent);
         // Back to the pool once it has played out (about a second): every boss left its blast behind,

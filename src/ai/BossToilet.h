@@ -2,7 +2,7 @@
 // The boss: a toilet on spider legs with unrounded hit-point loss and an explosion on death.
 
 #include "ai/AICharacter.h"
-#include "flow/EnemyConfig.h"
+#include "ai/EnemyConfig.h"
 #include "platform/anim/Animator.h"
 
 #include <vector>

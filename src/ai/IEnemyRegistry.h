@@ -1,6 +1,9 @@
 #pragma once
-// How an enemy joins and leaves the game's list of live enemies. The game controller (flow/) implements it
-// and installs itself for the scene it runs; the enemies only see this interface.
+// How an enemy joins and leaves the game's list of live enemies, and reads the level's row of the enemy
+// table. The game controller (flow/) implements it and installs itself for the scene it runs; the enemies
+// only see this interface.
+
+#include "ai/EnemyConfig.h"
 
 namespace game {
 
@@ -18,6 +21,8 @@ public:
     virtual void AddEnemy(AICharacter* enemy) = 0;
     /// A dying enemy leaves the list.
     virtual void RemoveEnemy(AICharacter* enemy) = 0;
+    /// The enemy table's row for the level now running, or null when the scene has no table.
+    virtual const EnemyConfig::EnemyValues* CurrentEnemyValues() const = 0;
 
 protected:
     ~IEnemyRegistry() = default;

@@ -1,8 +1,9 @@
 #include "ai/PlayerQuery.h"
 
-#include "flow/GameController.h"
-#include "platform/core/GameObject.h"
-#include "player/PlayerController.h"
+#include "session/IGameSession.h"
+#include "session/IPlayerCharacter.h"
+
+#include "platform/core/Transform.h"
 
 namespace game {
 
@@ -10,13 +11,14 @@ namespace {
 
 bool (*g_source)(PlayerView&) = nullptr;
 
-bool FromGameController(PlayerView& out)
+bool FromSession(PlayerView& out)
 {
-    const GameController* gc = GameController::instance;
-    if (!gc || !gc->playerController)
+    const IGameSession* session = IGameSession::Current();
+    IPlayerCharacter* player = session ? session->Player() : nullptr;
+    if (!player)
         return false;
-    out.position = gc->playerController->transform().position();
-    out.isDead = gc->playerController->IsDead();
+    out.position = player->CharacterTransform().position();
+    out.isDead = player->IsDead();
     return true;
 }
 
@@ -24,7 +26,7 @@ bool FromGameController(PlayerView& out)
 
 bool FindPlayer(PlayerView& out)
 {
-    return g_source ? g_source(out) : FromGameController(out);
+    return g_source ? g_source(out) : FromSession(out);
 }
 
 void SetPlayerSource(bool (*source)(PlayerView& out))

@@ -1,6 +1,6 @@
 #pragma once
-// How the brain's states see the player: where it stands and whether it lives. In play this is the game
-// controller's player; tests put a stand-in behind it so states can be driven without a whole character.
+// How the brain's states see the player: where it stands and whether it lives. In play this is the session's
+// player (IGameSession); tests put a stand-in behind it so states can be driven without a whole character.
 
 #include "platform/math/Math.h"
 
@@ -15,7 +15,7 @@ struct PlayerView {
 /// The player as the states see it; false when there is none (no controller or no player yet).
 bool FindPlayer(PlayerView& out);
 
-/// Replaces the source of FindPlayer (null: the game controller's player again). For tests.
+/// Replaces the source of FindPlayer (null: the session's player again). For tests.
 void SetPlayerSource(bool (*source)(PlayerView& out));
 
 } // namespace game

@@ -2,10 +2,10 @@
 
 #include "ai/AttackCaster.h"
 #include "ai/ToiletCommon.h"
+#include "combat/IHpBar.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
-#include "ui/HealthBar.h"
 
 namespace game {
 
@@ -16,7 +16,7 @@ void SimpleToilet::Start()
         _collier->SetEnabled(true);
     animator = GetComponent<platform::Animator>();
     ApplyConfig();
-    if (HpBar* bar = GetHpBar(this))
+    if (IHpBar* bar = GetHpBar(this))
         bar->UpdateBar(maxHp, maxHp, maxHp);
 }
 
@@ -50,7 +50,7 @@ void SimpleToilet::GetHit(Weapon* weapon, const platform::Vector3& hitPoint, flo
     const float r = platform::Round(damage);
     const float oldHp = _currHp;
     _currHp = _currHp - r <= 0.0f ? 0.0f : _currHp - r;
-    if (HpBar* bar = GetHpBar(this))
+    if (IHpBar* bar = GetHpBar(this))
         bar->UpdateBar(maxHp, oldHp, _currHp);
     toiletdetail::ShowDamage(*this, r);
     if (_currHp <= 0.0f)

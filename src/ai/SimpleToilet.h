@@ -3,7 +3,7 @@
 // death swap of models, and the strike through its attack caster on the attack animation's frame.
 
 #include "ai/AICharacter.h"
-#include "flow/EnemyConfig.h"
+#include "ai/EnemyConfig.h"
 #include "platform/anim/Animator.h"
 
 #include <vector>

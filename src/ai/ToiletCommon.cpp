@@ -1,23 +1,20 @@
 #include "ai/ToiletCommon.h"
 
-#include "flow/EnemyManager.h"
-#include "flow/GameController.h"
+#include "session/IPlayerCharacter.h"
+
+#include "ai/IEnemyRegistry.h"
+#include "ai/IEnemyViews.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Collider.h"
-#include "player/PlayerController.h"
-#include "ui/CanvasController.h"
-#include "ui/DamageText.h"
 
 namespace game::toiletdetail {
 
 void ApplyConfig(AICharacter& enemy, EnemyConfig::EnemyValues& values)
 {
-    GameController* gc = GameController::instance;
-    const EnemyConfig::EnemyValues* row = gc && gc->EnemyManager && gc->EnemyManager->enemyConfig
-                                              ? gc->EnemyManager->GetEnemyValues()
-                                              : nullptr;
+    const IEnemyRegistry* registry = IEnemyRegistry::Current();
+    const EnemyConfig::EnemyValues* row = registry ? registry->CurrentEnemyValues() : nullptr;
     // No row for this level: the model's own numbers stand.
     if (!row)
         return;
@@ -41,7 +38,7 @@ void AttackCast(AICharacter& enemy, AttackCaster* caster)
     platform::Collider* hit = nullptr;
     if (!caster->Cast(forward, hit))
         return;
-    PlayerController* player = hit->gameObject().GetComponent<PlayerController>();
+    IPlayerCharacter* player = hit->gameObject().GetComponent<IPlayerCharacter>();
     if (!player)
         return;
     const float damage = platform::Random::Range(enemy.damage.x, enemy.damage.y);
@@ -50,13 +47,12 @@ void AttackCast(AICharacter& enemy, AttackCaster* caster)
 
 void ShowDamage(const AICharacter& enemy, float value)
 {
-    GameController* gc = GameController::instance;
-    if (!gc || !gc->canvasController)
+    IEnemyViews* views = IEnemyViews::Current();
+    if (!views)
         return;
     const platform::Vector3 anchor =
         enemy.hpBarTarget ? enemy.hpBarTarget->position() : enemy.transform().position();
-    gc->canvasController->ShowDamageDeal(DamageTextType::Damage,
-                                         anchor + platform::Vector3(0.0f, 0.25f, 0.0f), value, &enemy);
+    views->ShowEnemyDamage(anchor + platform::Vector3(0.0f, 0.25f, 0.0f), value, &enemy);
 }
 
 } // namespace game::toiletdetail

@@ -3,7 +3,7 @@
 
 #include "ai/AICharacter.h"
 #include "ai/AttackCaster.h"
-#include "flow/EnemyConfig.h"
+#include "ai/EnemyConfig.h"
 
 namespace platform {
 class Animator;

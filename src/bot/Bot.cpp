@@ -10,7 +10,6 @@
 #include "flow/GameController.h"
 #include "flow/LevelGenerator.h"
 #include "flow/LevelPart.h"
-#include "items/InventoryView.h"
 #include "items/ItemDatabase.h"
 #include "items/ItemWeapon.h"
 #include "platform/core/Engine.h"
@@ -21,6 +20,7 @@
 #include "platform/ui/Button.h"
 #include "player/PlayerController.h"
 #include "ui/CanvasController.h"
+#include "ui/InventoryView.h"
 #include "ui/LevelCompletePanel.h"
 #include "ui/SaveSetAsideNotice.h"
 

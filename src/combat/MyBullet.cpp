@@ -1,8 +1,9 @@
 #include "combat/MyBullet.h"
 
+#include "session/IGameSession.h"
+
 #include "combat/ITargetable.h"
 #include "combat/Weapon.h"
-#include "flow/GameController.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
@@ -65,7 +66,7 @@ void MyBullet::OnCollisionEnter(const platform::Collision& collision)
     if (!_isActive)
         return;
     platform::Transform* garbage =
-        GameController::instance ? GameController::instance->garbageContainer : nullptr;
+        IGameSession::Current() ? IGameSession::Current()->TransientParent() : nullptr;
     if (collisionFX) {
         if (platform::GameObject* fx = platform::Pool::Spawn(
                 *collisionFX, transform().position(), platform::Quaternion(1.0f, 0.0f, 0.0f, 0.0f), garbage))

@@ -1,15 +1,16 @@
 #include "combat/Rifle.h"
 
+#include "session/IGameSession.h"
+#include "session/IPlayerCharacter.h"
+
 #include "combat/ITargetable.h"
 #include "combat/MyBullet.h"
-#include "flow/GameController.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/math/Rotation.h"
 #include "platform/pool/ObjectPool.h"
-#include "player/PlayerController.h"
 
 #include <cmath>
 
@@ -78,8 +79,8 @@ platform::Routine Rifle::Burst()
 {
     _attackWait = AttackRate();
     while (true) {
-        PlayerController* player =
-            GameController::instance ? GameController::instance->playerController : nullptr;
+        IGameSession* session = IGameSession::Current();
+        IPlayerCharacter* player = session ? session->Player() : nullptr;
         if (!_isAttack || (player && player->IsDead())) {
             _attackRoutine = {};
             co_return;
@@ -91,8 +92,7 @@ platform::Routine Rifle::Burst()
             const float spread = platform::Random::Range(-bulletSpread, bulletSpread);
             platform::Vector3 euler = effectPos->eulerAngles();
             euler.y += spread;
-            platform::Transform* garbage =
-                GameController::instance ? GameController::instance->garbageContainer : nullptr;
+            platform::Transform* garbage = session ? session->TransientParent() : nullptr;
             platform::GameObject* shot =
                 platform::Pool::Spawn(*bullet, effectPos->position(), platform::Euler(euler), garbage);
             if (MyBullet* b = shot ? shot->GetComponent<MyBullet>() : nullptr)

@@ -305,16 +305,9 @@ bool LoadGameData(std::string& error)
 {
     g_loaded = false;
     GameData& d = Data();
+    // The first failure stops the reading: start-up reports that one file.
     auto read = [&](const char* file, auto&& load) {
-        if (!error.empty())
-            return false;
-        std::string display = std::string("assets/data/") + file;
-        DataReader reader = DataReader::FromFile(AssetPath(std::string("data/") + file), display);
-        if (reader.Ok())
-            load(reader);
-        if (!reader.Ok())
-            error = reader.Error();
-        return reader.Ok();
+        return error.empty() && LoadDataFile(file, error, load);
     };
     read("physics.json", [&](const DataReader& r) { LoadPhysicsData(r, d.physics); });
     read("levels.json", [&](const DataReader& r) { LoadLevelData(r, d.levels); });

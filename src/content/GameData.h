@@ -6,12 +6,12 @@
 
 #include "ads/ApplovineMaxConfig.h"
 #include "ai/AIBrains.h"
+#include "ai/EnemyConfig.h"
 #include "content/LayoutData.h"
 #include "content/PlayerModel.h"
 #include "content/PropModels.h"
 #include "economy/PlayerManager.h"
 #include "economy/UpgradeConfig.h"
-#include "flow/EnemyConfig.h"
 #include "items/ItemDatabase.h"
 #include "items/ItemWeapon.h"
 #include "platform/core/Layers.h"

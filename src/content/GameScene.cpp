@@ -25,7 +25,6 @@
 #include "flow/GameController.h"
 #include "flow/LevelGenerator.h"
 #include "flow/MenuLighting.h"
-#include "items/BoxView.h"
 #include "platform/anim/RigLayer.h"
 #include "platform/core/Engine.h"
 #include "platform/math/Rotation.h"
@@ -45,8 +44,10 @@
 #include "player/PlayerRigBuilder.h"
 #include "player/RagdollController.h"
 #include "quests/QuestManager.h"
+#include "ui/BoxView.h"
 #include "ui/CanvasController.h"
 #include "ui/EconomyHud.h"
+#include "ui/LootView.h"
 #include "ui/NewWeaponBadge.h"
 #include "ui/SaveWarning.h"
 

@@ -1,7 +1,8 @@
 #include "content/MessageEvents.h"
 
+#include "session/EventManager.h"
+
 #include "platform/core/Event.h"
-#include "quests/EventManager.h"
 #include "ui/CanvasMessage.h"
 
 #include <algorithm>

@@ -1,7 +1,8 @@
 #include "content/QuestInspector.h"
 
+#include "session/EventManager.h"
+
 #include "platform/app/Inspector.h"
-#include "quests/EventManager.h"
 #include "quests/QuestManager.h"
 
 #include <imgui.h>

@@ -2,8 +2,8 @@
 
 #include "economy/PlayerManager.h"
 #include "flow/GameController.h"
-#include "items/LootView.h"
 #include "ui/CanvasController.h"
+#include "ui/LootView.h"
 
 namespace game {
 
@@ -24,9 +24,9 @@ void ScreenPreview::Update()
     if (screen == "loot" || screen == "loot-grid") {
         progress->GetReward(PlayerManager::kSimpleBoxDraws * 2);
         // The grid: tap through every card, as a player would.
-        if (screen == "loot-grid" && progress->lootView)
-            while (!progress->lootView->GridStarted() && !progress->lootView->CurrLoot().empty())
-                progress->lootView->ButtonHideView();
+        if (auto* loot = dynamic_cast<LootView*>(progress->lootView); screen == "loot-grid" && loot)
+            while (!loot->GridStarted() && !loot->CurrLoot().empty())
+                loot->ButtonHideView();
     } else if (screen == "inventory") {
         game->canvasController->ShowLayout(LayoutType::Inventory);
     } else if (screen == "chests") {

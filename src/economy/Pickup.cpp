@@ -1,8 +1,11 @@
 #include "economy/Pickup.h"
 
+#include "session/IGameSession.h"
+#include "session/IPlayerCharacter.h"
+
 #include "economy/CurrencyManager.h"
+#include "economy/IEconomyHost.h"
 #include "economy/PlayerManager.h"
-#include "flow/GameController.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -12,7 +15,6 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/pool/ObjectPool.h"
-#include "player/PlayerController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +29,8 @@ constexpr float kRestHeight = 0.3f;   ///< [Units: m] world height a dropped pic
 
 void Pickup::Start()
 {
-    if (GameController::instance)
-        _playerController = GameController::instance->playerController;
+    if (const IGameSession* session = IGameSession::Current())
+        _playerController = session->Player();
     if (transform().childCount() > 1) {
         _fakeShadow = transform().GetChild(1);
         _startShadowScale = _fakeShadow->localScale();
@@ -40,7 +42,7 @@ void Pickup::OnSpawn()
 {
     _isPooled = true;
     // Pooled pickups outlive a scene reload (the restart): the character of the scene they served is gone.
-    _playerController = GameController::instance ? GameController::instance->playerController : nullptr;
+    _playerController = IGameSession::Current() ? IGameSession::Current()->Player() : nullptr;
     _isGrabbed = false;
 }
 
@@ -128,7 +130,7 @@ platform::Routine Pickup::Homing()
         if (!_playerController)
             co_return;
         const platform::Vector3 target =
-            _playerController->transform().position() + platform::Vector3(0.0f, 1.0f, 0.0f);
+            _playerController->CharacterTransform().position() + platform::Vector3(0.0f, 1.0f, 0.0f);
         if (platform::Distance(transform().position(), target) <= 0.1f) {
             PickupEffect();
             platform::Pool::Despawn(&gameObject());
@@ -149,7 +151,8 @@ int CurrencyPickup::IncomeValue(int value, float income)
 
 void CurrencyPickup::PickupEffect()
 {
-    if (!GameController::instance || !GameController::instance->currencyManager)
+    CurrencyManager* wallet = IEconomyHost::Current() ? IEconomyHost::Current()->Wallet() : nullptr;
+    if (!wallet)
         return;
     float income = 1.0f;
     if (PlayerManager::instance) {
@@ -159,7 +162,7 @@ void CurrencyPickup::PickupEffect()
                 break;
             }
     }
-    GameController::instance->currencyManager->AddCurrency(currencyType, IncomeValue(value, income));
+    wallet->AddCurrency(currencyType, IncomeValue(value, income));
 }
 
 void EXPPickup::PickupEffect()

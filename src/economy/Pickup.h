@@ -17,7 +17,7 @@ class Transform;
 
 namespace game {
 
-class PlayerController;
+class IPlayerCharacter;
 
 /// The base of every pickup: the drop animation, the fake shadow, the grab and the homing flight.
 class Pickup : public platform::Component, public platform::IPoolable {
@@ -49,7 +49,7 @@ private:
     platform::RaycastHit _hit;
     bool _isPooled = false;
     bool _isGrabbed = false;
-    PlayerController* _playerController = nullptr;
+    IPlayerCharacter* _playerController = nullptr;
     platform::Sequence _dropSequence;
 };
 

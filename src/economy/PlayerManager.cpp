@@ -1,10 +1,12 @@
 #include "economy/PlayerManager.h"
 
+#include "session/EventManager.h"
+
 #include "analytics/AppMetricaWrapper.h"
-#include "flow/GameController.h"
-#include "items/BoxView.h"
+#include "economy/IChestViews.h"
+#include "economy/IEconomyHost.h"
+#include "items/IItemHost.h"
 #include "items/ItemDatabase.h"
-#include "items/LootView.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -12,7 +14,6 @@
 #include "platform/data/DataReader.h"
 #include "platform/data/Localization.h"
 #include "platform/save/SaveStore.h"
-#include "quests/EventManager.h"
 
 #include <fmt/format.h>
 
@@ -62,17 +63,12 @@ bool ExperienceCurves::Load(const platform::DataReader& reader)
 
 bool ExperienceCurves::LoadFile(std::string& error)
 {
-    platform::DataReader reader =
-        platform::DataReader::FromFile(platform::AssetPath("data/curves.json"), "assets/data/curves.json");
-    // Without its curve the player manager could never level the player up.
-    const auto named = [](const Curve& curve) { return curve.name == kExpBar; };
-    if (reader.Ok() && Load(reader) && std::none_of(curves.begin(), curves.end(), named))
-        reader.Fail("/curves", fmt::format("expected a curve named \"{}\"", kExpBar));
-    if (!reader.Ok()) {
-        error = reader.Error();
-        return false;
-    }
-    return true;
+    return platform::LoadDataFile("curves.json", error, [this](const platform::DataReader& reader) {
+        // Without its curve the player manager could never level the player up.
+        const auto named = [](const Curve& curve) { return curve.name == kExpBar; };
+        if (Load(reader) && std::none_of(curves.begin(), curves.end(), named))
+            reader.Fail("/curves", fmt::format("expected a curve named \"{}\"", kExpBar));
+    });
 }
 
 void PlayerManager::Awake()
@@ -179,11 +175,12 @@ void PlayerManager::ButtonOpenBox(int typeIndex)
         if (_countOfSimpleBox > 0)
             OpenBox(BoxType::Simple, kSimpleBoxDraws);
     } else if (typeIndex == static_cast<int>(BoxType::Ad)) {
-        if (_countOfAdBox <= 0 || !GameController::instance)
+        IEconomyHost* host = IEconomyHost::Current();
+        if (_countOfAdBox <= 0 || !host)
             return;
         // The box is only spent when the ad pays; a closed or missing ad leaves it for later.
         platform::ObjectHandle self = handle();
-        GameController::instance->TryShowReward(
+        host->TryShowReward(
             "OpenBox",
             [this, self](const std::string&) {
                 if (platform::IsAlive(self) && _countOfAdBox > 0)
@@ -210,8 +207,7 @@ void PlayerManager::OpenBox(BoxType type, int draws)
 std::vector<Card> PlayerManager::GetReward(int lootCount)
 {
     std::vector<Card> cards;
-    const ItemDatabase* database =
-        GameController::instance ? GameController::instance->ItemDatabase : nullptr;
+    const ItemDatabase* database = IItemHost::Current() ? IItemHost::Current()->Items() : nullptr;
     std::vector<ItemDatabase::Filter> filters;
     filters.push_back([](const Item& item) { return !item.GetItemSaveData().IsAvailable; });
     for (int draw = 0; database && draw < lootCount; ++draw) {

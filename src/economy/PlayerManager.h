@@ -17,8 +17,8 @@ class DataReader;
 
 namespace game {
 
-class BoxView;
-class LootView;
+class IBoxQueueView;
+class ILootView;
 
 /// The kinds of chest.
 enum class BoxType : int { Simple = 0, Ad = 1 };
@@ -64,8 +64,8 @@ public:
 
     game::UpgradeConfig UpgradeConfig;        ///< the upgrade table (filled from data by the scene builder)
     ExperienceCurves curves;                  ///< the experience-curve table (curve kExpBar)
-    LootView* lootView = nullptr;             ///< where dealt cards are shown (may be null)
-    BoxView* boxView = nullptr;               ///< queues and animates earned boxes (may be null)
+    ILootView* lootView = nullptr;            ///< where dealt cards are shown (may be null)
+    IBoxQueueView* boxView = nullptr;         ///< queues and animates earned boxes (may be null)
     static constexpr int kSimpleBoxDraws = 3; ///< card draws of a simple box; an ad box deals twice as many
 
     int CurrLevel() const { return _currLevel; }

@@ -129,9 +129,9 @@ bool UpgradeConfig::Load(const platform::DataReader& reader)
 
 bool UpgradeConfig::LoadFile(std::string& error)
 {
-    platform::DataReader reader = platform::DataReader::FromFile(platform::AssetPath("data/upgrades.json"),
-                                                                 "assets/data/upgrades.json");
-    if (reader.Ok() && Load(reader))
+    return platform::LoadDataFile("upgrades.json", error, [this](const platform::DataReader& reader) {
+        if (!Load(reader))
+            return;
         // GetUpgrade throws for a missing track, and the game asks for every one of them in play.
         for (UpgradeType type : {UpgradeType::Health, UpgradeType::Damage, UpgradeType::Income}) {
             const bool found = std::any_of(upgrades.begin(), upgrades.end(),
@@ -140,11 +140,7 @@ bool UpgradeConfig::LoadFile(std::string& error)
                 reader.Fail("/upgrades",
                             fmt::format("expected a track of type \"{}\"", UpgradeTypeName(type)));
         }
-    if (!reader.Ok()) {
-        error = reader.Error();
-        return false;
-    }
-    return true;
+    });
 }
 
 } // namespace game

@@ -1,7 +1,7 @@
 #pragma once
 // Which enemy the level now being played spawns and which row of stats applies to it.
 
-#include "flow/EnemyConfig.h"
+#include "ai/EnemyConfig.h"
 #include "platform/core/Component.h"
 
 namespace game {

@@ -1,10 +1,15 @@
 #include "flow/GameController.h"
 
+#include "session/EventConstants.h"
+#include "session/EventManager.h"
+#include "session/IGameViews.h"
+
 #include "ads/AdManager.h"
 #include "ai/AICharacter.h"
 #include "analytics/AppMetricaWrapper.h"
 #include "economy/CurrencyManager.h"
 #include "economy/PlayerManager.h"
+#include "flow/EnemyManager.h"
 #include "flow/LevelGenerator.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/core/Engine.h"
@@ -16,9 +21,6 @@
 #include "platform/sdk/AdSdk.h"
 #include "platform/tween/Tween.h"
 #include "player/PlayerController.h"
-#include "quests/EventConstants.h"
-#include "quests/EventManager.h"
-#include "ui/CanvasController.h"
 
 #include <algorithm>
 #include <limits>
@@ -66,6 +68,9 @@ void GameController::Awake()
         ads->SetCreativeDebuggerEnabled(false);
     platform::App::SetTargetFrameRate(targetFPS);
     instance = this;
+    IGameSession::Install(this);
+    IEconomyHost::Install(this);
+    IItemHost::Install(this);
     IEnemyRegistry::Install(this);
     IEnemyFinder::Install(this);
     // The wrapper binds its cached counters (and TimeGame) to the running engine on first use and clears
@@ -103,6 +108,12 @@ void GameController::OnDestroy()
     }
     if (instance == this)
         instance = nullptr;
+    if (IGameSession::Current() == this)
+        IGameSession::Install(nullptr);
+    if (IEconomyHost::Current() == this)
+        IEconomyHost::Install(nullptr);
+    if (IItemHost::Current() == this)
+        IItemHost::Install(nullptr);
     if (IEnemyRegistry::Current() == this)
         IEnemyRegistry::Install(nullptr);
     if (IEnemyFinder::Current() == this)
@@ -113,8 +124,8 @@ void GameController::InitializeQueue()
 {
     if (currencyManager)
         currencyManager->Initialize();
-    if (canvasController)
-        canvasController->Initialize();
+    if (IGameViews* views = IGameViews::Current())
+        views->Initialize();
     if (levelGenerator)
         levelGenerator->Initialize();
     if (playerController)
@@ -227,13 +238,34 @@ void GameController::TryShowReward(const std::string& placement, RewardCallback 
                        (_level + 1) % 5 == 0 ? "boss" : "normal", std::move(onFinish), std::move(onFall));
 }
 
+const EnemyConfig::EnemyValues* GameController::CurrentEnemyValues() const
+{
+    return EnemyManager && EnemyManager->enemyConfig ? EnemyManager->GetEnemyValues() : nullptr;
+}
+
+IPlayerCharacter* GameController::Player() const
+{
+    return playerController;
+}
+
+IWeaponCarrier* GameController::Carrier() const
+{
+    return playerController;
+}
+
+void GameController::GoNextPart()
+{
+    if (LevelGenerator::instance)
+        LevelGenerator::instance->GoNextPart();
+}
+
 void GameController::OnDead()
 {
     if (_isDead)
         return;
     _isDead = true;
-    if (canvasController)
-        canvasController->ShowLose();
+    if (IGameViews* views = IGameViews::Current())
+        views->ShowLose();
 }
 
 LevelSummary GameController::CurrentLevelSummary() const

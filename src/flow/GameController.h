@@ -3,8 +3,12 @@
 // and the nearest-visible-enemy query), the level track and its parts, and the camera followers. It reaches
 // the other subsystems only through their public operations.
 
+#include "session/GameState.h"
+#include "session/IGameSession.h"
+
 #include "ai/IEnemyRegistry.h"
-#include "flow/GameState.h"
+#include "economy/IEconomyHost.h"
+#include "items/IItemHost.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/InplaceFunction.h"
@@ -41,12 +45,16 @@ struct CastRay {
 };
 
 /// The game's root: initialises the controllers in order, owns the game state, reports levels to analytics,
-/// keeps the live enemies and answers which one the player can see. One per scene, reached as `instance`;
-/// the enemies reach it as their IEnemyRegistry and the player's character as its IEnemyFinder.
-class GameController final : public platform::Component, public IEnemyRegistry, public IEnemyFinder {
+/// keeps the live enemies and answers which one the player can see. One per scene, reached as `instance`
+/// from above the flow; the folders below reach it as their IGameSession, IEconomyHost and IItemHost, the
+/// enemies as their IEnemyRegistry and the player's character as its IEnemyFinder.
+class GameController final : public platform::Component,
+                             public IGameSession,
+                             public IEconomyHost,
+                             public IItemHost,
+                             public IEnemyRegistry,
+                             public IEnemyFinder {
 public:
-    using RewardCallback = platform::InplaceFunction<void(const std::string&), 48>;
-
     // Scene references and settings (set by the scene builder before the first frame).
     game::ItemDatabase* ItemDatabase = nullptr; ///< shared item catalogue; may be null until items exist
     int targetFPS = 60;                         ///< [frames/s] frame-rate cap applied at creation
@@ -62,8 +70,6 @@ public:
     /// The controller of the running scene; set at creation, cleared when it is destroyed.
     static GameController* instance;
 
-    /// Raised after each effective state change with the new state; listeners run in subscription order.
-    platform::Event<GameState> OnChangedGameState;
     /// Raised by EndLevel with what the level earned, just before the state returns to the menu; the
     /// analytics and saves of the win are not moved by it.
     platform::Event<const LevelSummary&> OnLevelCompleteEvent;
@@ -72,7 +78,13 @@ public:
 
     int Level() const { return _level; }            ///< levels ended since the scene loaded
     bool IsCanStart() const { return _isCanStart; } ///< the start button's gate is open
-    GameState CurrentGameState() const { return _currentGameState; }
+    GameState CurrentGameState() const override { return _currentGameState; }
+    platform::Transform* TransientParent() const override { return garbageContainer; }
+    IPlayerCharacter* Player() const override;
+    void GoNextPart() override;
+    CurrencyManager* Wallet() const override { return currencyManager; }
+    const game::ItemDatabase* Items() const override { return ItemDatabase; }
+    IWeaponCarrier* Carrier() const override;
     /// Live enemies, registration order
     const std::vector<AICharacter*>& EnemyList() const { return _enemyList; }
 
@@ -83,6 +95,7 @@ public:
     void AddEnemy(AICharacter* enemy) override;
     /// Removes the enemy's first occurrence; when none are left and the part has spawned all, opens its door.
     void RemoveEnemy(AICharacter* enemy) override;
+    const EnemyConfig::EnemyValues* CurrentEnemyValues() const override;
     /// Ends the running level: counts it, returns to the menu (reporting "win") and plays "Victory".
     void EndLevel();
     /// The menu's start button: starts the level when the gate is open, else does nothing.
@@ -90,7 +103,7 @@ public:
     /// Asks the ad manager for a rewarded ad with this level's context. `onFinish(placement)` runs once the
     /// ad closed after paying its reward, `onFall(placement)` when it did not pay or failed to show, or at
     /// once when no ad is ready (or no ad manager exists). Either may be empty; at most one of them runs.
-    void TryShowReward(const std::string& placement, RewardCallback onFinish, RewardCallback onFall);
+    void TryShowReward(const std::string& placement, RewardCallback onFinish, RewardCallback onFall) override;
     /// Stops the running level: the time scale goes to 0 until Resume, whatever else sets it meanwhile (a
     /// focus change). Only in play and while the character lives; otherwise, or when paused, nothing.
     void Pause();
@@ -101,7 +114,7 @@ public:
     LevelSummary CurrentLevelSummary() const;
 
     /// Called every frame while the player's health is 0: the first call shows the lose panel.
-    void OnDead();
+    void OnDead() override;
     /// Reloads the game scene (build index 0); the interrupted level is reported by the next controller.
     void OnRestart();
 

@@ -2,7 +2,8 @@
 // The level track: part templates instantiated end to end along +z (first in order, later in shuffled
 // batches), the saved level counter, and building props along the sides.
 
-#include "flow/GameState.h"
+#include "session/GameState.h"
+
 #include "platform/core/Component.h"
 #include "platform/math/Math.h"
 

@@ -1,14 +1,14 @@
-#include "flow/GameController.h"
+#include "session/EventManager.h"
+
+#include "items/IItemHost.h"
 #include "items/ItemDatabase.h"
+#include "items/ItemTerms.h"
 #include "items/ItemWeapon.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/data/Localization.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/UiSystem.h"
-#include "player/PlayerController.h"
-#include "quests/EventManager.h"
-#include "ui/UiTerms.h"
 
 #include <algorithm>
 #include <cctype>
@@ -61,16 +61,17 @@ std::string Item::DisplayName() const
 
 const platform::Sprite* Item::ItemIcon() const
 {
-    platform::UiSystem* ui = platform::UiSystem::Find();
+    platform::UiSystem* ui = platform::UiSystem::Current();
     return ui && !itemIcon.empty() ? ui->GetSprite(itemIcon) : nullptr;
 }
 
 platform::Vector4 Item::RarityColor() const
 {
-    GameController* game = GameController::instance;
-    if (!game || !game->ItemDatabase)
+    const IItemHost* host = IItemHost::Current();
+    const ItemDatabase* database = host ? host->Items() : nullptr;
+    if (!database)
         return platform::Vector4(1.0f);
-    return game->ItemDatabase->RarityColor(itemRarity);
+    return database->RarityColor(itemRarity);
 }
 
 std::string ItemWeapon::SaveKey() const
@@ -106,13 +107,11 @@ void ItemWeapon::AddCards(int value) const
 
 void ItemWeapon::AddToPlayer() const
 {
-    if (GameController::instance && GameController::instance->playerController) {
-        PlayerController& player = *GameController::instance->playerController;
-        const Weapon* before = player.EquipedWeapon();
-        player.EquipWeapon(static_cast<const Item*>(this));
+    const IItemHost* host = IItemHost::Current();
+    if (IWeaponCarrier* carrier = host ? host->Carrier() : nullptr) {
         // Only a change of the weapon in hand counts as equipping: a tap on the one already held, or on a
         // weapon the player does not carry, gives the quests nothing.
-        if (player.EquipedWeapon() != before)
+        if (carrier->TryEquipItem(static_cast<const Item*>(this)))
             EventManager::Raise(GameEvents::WEAPON_EQUIPPED);
     }
 }

@@ -1,12 +1,14 @@
 #include "player/PlayerController.h"
 
+#include "session/IGameSession.h"
+
 #include "ai/AICharacter.h"
+#include "combat/IHpBar.h"
 #include "combat/ITargetable.h"
 #include "combat/Weapon.h"
 #include "economy/PlayerManager.h"
+#include "economy/UpgradeEvents.h"
 #include "economy/UpgradeType.h"
-#include "flow/GameController.h"
-#include "flow/LevelGenerator.h"
 #include "items/ItemWeapon.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/core/GameObject.h"
@@ -19,8 +21,6 @@
 #include "player/PlayerRigBuilder.h"
 #include "player/RagdollController.h"
 #include "player/TargetMark.h"
-#include "ui/HealthBar.h"
-#include "ui/UpgradePanel.h"
 
 #include <algorithm>
 
@@ -92,10 +92,11 @@ void PlayerController::OnDestroy()
 
 void PlayerController::Subscribe()
 {
-    if (_subscribed || !GameController::instance)
+    IGameSession* session = IGameSession::Current();
+    if (_subscribed || !session)
         return;
-    GameController::instance->OnChangedGameState.Add(this, &PlayerController::ChangedGameState);
-    UpgradePanel::OnUpgradeEvent.Add(this, &PlayerController::OnUpgradeHandler);
+    session->OnChangedGameState.Add(this, &PlayerController::ChangedGameState);
+    OnUpgradeEvent.Add(this, &PlayerController::OnUpgradeHandler);
     _subscribed = true;
 }
 
@@ -103,9 +104,9 @@ void PlayerController::Unsubscribe()
 {
     if (!_subscribed)
         return;
-    if (GameController::instance)
-        GameController::instance->OnChangedGameState.Remove(this, &PlayerController::ChangedGameState);
-    UpgradePanel::OnUpgradeEvent.Remove(this, &PlayerController::OnUpgradeHandler);
+    if (IGameSession* session = IGameSession::Current())
+        session->OnChangedGameState.Remove(this, &PlayerController::ChangedGameState);
+    OnUpgradeEvent.Remove(this, &PlayerController::OnUpgradeHandler);
     _subscribed = false;
 }
 
@@ -138,6 +139,13 @@ void PlayerController::EquipWeapon(const Item* weapon)
             return;
         }
     }
+}
+
+bool PlayerController::TryEquipItem(const Item* item)
+{
+    const Weapon* before = _equipedWeapon;
+    EquipWeapon(item);
+    return _equipedWeapon != before;
 }
 
 void PlayerController::OnUpgradeHandler(UpgradeType upgradeType)
@@ -187,8 +195,8 @@ void PlayerController::Update()
     if (!_initialize)
         return;
     if (_currHp <= 0.0f) {
-        if (GameController::instance)
-            GameController::instance->OnDead();
+        if (IGameSession* session = IGameSession::Current())
+            session->OnDead();
         return;
     }
     // A target destroyed since the last search must not be followed; the next search replaces it anyway.

@@ -1,8 +1,12 @@
 #pragma once
 // Player: the character's health, weapons and automatic targeting, its steering from touch input, the aim
-// rig, the ragdoll and the pickup grabber. Enemies are reached only as ITargetable or via GameController.
+// rig, the ragdoll and the pickup grabber. Enemies are reached only as ITargetable or through IEnemyFinder;
+// the game only through IGameSession.
 
-#include "flow/GameState.h"
+#include "session/GameState.h"
+#include "session/IPlayerCharacter.h"
+
+#include "items/IItemHost.h"
 #include "platform/core/Component.h"
 #include "platform/math/Math.h"
 
@@ -15,7 +19,7 @@ class Transform;
 
 namespace game {
 
-class HpBar;
+class IHpBar;
 class Item;
 class ITargetable;
 class PlayerMoveController;
@@ -26,9 +30,9 @@ class Weapon;
 enum class UpgradeType : int;
 
 /// The player character: turns to the nearest visible enemy, fires while facing it, takes hits and dies.
-class PlayerController final : public platform::Component {
+class PlayerController final : public platform::Component, public IPlayerCharacter, public IWeaponCarrier {
 public:
-    HpBar* hpBar = nullptr;                   ///< the player's health bar (may be null)
+    IHpBar* hpBar = nullptr;                  ///< the player's health bar (may be null)
     float maxHp = 100.0f;                     ///< replaced at initialisation by the Health upgrade's value
     Weapon* defaultWeapon = nullptr;          ///< carried when no weapon choice was ever saved
     platform::Transform* aimTarget = nullptr; ///< the point the aim rig looks at
@@ -40,7 +44,8 @@ public:
     static constexpr float kFireAngle = 5.0f;
 
     float CurrHp() const { return _currHp; }
-    bool IsDead() const { return _currHp <= 0.0f; }
+    bool IsDead() const override { return _currHp <= 0.0f; }
+    platform::Transform& CharacterTransform() override { return transform(); }
 
     /// Loads the weapon choice, subscribes, finds its parts, sets health from the Health upgrade, equips.
     void Initialize();
@@ -48,10 +53,12 @@ public:
     void EquipWeapon(Weapon* weapon);
     /// Equips the mounted weapon whose item is `weapon` and saves its index; no match changes nothing.
     void EquipWeapon(const Item* weapon);
+    /// EquipWeapon(item); true when the weapon in hand changed.
+    bool TryEquipItem(const Item* item) override;
     /// Recoil kick of one shot, with the weapon in hand's recoilForce.
-    void ShowAnimation();
+    void ShowAnimation() override;
     /// Takes `damage`; at 0 the death sequence runs once (`direction`: the attacker's forward, unit).
-    void GetHit(float damage, platform::Vector3 direction);
+    void GetHit(float damage, platform::Vector3 direction) override;
 
     ITargetable* CurrentTarget() const { return _currTarget; }
     Weapon* EquipedWeapon() const { return _equipedWeapon; }

@@ -1,7 +1,10 @@
 #include "player/PlayerMoveController.h"
 
-#include "flow/GameController.h"
-#include "flow/LevelGenerator.h"
+#include "session/EventConstants.h"
+#include "session/EventManager.h"
+#include "session/IGameSession.h"
+#include "session/IGameViews.h"
+
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
@@ -9,9 +12,6 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Joystick.h"
-#include "quests/EventConstants.h"
-#include "quests/EventManager.h"
-#include "ui/CanvasController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,8 +37,8 @@ platform::Vector3 FlatNormalized(platform::Vector3 v)
 
 void SetJoystickActive(bool value)
 {
-    if (GameController::instance && GameController::instance->canvasController)
-        GameController::instance->canvasController->JoystickSetActive(value);
+    if (IGameViews* views = IGameViews::Current())
+        views->JoystickSetActive(value);
 }
 
 } // namespace
@@ -52,7 +52,8 @@ void PlayerMoveController::Start()
 
 void PlayerMoveController::Update()
 {
-    if (GameController::instance && GameController::instance->CurrentGameState() == GameState::Game) {
+    const IGameSession* session = IGameSession::Current();
+    if (session && session->CurrentGameState() == GameState::Game) {
         ReadInput();
         ApplyGravity();
         Turn();
@@ -154,8 +155,8 @@ void PlayerMoveController::MoveTo(platform::Vector3 position, platform::Vector3 
                 return;
             canControl = true;
             SetJoystickActive(true);
-            if (LevelGenerator::instance)
-                LevelGenerator::instance->GoNextPart();
+            if (IGameSession* session = IGameSession::Current())
+                session->GoNextPart();
         });
 }
 

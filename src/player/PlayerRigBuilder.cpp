@@ -1,7 +1,8 @@
 #include "player/PlayerRigBuilder.h"
 
+#include "session/IGameSession.h"
+
 #include "combat/Weapon.h"
-#include "flow/GameController.h"
 #include "platform/anim/MultiPositionConstraint.h"
 #include "platform/anim/RigBuilder.h"
 #include "platform/anim/RigLayer.h"
@@ -22,16 +23,16 @@ void PlayerRigBuilder::Start()
     _rigBuilder = GetComponent<platform::RigBuilder>();
     if (weaponConstraint)
         _weaponConstraintStartOffset = weaponConstraint->offset;
-    if (GameController::instance) {
-        GameController::instance->OnChangedGameState.Add(this, &PlayerRigBuilder::GameStateChanged);
+    if (IGameSession* session = IGameSession::Current()) {
+        session->OnChangedGameState.Add(this, &PlayerRigBuilder::GameStateChanged);
         _subscribed = true;
     }
 }
 
 void PlayerRigBuilder::OnDestroy()
 {
-    if (_subscribed && GameController::instance)
-        GameController::instance->OnChangedGameState.Remove(this, &PlayerRigBuilder::GameStateChanged);
+    if (IGameSession* session = IGameSession::Current(); _subscribed && session)
+        session->OnChangedGameState.Remove(this, &PlayerRigBuilder::GameStateChanged);
     _subscribed = false;
     if (_hasRecoilSequence)
         _recoilSequence.Kill(false);

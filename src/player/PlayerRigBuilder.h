@@ -1,7 +1,8 @@
 #pragma once
 // The player's aim rig: hands on the weapon, layer fade-in at play, the recoil kick, off at death.
 
-#include "flow/GameState.h"
+#include "session/GameState.h"
+
 #include "platform/core/Component.h"
 #include "platform/math/Math.h"
 #include "platform/tween/Tween.h"

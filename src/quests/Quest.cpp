@@ -1,7 +1,8 @@
 #include "quests/Quest.h"
 
+#include "session/EventManager.h"
+
 #include "platform/save/SaveStore.h"
-#include "quests/EventManager.h"
 
 #include <fmt/format.h>
 

@@ -90,13 +90,8 @@ bool QuestLibrary::Load(const platform::DataReader& reader, const ItemLookup& fi
 
 bool QuestLibrary::LoadFile(const ItemLookup& findItem, std::string& error)
 {
-    platform::DataReader reader =
-        platform::DataReader::FromFile(platform::AssetPath("data/quests.json"), "assets/data/quests.json");
-    if (!reader.Ok() || !Load(reader, findItem)) {
-        error = reader.Error();
-        return false;
-    }
-    return true;
+    return platform::LoadDataFile("quests.json", error,
+                                  [this, &findItem](const platform::DataReader& r) { Load(r, findItem); });
 }
 
 } // namespace game

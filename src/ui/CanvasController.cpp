@@ -169,6 +169,12 @@ void Layout::GetPartComplete()
 
 // ---- the controller
 
+void CanvasController::Awake()
+{
+    IGameViews::Install(this);
+    IEnemyViews::Install(this);
+}
+
 void CanvasController::Initialize()
 {
     for (Layout& layout : layouts) {
@@ -210,6 +216,10 @@ void CanvasController::Initialize()
 
 void CanvasController::OnDestroy()
 {
+    if (IGameViews::Current() == this)
+        IGameViews::Install(nullptr);
+    if (IEnemyViews::Current() == this)
+        IEnemyViews::Install(nullptr);
     if (_subscribed && GameController::instance) {
         GameController::instance->OnChangedGameState.Remove(this, &CanvasController::GameStateChanged);
         GameController::instance->OnLevelCompleteEvent.Remove(this, &CanvasController::LevelCompleted);
@@ -324,6 +334,11 @@ HpBar* CanvasController::InitializeWorldHpBar(ITargetable* owner)
     if (auto* rt = bar->GetComponent<platform::RectTransform>())
         rt->SetHidden(true);
     return bar;
+}
+
+void CanvasController::ShowEnemyDamage(platform::Vector3 worldPos, float value, const void* owner)
+{
+    ShowDamageDeal(DamageTextType::Damage, worldPos, value, owner);
 }
 
 void CanvasController::ShowDamageDeal(DamageTextType type, platform::Vector3 worldPos, float value)

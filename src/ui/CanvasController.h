@@ -2,12 +2,16 @@
 // UI shell: the canvas controller switches screens (layouts of fading panels) with the game state and is
 // the one place the game asks for transient UI: messages, damage numbers, enemy health bars, the lose panel.
 
+#include "session/GameState.h"
+#include "session/IGameViews.h"
+
+#include "ai/IEnemyViews.h"
 #include "economy/CurrencyType.h"
-#include "flow/GameState.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/math/Math.h"
 #include "ui/DamageNumberStack.h"
+#include "ui/HealthBar.h"
 #include "ui/LayoutAnimation.h"
 #include "ui/LayoutType.h"
 
@@ -97,8 +101,9 @@ private:
     int _currPartAnimated = 0;
 };
 
-/// The UI root: screens follow the game state; transient UI comes from pools by template.
-class CanvasController final : public platform::Component {
+/// The UI root: screens follow the game state; transient UI comes from pools by template. While it exists it
+/// is the scene's IGameViews (for the flow and the character) and IEnemyViews (for the enemies).
+class CanvasController final : public platform::Component, public IGameViews, public IEnemyViews {
 public:
     std::vector<Layout> layouts;                                 ///< every screen, found by the first match
     LayoutType defaultLayout = LayoutType::Menu;                 ///< shown at Initialize
@@ -117,29 +122,31 @@ public:
     /// Prepares the layouts, shows the default one, subscribes to the game state, the level's end and the
     /// economy's messages (a balance too short, a chest with nothing left to deal), hides the lose panel and
     /// prepares the pause panel.
-    void Initialize();
+    void Initialize() override;
     LayoutType CurrentLayout() const { return _currLayout; }
     LayoutType PreviousLayout() const { return _previousLayout; }
     void ShowLayout(LayoutType layoutType); ///< switches screens (nothing when already current)
     void ShowLayout(int layoutId);          ///< the same, by the screen's number
     void ShowPreviousLayout();              ///< switches back to the screen shown before the last switch
     /// Shows or hides the joystick and releases it, so no steering input remains.
-    void JoystickSetActive(bool value);
+    void JoystickSetActive(bool value) override;
     /// A floating message; `eventKey` names a game event that hides it early ("" for none).
     void ShowMessage(std::string_view message, std::string_view eventKey);
     /// An enemy health bar from the pool, hidden and without a target until its owner gives it one; null
     /// without a template.
-    HpBar* InitializeWorldHpBar(ITargetable* owner);
+    HpBar* InitializeWorldHpBar(ITargetable* owner) override;
     /// A damage number at `worldPos` showing `value` rounded half to even.
     void ShowDamageDeal(DamageTextType type, platform::Vector3 worldPos, float value);
     /// As above, for a hit on `owner`: a hit on the same target within DamageNumberStack::kMergeWindow of
     /// its number's last growth adds to that number; any new number rises clear of the live ones.
     void ShowDamageDeal(DamageTextType type, platform::Vector3 worldPos, float value, const void* owner);
+    /// An enemy's damage number: ShowDamageDeal of the Damage kind for `owner`.
+    void ShowEnemyDamage(platform::Vector3 worldPos, float value, const void* owner) override;
     /// The damage numbers on screen now (screenshots aim at a moment with several).
     int LiveDamageNumbers() const;
     /// Fades the defeat panel in over 0.3 s and hides what it covers: the indicators (enemy bars, damage
     /// numbers, edge arrows), the target mark and the joystick.
-    void ShowLose();
+    void ShowLose() override;
     /// The defeat panel is up (from ShowLose until the scene reloads).
     bool IsLoseShown() const { return _loseShown; }
     /// The restart button: click sound, then GameController::OnRestart 0.3 s of real time later (also
@@ -150,6 +157,7 @@ public:
     Layout* FindLayout(LayoutType type);
 
 protected:
+    void Awake() override;
     void OnDestroy() override;
 
 private:

@@ -5,7 +5,7 @@
 // view only draws them, and draws nothing from the game's random numbers.
 
 #include "economy/PlayerManager.h"
-#include "items/LootView.h"
+#include "ui/LootView.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/ObjectHandle.h"

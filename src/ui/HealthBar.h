@@ -2,6 +2,7 @@
 // The health bar: a fill for the current hit points, a trailing fill that drains after each hit (drains
 // queue and play one after another), and an optional whole-number text. Enemy bars follow a world point.
 
+#include "combat/IHpBar.h"
 #include "platform/core/Component.h"
 #include "platform/math/Math.h"
 #include "platform/tween/Tween.h"
@@ -18,7 +19,7 @@ class WorldAnchor;
 namespace game {
 
 /// A health bar. Pooled for enemies (the canvas hands them out); the player drives its own.
-class HpBar final : public platform::Component {
+class HpBar final : public platform::Component, public IHpBar {
 public:
     platform::Image* hpBarValue = nullptr;      ///< fill = current / maximum hit points (required)
     platform::Image* damageIndicator = nullptr; ///< trailing fill (required)
@@ -27,10 +28,11 @@ public:
     platform::Transform* target = nullptr;      ///< the followed world point, or null (the bar stays put)
 
     /// Follows `newTarget` at world up * `_offset` [Units: m] above it.
-    void SetTarget(platform::Transform* newTarget, float _offset);
+    void SetTarget(platform::Transform* newTarget, float _offset) override;
     /// Shows a change of hit points; damage queues a linear drain of the indicator lasting
     /// (old - new) / max * 2 s, anything else snaps the indicator to the bar.
-    void UpdateBar(float maxHp, float oldHp, float newHp);
+    void UpdateBar(float maxHp, float oldHp, float newHp) override;
+    platform::GameObject& BarObject() override { return gameObject(); }
     /// Completion of a drain: the next queued drain starts.
     void OnComplete();
 

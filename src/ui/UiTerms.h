@@ -4,6 +4,8 @@
 // assets/data/localisation/en.json holds the English text of each, and a test checks that every term in
 // kAll is there. Numbers-only texts (counters, damage numbers) are not terms.
 
+#include "items/ItemTerms.h"
+
 #include <string_view>
 
 namespace game::terms {
@@ -75,11 +77,7 @@ inline constexpr std::string_view kInventoryEquipped =
 inline constexpr std::string_view kInventoryStats =
     "INVENTORY_STATS"; ///< "{0}": damage, "{1}": shots a second
 
-// Item rarities (loot cards and inventory slots)
-inline constexpr std::string_view kRarityCommon = "RARITY_COMMON";
-inline constexpr std::string_view kRarityRare = "RARITY_RARE";
-inline constexpr std::string_view kRarityMythical = "RARITY_MYTHICAL";
-inline constexpr std::string_view kRarityLegendary = "RARITY_LEGENDARY";
+// Item rarities: items/ItemTerms.h
 
 // Quest list
 inline constexpr std::string_view kQuestCompleted = "QUEST_COMPLETED";

@@ -1,5 +1,7 @@
 #include "ui/UpgradePanel.h"
 
+#include "session/EventManager.h"
+
 #include "analytics/AppMetricaWrapper.h"
 #include "economy/CurrencyManager.h"
 #include "economy/PlayerManager.h"
@@ -10,7 +12,6 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "quests/EventManager.h"
 #include "ui/UiTerms.h"
 
 #include <algorithm>
@@ -19,8 +20,6 @@
 #include <string_view>
 
 namespace game {
-
-platform::Event<UpgradeType> UpgradePanel::OnUpgradeEvent;
 
 namespace {
 

@@ -2,8 +2,9 @@
 // The menu's upgrade buttons: one per track, with what the next level gives ("HP 100 → 125"), a row of
 // level indicators and the next level's price. A card whose price is out of the balance's reach looks
 // disabled (it still answers a press with "not enough money."). A press buys the next level with money and
-// tells the player through OnUpgradeEvent.
+// tells the player through the economy's OnUpgradeEvent.
 
+#include "economy/UpgradeEvents.h"
 #include "economy/UpgradeType.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
@@ -35,8 +36,6 @@ struct UpgradePanelUI {
 
 class UpgradePanel final : public platform::Component {
 public:
-    static platform::Event<UpgradeType> OnUpgradeEvent; ///< after every purchase, with the track bought
-
     std::vector<UpgradePanelUI> _upgradeButtons;
     const platform::Sprite* _upgradedIndicatorSprite = nullptr;
     platform::Vector4 upgradedIndicatorColor{1.0f}; ///< the bought indicator's tint

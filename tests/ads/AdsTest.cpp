@@ -5,7 +5,6 @@
 #include "ads/AdAppLovinMaxWrapper.h"
 #include "ads/AdManager.h"
 #include "ads/ApplovineMaxConfig.h"
-#include "flow/GameTestKit.h"
 #include "platform/core/GameObject.h"
 #include "platform/save/Settings.h"
 #include "platform/sdk/AdOverlayView.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
+#include "support/GameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ using game::AdManager;
 const std::string kSdkKey(86, 'k');
 const std::string kUnit = "0123456789abcdef";
 
-class AdsFixture : public gametest::GameFixture {
+class AdsFixture : public testsupport::GameFixture {
 protected:
     AdsFixture()
     {
@@ -62,10 +62,10 @@ protected:
         std::vector<std::string> out;
         for (const auto& e : sdk->events)
             if (e.name == event)
-                out.push_back(gametest::RecordingAnalyticsSdk::Param(e, "result"));
+                out.push_back(testsupport::RecordingAnalyticsSdk::Param(e, "result"));
         return out;
     }
-    const gametest::RecordingAnalyticsSdk::Entry* Last(std::string_view event) const
+    const testsupport::RecordingAnalyticsSdk::Entry* Last(std::string_view event) const
     {
         for (auto it = sdk->events.rbegin(); it != sdk->events.rend(); ++it)
             if (it->name == event)
@@ -209,10 +209,10 @@ TEST_F(AdsFixture, TheRewardBeforeHiddenIsASuccessAndHiddenWithoutItAFailure)
     EXPECT_EQ(Results("video_ads_watch"), (std::vector<std::string>{"watched", "canceled"}));
     const auto* watch = Last("video_ads_watch");
     ASSERT_NE(watch, nullptr);
-    EXPECT_EQ(gametest::RecordingAnalyticsSdk::Param(*watch, "ad_type"), "rewarded");
-    EXPECT_EQ(gametest::RecordingAnalyticsSdk::Param(*watch, "placement"), "openbox");
-    EXPECT_EQ(gametest::RecordingAnalyticsSdk::Param(*watch, "level_number"), "4");
-    EXPECT_EQ(gametest::RecordingAnalyticsSdk::Param(*watch, "connection"), "1");
+    EXPECT_EQ(testsupport::RecordingAnalyticsSdk::Param(*watch, "ad_type"), "rewarded");
+    EXPECT_EQ(testsupport::RecordingAnalyticsSdk::Param(*watch, "placement"), "openbox");
+    EXPECT_EQ(testsupport::RecordingAnalyticsSdk::Param(*watch, "level_number"), "4");
+    EXPECT_EQ(testsupport::RecordingAnalyticsSdk::Param(*watch, "connection"), "1");
 }
 
 TEST_F(AdsFixture, AClickTurnsWatchedIntoClickedAndStillPays)
@@ -318,7 +318,7 @@ TEST_F(AdsFixture, AdsOffStillAllowsRewardedAdsAndBlocksInterstitials)
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(Results("video_ads_available"), std::vector<std::string>{"not_available"});
     ASSERT_FALSE(sdk->events.empty());
-    EXPECT_EQ(gametest::RecordingAnalyticsSdk::Param(sdk->events[0], "placement"), "betweenrounds");
+    EXPECT_EQ(testsupport::RecordingAnalyticsSdk::Param(sdk->events[0], "placement"), "betweenrounds");
 }
 
 TEST_F(AdsFixture, ASecondManagerInAReloadedSceneRemovesItselfBeforeTouchingTheSdk)

@@ -17,8 +17,8 @@ TEST_F(AICharacterTest, StartUpEntersTheDefaultStateAndRegisters)
     EXPECT_EQ(enemy->ActiveStateId(), 1);
     EXPECT_FLOAT_EQ(enemy->CurrHp(), 42.0f);
     EXPECT_EQ(enemy->ActiveState()->name, "- B");
-    ASSERT_EQ(controller->EnemyList().size(), 1u);
-    EXPECT_EQ(controller->EnemyList()[0], enemy);
+    ASSERT_EQ(enemies.Enemies().size(), 1u);
+    EXPECT_EQ(enemies.Enemies()[0], enemy);
     // The default state is entered with no exit before it; start-up runs just before the first update,
     // so it ticks in that same frame. The active state's name carries the dash.
     EXPECT_EQ(rec.events, (std::vector<std::string>{"B:enter", "- B:tick"}));
@@ -155,12 +155,12 @@ TEST_F(AICharacterTest, DeathDropsLootOneAtATimeAndUnregisters)
     none.countMax = 0;
     enemy->loot.pickups = {coins, none};
     Step(1);
-    ASSERT_EQ(controller->EnemyList().size(), 1u);
+    ASSERT_EQ(enemies.Enemies().size(), 1u);
 
     platform::ObjectPool& pool = platform::ObjectPool::Get();
     enemy->SetCurrHp(0.0f);
     enemy->Death();
-    EXPECT_TRUE(controller->EnemyList().empty());
+    EXPECT_TRUE(enemies.Enemies().empty());
     EXPECT_FALSE(enemy->Agent->enabled());
     EXPECT_EQ(pool.InUseCount(coin), 1); // the first one drops in the frame of the death
 

@@ -1,17 +1,17 @@
 #pragma once
-// A small world for enemy tests: engine services, a game controller that never starts (so only its enemy
-// list is in play), a stand-in player, and brains built in code from recording states.
+// A small world for enemy tests: engine services, a stand-in for the game's list of live enemies, a
+// stand-in player, and brains built in code from recording states. It stands on the ai folder alone.
 
 #include "ai/AIBrains.h"
 #include "ai/AICharacter.h"
 #include "ai/IEnemyRegistry.h"
 #include "ai/PlayerQuery.h"
-#include "flow/GameController.h"
 #include "platform/app/EngineServices.h"
 #include "platform/core/GameObject.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "support/EngineFixture.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,19 +134,31 @@ inline std::shared_ptr<RecordingState> Recording(std::string name, testsupport::
     return s;
 }
 
+/// The game's list of live enemies, as a stand-in for the game controller: registration order, no door.
+class EnemyList final : public game::IEnemyRegistry {
+public:
+    void AddEnemy(game::AICharacter* enemy) override { _enemies.push_back(enemy); }
+    void RemoveEnemy(game::AICharacter* enemy) override
+    {
+        if (auto it = std::find(_enemies.begin(), _enemies.end(), enemy); it != _enemies.end())
+            _enemies.erase(it);
+    }
+    /// No enemy table: the models' own numbers stand.
+    const game::EnemyConfig::EnemyValues* CurrentEnemyValues() const override { return nullptr; }
+    const std::vector<game::AICharacter*>& Enemies() const { return _enemies; }
+
+private:
+    std::vector<game::AICharacter*> _enemies;
+};
+
 class AiFixture : public testsupport::EngineFixture {
 protected:
     AiFixture()
     {
         std::string error;
         EXPECT_TRUE(platform::InstallEngineServices(engine, {}, error)) << error;
-        // The controller's object stays inactive: its start-up (menus, level track, player) never runs,
-        // and the enemy list is all the enemies meet.
-        controllerObject = platform::GameObject::Create("GameController");
-        controllerObject->SetActive(false);
-        controller = controllerObject->AddComponent<game::GameController>();
-        game::GameController::instance = controller;
-        game::IEnemyRegistry::Install(controller);
+        // The enemy list is all of the game the enemies meet.
+        game::IEnemyRegistry::Install(&enemies);
         g_player = game::PlayerView{};
         g_hasPlayer = true;
         game::SetPlayerSource(&StandInPlayer);
@@ -155,7 +167,6 @@ protected:
     {
         game::SetPlayerSource(nullptr);
         game::IEnemyRegistry::Install(nullptr);
-        game::GameController::instance = nullptr;
     }
 
     /// An enemy of class T at `position` with `brain`; its start-up runs on the next frame.
@@ -178,8 +189,7 @@ protected:
         return *static_cast<S*>(c.InitializedTransitions()[index].get());
     }
 
-    platform::GameObject* controllerObject = nullptr;
-    game::GameController* controller = nullptr;
+    EnemyList enemies;
 };
 
 } // namespace aitest

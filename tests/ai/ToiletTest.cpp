@@ -64,7 +64,7 @@ TEST_F(ToiletTest, TheKillingHitLeavesZeroAndDeathRunsOnce)
     auto* twice = Toilet<game::SimpleToilet>(10.0f);
     auto* boss = Toilet<game::BossToilet>(10.0f);
     Step(1);
-    ASSERT_EQ(controller->EnemyList().size(), 3u);
+    ASSERT_EQ(enemies.Enemies().size(), 3u);
 
     overkill->GetHit(nullptr, platform::Vector3(0.0f), 25.0f);
     EXPECT_FLOAT_EQ(overkill->CurrHp(), 0.0f);
@@ -77,7 +77,7 @@ TEST_F(ToiletTest, TheKillingHitLeavesZeroAndDeathRunsOnce)
     boss->GetHit(nullptr, platform::Vector3(0.0f), 1.0f);
     EXPECT_FLOAT_EQ(boss->CurrHp(), 0.0f);
 
-    EXPECT_TRUE(controller->EnemyList().empty());
+    EXPECT_TRUE(enemies.Enemies().empty());
     EXPECT_EQ(Sounds("Death"), 3);
     EXPECT_EQ(Sounds("Explosion"), 3);
     // A dead enemy's brain no longer ticks.

@@ -12,6 +12,7 @@
 #include "platform/ui/Joystick.h"
 #include "platform/ui/RectTransform.h"
 #include "player/PlayerController.h"
+#include "support/ContentScene.h"
 #include "support/EngineFixture.h"
 #include "ui/CanvasController.h"
 #include "ui/DamageText.h"
@@ -26,16 +27,7 @@ namespace {
 
 using namespace platform;
 
-class ContentScene : public testsupport::EngineFixture {
-protected:
-    ContentScene()
-    {
-        std::string error;
-        EXPECT_TRUE(InstallEngineServices(engine, {}, error)) << error;
-        EXPECT_TRUE(game::LoadGameData(error)) << error;
-        game::ApplyPhysicsData(game::Data().physics);
-    }
-};
+using testsupport::ContentScene;
 
 TEST_F(ContentScene, TheBotClearsTheFirstLevel)
 {

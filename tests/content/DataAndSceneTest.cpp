@@ -22,6 +22,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/ui/Sprite.h"
 #include "player/PlayerController.h"
+#include "support/ContentScene.h"
 #include "support/EngineFixture.h"
 #include "ui/CanvasController.h"
 
@@ -301,16 +302,7 @@ TEST(ContentData, ValuesThatWouldBreakPlayAreRefusedAtLoad)
     }
 }
 
-class ContentScene : public testsupport::EngineFixture {
-protected:
-    ContentScene()
-    {
-        std::string error;
-        EXPECT_TRUE(InstallEngineServices(engine, {}, error)) << error;
-        EXPECT_TRUE(game::LoadGameData(error)) << error;
-        game::ApplyPhysicsData(game::Data().physics);
-    }
-};
+using testsupport::ContentScene;
 
 TEST_F(ContentScene, EveryLevelPartTemplateHasWhatTheFlowNeeds)
 {

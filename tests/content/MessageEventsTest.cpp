@@ -1,13 +1,14 @@
 // Floating messages that wait for a game event, in the assembled game: the bus's raise hides them, and a
 // scene reload while one waits leaves no listener behind on the bus, which outlives the scene.
 
+#include "session/EventManager.h"
+
 #include "content/GameData.h"
 #include "content/GameScene.h"
 #include "flow/GameController.h"
 #include "platform/app/EngineServices.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
-#include "quests/EventManager.h"
 #include "support/EngineFixture.h"
 #include "ui/CanvasController.h"
 #include "ui/CanvasMessage.h"

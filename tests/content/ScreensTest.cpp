@@ -6,7 +6,6 @@
 #include "content/LayoutData.h"
 #include "content/ScreenPreview.h"
 #include "flow/GameController.h"
-#include "items/BoxView.h"
 #include "platform/app/EngineServices.h"
 #include "platform/core/GameObject.h"
 #include "platform/data/DataReader.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "support/EngineFixture.h"
+#include "ui/BoxView.h"
 #include "ui/CanvasController.h"
 
 #include <gtest/gtest.h>

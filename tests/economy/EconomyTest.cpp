@@ -1,10 +1,10 @@
 #include "economy/CurrencyManager.h"
 #include "economy/PlayerManager.h"
 #include "economy/UpgradeConfig.h"
-#include "flow/GameTestKit.h"
 #include "platform/core/Engine.h"
 #include "platform/data/DataReader.h"
 #include "platform/save/SaveStore.h"
+#include "support/GameFixture.h"
 
 #include <climits>
 
@@ -14,7 +14,7 @@ using namespace game;
 
 namespace {
 
-class EconomyTest : public gametest::GameFixture {};
+class EconomyTest : public testsupport::GameFixture {};
 
 TEST_F(EconomyTest, BalancesAreSavedBeforeListenersHearTheChange)
 {

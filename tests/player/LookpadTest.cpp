@@ -1,13 +1,13 @@
 #include "player/Lookpad.h"
 
-#include "flow/GameTestKit.h"
 #include "platform/render/Camera.h"
+#include "support/GameFixture.h"
 
 using namespace game;
 
 namespace {
 
-class LookpadTest : public gametest::GameFixture {};
+class LookpadTest : public testsupport::GameFixture {};
 
 TEST_F(LookpadTest, DragBecomesAFrameDeltaScaledByTheScreensAspect)
 {

@@ -1,6 +1,6 @@
-#include "quests/EventManager.h"
+#include "session/EventManager.h"
 
-#include "flow/GameTestKit.h"
+#include "support/GameFixture.h"
 
 #include <string>
 #include <vector>
@@ -9,7 +9,7 @@ using namespace game;
 
 namespace {
 
-class EventManagerTest : public gametest::GameFixture {};
+class EventManagerTest : public testsupport::GameFixture {};
 
 struct Listener {
     std::vector<std::string>* heard = nullptr;

@@ -1,10 +1,11 @@
+#include "session/EventManager.h"
+
 #include "economy/PlayerManager.h"
-#include "flow/GameTestKit.h"
 #include "items/ItemWeapon.h"
 #include "platform/data/DataReader.h"
-#include "quests/EventManager.h"
 #include "quests/QuestLibrary.h"
 #include "quests/QuestManager.h"
+#include "support/GameFixture.h"
 
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ std::unique_ptr<Quest> MakeQuest(std::string name, int xp, const Goals& goals)
     return q;
 }
 
-class QuestTest : public gametest::GameFixture {
+class QuestTest : public testsupport::GameFixture {
 protected:
     QuestTest()
     {
@@ -97,7 +98,7 @@ TEST_F(QuestTest, ATwoGoalQuestCompletesWithItsLastGoalAndPaysOnce)
     EXPECT_EQ(platform::Saves::LoadInt("Q:Clean Up Done", 0), 1);
     ASSERT_FALSE(sdk->events.empty());
     EXPECT_EQ(sdk->events.back().name, "quest_completed");
-    EXPECT_EQ(gametest::RecordingAnalyticsSdk::Param(sdk->events.back(), "experience"), "30");
+    EXPECT_EQ(testsupport::RecordingAnalyticsSdk::Param(sdk->events.back(), "experience"), "30");
 }
 
 TEST_F(QuestTest, StoredProgressLoadsIntoTheGoal)

@@ -1,7 +1,11 @@
 #pragma once
-// A fresh headless engine per test, stepped at a fixed 1/60 s, with an event recorder for call orders.
+// A fresh headless engine per test, stepped at a fixed 1/60 s, with an event recorder for call orders. It
+// installs the services scene objects register with (render world, animation, UI), as the app does.
 
+#include "platform/anim/AnimationSystem.h"
 #include "platform/core/Engine.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/ui/UiSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +25,12 @@ class EngineFixture : public ::testing::Test {
 protected:
     static constexpr float kDt = 1.0f / 60.0f;
 
-    EngineFixture() : engine(MakeConfig()) {}
+    EngineFixture() : engine(MakeConfig())
+    {
+        platform::RenderWorld::Install(engine);
+        platform::AnimationSystem::Install(engine);
+        platform::UiSystem::Install(engine);
+    }
     // rec is declared first so that it outlives the engine.
     static platform::EngineConfig MakeConfig()
     {

@@ -11,6 +11,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
 import puppeteer from 'puppeteer-core';
+import { after, before } from 'node:test';
 
 export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const webDir = process.env.FP_WEB_DIR || path.join(repoRoot, 'build', 'web');
@@ -366,6 +367,22 @@ export class GamePage {
     async screenshot(file) {
         return this.page.screenshot({ path: file, type: 'png' });
     }
+}
+
+// The hooks a suite shares: before it, a server for the staged build and (unless `browser` is false) a
+// headless Chromium; after it, both stopped. Call it inside describe(); the returned object's `server` and
+// `chrome` are set once the suite's first test runs.
+export function useServerAndBrowser({ browser = true } = {}) {
+    const suite = { server: null, chrome: null };
+    before(async () => {
+        suite.server = await startServer();
+        if (browser) suite.chrome = await launchBrowser();
+    });
+    after(async () => {
+        await suite.chrome?.close();
+        await suite.server?.stop();
+    });
+    return suite;
 }
 
 // Runs fn(context) in a browser context of its own (its own storage, so its own saves and its

@@ -2,6 +2,7 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/anim/RigBuilder.h"
+#include "platform/core/Assert.h"
 
 #include <algorithm>
 
@@ -21,11 +22,24 @@ AnimationSystem::~AnimationSystem()
     _engine.RemoveHook(_hook);
 }
 
-AnimationSystem& AnimationSystem::Of(Engine& engine)
+AnimationSystem& AnimationSystem::Install(Engine& engine)
 {
+    FP_ASSERT(engine.GetService<AnimationSystem>() == nullptr,
+              "AnimationSystem is installed once per engine");
     if (auto* s = engine.GetService<AnimationSystem>())
         return *s;
     return engine.AddService(std::make_unique<AnimationSystem>(engine));
+}
+
+AnimationSystem& AnimationSystem::Get()
+{
+    return RequireService<AnimationSystem>(
+        "an animator or rig is used before AnimationSystem::Install on this engine");
+}
+
+AnimationSystem* AnimationSystem::Current()
+{
+    return CurrentService<AnimationSystem>();
 }
 
 void AnimationSystem::Add(Animator* a)

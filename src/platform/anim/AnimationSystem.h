@@ -17,8 +17,13 @@ public:
     explicit AnimationSystem(Engine& engine);
     ~AnimationSystem() override;
 
-    /// The engine's animation system; created and hooked on first use.
-    static AnimationSystem& Of(Engine& engine);
+    /// Creates the engine's animation system and hooks it into the frame; once per engine (the app or the
+    /// test fixture that owns the engine calls it).
+    static AnimationSystem& Install(Engine& engine);
+    /// The running engine's animation system; asserts that it is installed.
+    static AnimationSystem& Get();
+    /// The running engine's animation system, or null when none is installed.
+    static AnimationSystem* Current();
 
     /// One animation phase: animators advance by `deltaTime` (or `unscaledDeltaTime` when they ask for
     /// it) seconds, events are delivered, rigs solve. The hook calls it with the frame's clocks.

@@ -50,7 +50,7 @@ void Blend(const std::vector<BonePose>& from, const std::vector<BonePose>& to, f
 
 void Animator::Awake()
 {
-    _system = &AnimationSystem::Of(*Engine::Current());
+    _system = &AnimationSystem::Get();
     _system->Add(this);
 }
 

@@ -9,7 +9,7 @@ namespace platform {
 
 void RigBuilder::Awake()
 {
-    AnimationSystem::Of(*Engine::Current()).Add(this);
+    AnimationSystem::Get().Add(this);
     _registered = true;
     _collect.reserve(16);
 }

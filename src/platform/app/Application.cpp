@@ -14,9 +14,11 @@
 #endif
 #include "platform/save/SaveStore.h"
 #include "platform/sdk/Reachability.h"
+#include "platform/ui/UiSystem.h"
 
 #if FP_HAVE_RENDER
 #include "platform/render/Camera.h"
+#include "platform/render/RenderWorld.h"
 #include "platform/render/Renderer.h"
 #endif
 
@@ -365,6 +367,10 @@ int StartSession(AppSession& session, int argc, char** argv, const GameHooks& ga
     if (options.traceSaves)
         TraceSaves(engine);
     AddEnginePanels(engine, engine.AddService(std::make_unique<Inspector>()));
+#if FP_HAVE_RENDER
+    // Before the renderer, so that the world outlives it (services go in reverse order).
+    RenderWorld::Install(engine);
+#endif
     if (session.windowed) {
 #if FP_HAVE_RENDER
         Renderer& renderer = engine.AddService(std::make_unique<Renderer>());
@@ -382,6 +388,8 @@ int StartSession(AppSession& session, int argc, char** argv, const GameHooks& ga
         Camera::SetScreenSize(options.windowWidth, options.windowHeight);
 #endif
     }
+    // After the renderer, which it draws its overlay into.
+    UiSystem::Install(engine);
 
     if (!options.record.empty() && !session.recorder.Start(engine, options.record, dataHash, error)) {
         std::fprintf(stderr, "flushpoint: %s\n", error.c_str());

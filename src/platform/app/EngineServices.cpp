@@ -54,7 +54,9 @@ bool InstallEngineServices(Engine& engine, const ServicesConfig& config, std::st
     NavigationConfig nav;
     nav.crowdStepFrames = 2;
     Navigation::Install(engine, nav);
-    AnimationSystem::Of(engine);
+    // A test fixture installs the animation system with the engine, before these.
+    if (!engine.GetService<AnimationSystem>())
+        AnimationSystem::Install(engine);
     AudioManager& audio = AudioManager::Install(engine);
     if (config.openAudioDevice)
         audio.OpenDevice();

@@ -107,6 +107,20 @@ std::string AssetPath(std::string_view relative);
 /// How messages name the designer data file `file` ("brains.json"): "assets/data/brains.json", or its path
 /// in the copy set by SetDataDirOverride, as FromFile names it.
 std::string DataFileName(std::string_view file);
+/// Reads the designer data file `file` ("brains.json", under data/) and, when it parsed, hands the reader
+/// to `load` (which records its failures on it); true when the reader is still Ok() afterwards, else false
+/// with the first failure in `error`. The one way a data file is read from disk.
+template <class Load> bool LoadDataFile(std::string_view file, std::string& error, Load&& load)
+{
+    const std::string relative = "data/" + std::string(file);
+    DataReader reader = DataReader::FromFile(AssetPath(relative), "assets/" + relative);
+    if (reader.Ok())
+        load(static_cast<const DataReader&>(reader));
+    if (reader.Ok())
+        return true;
+    error = reader.Error();
+    return false;
+}
 /// Overrides the assets folder (tests, `--data` copies of the designer data).
 void SetAssetRoot(std::string root);
 /// Reads the designer data ("data/..." paths) from `dir` instead of the assets folder's data/: a copy of

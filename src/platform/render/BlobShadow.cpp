@@ -11,7 +11,7 @@ void BlobShadow::OnEnable()
 
 void BlobShadow::OnDisable()
 {
-    if (RenderWorld* w = RenderWorld::Find())
+    if (RenderWorld* w = RenderWorld::Current())
         w->Remove(this);
 }
 

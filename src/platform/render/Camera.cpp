@@ -18,7 +18,7 @@ constexpr int kDefaultHeight = 960;
 
 Camera* Camera::main()
 {
-    RenderWorld* w = RenderWorld::Find();
+    RenderWorld* w = RenderWorld::Current();
     if (!w || w->cameras().empty())
         return nullptr;
     for (Camera* c : w->cameras())
@@ -36,13 +36,13 @@ void Camera::SetScreenSize(int width, int height)
 
 int Camera::ScreenWidth()
 {
-    RenderWorld* w = RenderWorld::Find();
+    RenderWorld* w = RenderWorld::Current();
     return w ? w->screenWidth : kDefaultWidth;
 }
 
 int Camera::ScreenHeight()
 {
-    RenderWorld* w = RenderWorld::Find();
+    RenderWorld* w = RenderWorld::Current();
     return w ? w->screenHeight : kDefaultHeight;
 }
 
@@ -118,7 +118,7 @@ void Camera::OnEnable()
 
 void Camera::OnDisable()
 {
-    if (RenderWorld* w = RenderWorld::Find())
+    if (RenderWorld* w = RenderWorld::Current())
         w->Remove(this);
 }
 

@@ -7,7 +7,7 @@ namespace platform {
 
 Light* Light::main()
 {
-    RenderWorld* w = RenderWorld::Find();
+    RenderWorld* w = RenderWorld::Current();
     return w && !w->lights().empty() ? w->lights().front() : nullptr;
 }
 
@@ -23,7 +23,7 @@ void Light::OnEnable()
 
 void Light::OnDisable()
 {
-    if (RenderWorld* w = RenderWorld::Find())
+    if (RenderWorld* w = RenderWorld::Current())
         w->Remove(this);
 }
 

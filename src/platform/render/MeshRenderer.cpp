@@ -20,7 +20,7 @@ void MeshRenderer::OnEnable()
 
 void MeshRenderer::OnDisable()
 {
-    if (RenderWorld* w = RenderWorld::Find())
+    if (RenderWorld* w = RenderWorld::Current())
         w->Remove(this);
 }
 

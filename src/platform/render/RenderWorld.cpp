@@ -23,19 +23,23 @@ template <class T> void SwapRemove(std::vector<T*>& list, T* item)
 }
 } // namespace
 
-RenderWorld& RenderWorld::Get()
+RenderWorld& RenderWorld::Install(Engine& engine)
 {
-    Engine* e = Engine::Current();
-    FP_ASSERT(e != nullptr, "the render world needs a running engine");
-    if (RenderWorld* w = e->GetService<RenderWorld>())
+    FP_ASSERT(engine.GetService<RenderWorld>() == nullptr, "RenderWorld is installed once per engine");
+    if (RenderWorld* w = engine.GetService<RenderWorld>())
         return *w;
-    return e->AddService(std::make_unique<RenderWorld>());
+    return engine.AddService(std::make_unique<RenderWorld>());
 }
 
-RenderWorld* RenderWorld::Find()
+RenderWorld& RenderWorld::Get()
 {
-    Engine* e = Engine::Current();
-    return e ? e->GetService<RenderWorld>() : nullptr;
+    return RequireService<RenderWorld>(
+        "a camera, renderer or light is used before RenderWorld::Install on this engine");
+}
+
+RenderWorld* RenderWorld::Current()
+{
+    return CurrentService<RenderWorld>();
 }
 
 void RenderWorld::Add(Camera* c)

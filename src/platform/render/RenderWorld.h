@@ -18,10 +18,13 @@ class BlobShadow;
 
 class RenderWorld final : public EngineService {
 public:
-    /// The running engine's render world, made on first use.
+    /// Creates the engine's render world; once per engine (the app or the test fixture that owns the
+    /// engine calls it).
+    static RenderWorld& Install(Engine& engine);
+    /// The running engine's render world; asserts that it is installed.
     static RenderWorld& Get();
-    /// The running engine's render world, or null when nothing has made it yet (or no engine runs).
-    static RenderWorld* Find();
+    /// The running engine's render world, or null when none is installed (or no engine runs).
+    static RenderWorld* Current();
 
     RenderSettings settings;
     int screenWidth = 540;  ///< [Units: px] kept current by the app layer through Camera::SetScreenSize

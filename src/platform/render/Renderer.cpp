@@ -1,5 +1,6 @@
 #include "platform/render/Renderer.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GlUtil.h"
@@ -34,8 +35,9 @@ struct Renderer::Impl {
 
 Renderer::Renderer() : _impl(std::make_unique<Impl>())
 {
-    // Made first so that the render world outlives the renderer: services go in reverse order.
-    RenderWorld::Get();
+    // The owner installs the render world first, so that it outlives the renderer (services go in reverse
+    // order).
+    FP_ASSERT(RenderWorld::Current() != nullptr, "RenderWorld::Install comes before the renderer");
 }
 
 Renderer::~Renderer()

@@ -88,7 +88,7 @@ void Canvas::OnEnable()
 
 void Canvas::OnDisable()
 {
-    if (UiSystem* ui = UiSystem::Find())
+    if (UiSystem* ui = UiSystem::Current())
         ui->UnregisterCanvas(this);
 }
 

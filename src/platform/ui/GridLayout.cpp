@@ -65,7 +65,7 @@ void GridLayout::OnEnable()
 
 void GridLayout::OnDisable()
 {
-    if (UiSystem* ui = UiSystem::Find())
+    if (UiSystem* ui = UiSystem::Current())
         ui->UnregisterLayout(this);
 }
 

@@ -33,7 +33,7 @@ Font* Text::ResolveFont() const
 {
     if (font)
         return font;
-    UiSystem* ui = UiSystem::Find();
+    UiSystem* ui = UiSystem::Current();
     return ui ? ui->DefaultFont() : nullptr;
 }
 

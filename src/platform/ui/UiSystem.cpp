@@ -94,19 +94,22 @@ UiSystem::~UiSystem()
         _renderer->RemoveOverlay(_overlayId);
 }
 
-UiSystem& UiSystem::Get()
+UiSystem& UiSystem::Install(Engine& engine)
 {
-    Engine* e = Engine::Current();
-    FP_ASSERT(e != nullptr, "UiSystem::Get with no engine running");
-    if (UiSystem* ui = e->GetService<UiSystem>())
+    FP_ASSERT(engine.GetService<UiSystem>() == nullptr, "UiSystem is installed once per engine");
+    if (UiSystem* ui = engine.GetService<UiSystem>())
         return *ui;
-    return e->AddService(std::make_unique<UiSystem>(*e));
+    return engine.AddService(std::make_unique<UiSystem>(engine));
 }
 
-UiSystem* UiSystem::Find()
+UiSystem& UiSystem::Get()
 {
-    Engine* e = Engine::Current();
-    return e ? e->GetService<UiSystem>() : nullptr;
+    return RequireService<UiSystem>("a UI object is used before UiSystem::Install on this engine");
+}
+
+UiSystem* UiSystem::Current()
+{
+    return CurrentService<UiSystem>();
 }
 
 // ---- fonts and sprites

@@ -36,10 +36,13 @@ public:
     explicit UiSystem(Engine& engine);
     ~UiSystem() override;
 
-    /// The running engine's UI system, made (and hooked into the frame) on first use.
+    /// Creates the engine's UI system and hooks it into the frame; once per engine (the app or the test
+    /// fixture that owns the engine calls it).
+    static UiSystem& Install(Engine& engine);
+    /// The running engine's UI system; asserts that it is installed.
     static UiSystem& Get();
-    /// The running engine's UI system, or null when none was made.
-    static UiSystem* Find();
+    /// The running engine's UI system, or null when none is installed.
+    static UiSystem* Current();
 
     // ---- fonts and sprites
     /// Loads the font at `path` for every text without its own font; false (and a warning) keeps the old

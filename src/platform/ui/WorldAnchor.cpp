@@ -72,7 +72,7 @@ void WorldAnchor::OnEnable()
 
 void WorldAnchor::OnDisable()
 {
-    if (UiSystem* ui = UiSystem::Find())
+    if (UiSystem* ui = UiSystem::Current())
         ui->UnregisterAnchor(this);
 }
 

@@ -1,21 +1,19 @@
 // The bot's seeded, fixed-step run repeats itself exactly in the browser.
 
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { exitCodeOf, gameUrl, launchBrowser, openGame, startServer } from '../harness.mjs';
+import { exitCodeOf, gameUrl, launchBrowser, openGame, useServerAndBrowser } from '../harness.mjs';
 
 const RUN_TIMEOUT = 900_000;
 
 describe('the bot in the browser', () => {
-    let server;
-    before(async () => { server = await startServer(); });
-    after(async () => { await server?.stop(); });
+    const suite = useServerAndBrowser({ browser: false });
 
     // One run on a fresh profile: its level lines and its exit line.
     async function botRun(args) {
         const chrome = await launchBrowser();
         try {
-            const g = await openGame(chrome.browser, gameUrl(server.url, args));
+            const g = await openGame(chrome.browser, gameUrl(suite.server.url, args));
             const end = await g.waitForLine(l => exitCodeOf(l) !== null, { timeout: RUN_TIMEOUT });
             return { levels: g.lines.filter(l => /^level \d+ counter \d+ /.test(l)), end, errors: g.errors(), lines: g.lines };
         } finally {

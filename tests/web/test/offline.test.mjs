@@ -1,23 +1,14 @@
 // After one visit the service worker has the whole game: a second visit plays with no network.
 
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newGamePage, openGame, startServer } from '../harness.mjs';
+import { newGamePage, openGame, useServerAndBrowser } from '../harness.mjs';
 
 describe('offline', () => {
-    let server;
-    let chrome;
-    before(async () => {
-        server = await startServer();
-        chrome = await launchBrowser();
-    });
-    after(async () => {
-        await chrome?.close();
-        await server?.stop();
-    });
+    const suite = useServerAndBrowser();
 
     test('a second visit with the network off and the server gone still plays', { timeout: 600_000 }, async () => {
-        const first = await openGame(chrome.browser, server.url);
+        const first = await openGame(suite.chrome.browser, suite.server.url);
         // The worker is registered after the first frame; wait for it to be active and in control.
         await first.page.evaluate(async () => {
             await navigator.serviceWorker.ready;
@@ -38,10 +29,10 @@ describe('offline', () => {
         assert.deepEqual(first.errors(), []);
         await first.page.close();
 
-        await server.stop();
-        const second = await newGamePage(chrome.browser);
+        await suite.server.stop();
+        const second = await newGamePage(suite.chrome.browser);
         await second.page.setOfflineMode(true);
-        await second.goto(server.url);
+        await second.goto(suite.server.url);
         assert.ok(await second.page.evaluate(() => !!navigator.serviceWorker.controller), 'the page came from the worker');
         await second.startPlay();
         await second.waitGameFrames(30);

@@ -1,25 +1,16 @@
 // Screenshots of the menu and of play on a phone and a tablet, each checked to show a picture.
 
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { PHONE, TABLET, colourStats, decodePng, launchBrowser, newGamePage, openGame, shotsDir, startServer } from '../harness.mjs';
+import { PHONE, TABLET, colourStats, decodePng, newGamePage, openGame, shotsDir, useServerAndBrowser } from '../harness.mjs';
 
 const SIZES = [['phone', PHONE], ['tablet', TABLET]];
 
 describe('screenshots', () => {
-    let server;
-    let chrome;
-    before(async () => {
-        server = await startServer();
-        chrome = await launchBrowser();
-        await mkdir(shotsDir, { recursive: true });
-    });
-    after(async () => {
-        await chrome?.close();
-        await server?.stop();
-    });
+    const suite = useServerAndBrowser();
+    before(async () => { await mkdir(shotsDir, { recursive: true }); });
 
     async function shoot(g, name, viewport) {
         // The loading screen fades out after the first frame: shoot the game, not the fade.
@@ -40,7 +31,7 @@ describe('screenshots', () => {
 
     test('a phone on its side plays in a portrait column beside a hint', { timeout: 300_000 }, async () => {
         const viewport = { width: 844, height: 390, deviceScaleFactor: 3 };
-        const g = await openGame(chrome.browser, server.url, { viewport });
+        const g = await openGame(suite.chrome.browser, suite.server.url, { viewport });
         const c = await g.page.evaluate(() => {
             const r = document.getElementById('canvas').getBoundingClientRect();
             return { w: r.width, h: r.height };
@@ -58,12 +49,12 @@ describe('screenshots', () => {
     test('the UI keeps out of a notch and a home bar', { timeout: 300_000 }, async () => {
         // The menu's top-right sound button, without and with a 47 px notch and a 34 px home bar.
         const soundButtonTop = async insets => {
-            const g = await newGamePage(chrome.browser, { viewport: PHONE });
+            const g = await newGamePage(suite.chrome.browser, { viewport: PHONE });
             if (insets)
                 await g.cdp.send('Emulation.setSafeAreaInsetsOverride', {
                     insets: { top: insets.top, topMax: insets.top, bottom: insets.bottom, bottomMax: insets.bottom },
                 });
-            await g.goto(server.url);
+            await g.goto(suite.server.url);
             await g.waitForButton('PLAY');
             await g.waitGameFrames(10);
             const buttons = await g.buttons();
@@ -82,7 +73,7 @@ describe('screenshots', () => {
 
     for (const [label, viewport] of SIZES) {
         test(`menu and play at ${viewport.width}x${viewport.height}`, { timeout: 300_000 }, async () => {
-            const g = await openGame(chrome.browser, server.url, { viewport });
+            const g = await openGame(suite.chrome.browser, suite.server.url, { viewport });
             // The game draws at most two device pixels per CSS pixel.
             const c = await g.page.evaluate(() => {
                 const e = document.getElementById('canvas');

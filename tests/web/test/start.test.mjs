@@ -1,23 +1,14 @@
 // The first frame, the menu's PLAY button and touch control of the character.
 
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { inFreshContext, launchBrowser, openGame, startServer, PHONE, READY_LINE } from '../harness.mjs';
+import { inFreshContext, openGame, PHONE, READY_LINE, useServerAndBrowser } from '../harness.mjs';
 
 describe('first frame, PLAY and the joystick', () => {
-    let server;
-    let chrome;
-    before(async () => {
-        server = await startServer();
-        chrome = await launchBrowser();
-    });
-    after(async () => {
-        await chrome?.close();
-        await server?.stop();
-    });
+    const suite = useServerAndBrowser();
 
     // Each case plays in a context of its own: a fresh save, and no tab of another case about.
-    const withGame = fn => inFreshContext(chrome.browser, async ctx => fn(await openGame(ctx, server.url)));
+    const withGame = fn => inFreshContext(suite.chrome.browser, async ctx => fn(await openGame(ctx, suite.server.url)));
 
     test('the first frame appears once, with no page error', () => withGame(async g => {
         // A few more frames, so that an error thrown by a later frame shows too.

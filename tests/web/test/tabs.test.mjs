@@ -1,26 +1,17 @@
 // One game per origin: a second tab is refused and says why; the first plays on.
 
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { ELSEWHERE_LINE, ELSEWHERE_TEXT, READY_LINE, launchBrowser, openGame, startServer } from '../harness.mjs';
+import { ELSEWHERE_LINE, ELSEWHERE_TEXT, READY_LINE, openGame, useServerAndBrowser } from '../harness.mjs';
 
 describe('two tabs', () => {
-    let server;
-    let chrome;
-    before(async () => {
-        server = await startServer();
-        chrome = await launchBrowser();
-    });
-    after(async () => {
-        await chrome?.close();
-        await server?.stop();
-    });
+    const suite = useServerAndBrowser();
 
     test('a second tab shows the open-elsewhere message and the first keeps playing', { timeout: 600_000 }, async () => {
-        const first = await openGame(chrome.browser, server.url);
+        const first = await openGame(suite.chrome.browser, suite.server.url);
         await first.startPlay();
 
-        const second = await openGame(chrome.browser, server.url, { waitReady: false });
+        const second = await openGame(suite.chrome.browser, suite.server.url, { waitReady: false });
         await second.waitForLine(ELSEWHERE_LINE);
         await second.page.waitForFunction(t => document.body.innerText.includes(t), { timeout: 30_000 }, ELSEWHERE_TEXT)
             .catch(async () => {

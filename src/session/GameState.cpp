@@ -1,4 +1,4 @@
-#include "flow/GameState.h"
+#include "session/GameState.h"
 
 namespace game {
 

@@ -1,7 +1,6 @@
 #include "ui/HealthBar.h"
 
-#include "AiTestSupport.h"
-
+#include "ai/AiTestSupport.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"

@@ -1,4 +1,4 @@
-#include "flow/EnemyConfig.h"
+#include "ai/EnemyConfig.h"
 
 #include "platform/data/DataReader.h"
 
@@ -25,12 +25,7 @@ bool EnemyConfig::Load(const platform::DataReader& reader)
 
 bool EnemyConfig::LoadFile(std::string& error)
 {
-    platform::DataReader reader =
-        platform::DataReader::FromFile(platform::AssetPath("data/enemies.json"), "assets/data/enemies.json");
-    const bool ok = Load(reader);
-    if (!ok)
-        error = reader.Error();
-    return ok;
+    return platform::LoadDataFile("enemies.json", error, [this](const platform::DataReader& r) { Load(r); });
 }
 
 } // namespace game

@@ -2,8 +2,10 @@
 // The chest widget on the menu: one open button per box type with a count badge. A box earned by a
 // level-up pops up, flies into its button and the badge counts it; the widget slides out during play.
 
+#include "session/GameState.h"
+
+#include "economy/IChestViews.h"
 #include "economy/PlayerManager.h"
-#include "flow/GameState.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/math/Math.h"
@@ -22,7 +24,7 @@ struct Template;
 
 namespace game {
 
-class BoxView final : public platform::Component {
+class BoxView final : public platform::Component, public IBoxQueueView {
 public:
     const platform::Sprite* simpleBoxSprite = nullptr;
     const platform::Sprite* adBoxSprite = nullptr;
@@ -41,7 +43,7 @@ public:
     platform::Event<BoxType, int> OnChangeBoxCount;
 
     /// Queues the arrival animation of an earned box (once per level gained).
-    void AddBoxToQueue(BoxType type);
+    void AddBoxToQueue(BoxType type) override;
     /// Animates the oldest queued box into its button (once per queued box).
     void ShowBoxAnimation();
     /// Slides the widget in (true) or out; it takes input only in the menu.

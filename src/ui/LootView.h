@@ -2,6 +2,7 @@
 // The box-opening screen: deals the won cards one by one on a big card, then shows them together in a
 // grid. Each tap on the screen advances one step; the last returns to the previous screen.
 
+#include "economy/IChestViews.h"
 #include "items/Item.h"
 #include "platform/core/Component.h"
 #include "platform/tween/Tween.h"
@@ -47,7 +48,7 @@ public:
     virtual void ShowGrid(platform::Sequence& grid) = 0;
 };
 
-class LootView final : public platform::Component {
+class LootView final : public platform::Component, public ILootView {
 public:
     static constexpr int kGridCards = 6;
     static constexpr float kGridCardSeconds = 0.15f; ///< [Units: s] each grid card's pop-in
@@ -58,7 +59,7 @@ public:
     platform::Transform* grid = nullptr;
 
     /// Shows the BoxOpen screen and deals `loot` (at least one card, sorted by rarity).
-    void OpenBox(std::span<const Card> loot);
+    void OpenBox(std::span<const Card> loot) override;
     /// The screen's tap: next card, then the grid, then finish the grid, then back.
     void ButtonHideView();
 

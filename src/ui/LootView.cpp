@@ -1,4 +1,4 @@
-#include "items/LootView.h"
+#include "ui/LootView.h"
 
 #include "flow/GameController.h"
 #include "platform/audio/AudioManager.h"

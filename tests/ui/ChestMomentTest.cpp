@@ -4,7 +4,7 @@
 
 #include "ItemsKit.h"
 
-#include "items/LootView.h"
+#include "ui/LootView.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/core/Random.h"
 #include "platform/ui/Image.h"

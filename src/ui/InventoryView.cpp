@@ -1,4 +1,4 @@
-#include "items/InventoryView.h"
+#include "ui/InventoryView.h"
 
 #include "combat/Weapon.h"
 #include "economy/PlayerManager.h"

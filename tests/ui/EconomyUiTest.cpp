@@ -58,7 +58,7 @@ TEST_F(EconomyUiTest, UpgradeButtonsSpendSaveReportAndStopAtTheMaximum)
     const platform::Sprite bought{};
     panel->_upgradedIndicatorSprite = &bought;
     std::vector<std::string> heard;
-    const platform::EventToken token = UpgradePanel::OnUpgradeEvent.Add([&](UpgradeType type) {
+    const platform::EventToken token = OnUpgradeEvent.Add([&](UpgradeType type) {
         heard.push_back(fmt::format("{} saved {}", UpgradeTypeName(type), damage.CurrLevel()));
     });
     Step(2);
@@ -82,7 +82,7 @@ TEST_F(EconomyUiTest, UpgradeButtonsSpendSaveReportAndStopAtTheMaximum)
     EXPECT_EQ(Plays("ClickButton"), clicks + 1);
     EXPECT_EQ(wallet->GetCurrency(CurrencyType::Money).currValue, 100);
     EXPECT_EQ(heard.size(), 1u);
-    UpgradePanel::OnUpgradeEvent.Remove(token);
+    OnUpgradeEvent.Remove(token);
 }
 
 TEST_F(EconomyUiTest, NotEnoughMoneySaysSoAndBuysNothing)

@@ -1,6 +1,6 @@
 #include "flow/EnemyManager.h"
 
-#include "flow/EnemyConfig.h"
+#include "ai/EnemyConfig.h"
 #include "platform/data/DataReader.h"
 
 #include <gtest/gtest.h>

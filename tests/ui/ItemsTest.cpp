@@ -1,14 +1,14 @@
 #include "ItemsKit.h"
+#include "session/EventManager.h"
 
 #include "combat/Rifle.h"
-#include "items/BoxView.h"
-#include "items/InventoryView.h"
-#include "items/LootView.h"
 #include "platform/core/Random.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "player/PlayerController.h"
-#include "quests/EventManager.h"
+#include "ui/BoxView.h"
+#include "ui/InventoryView.h"
+#include "ui/LootView.h"
 
 #include <set>
 
@@ -17,7 +17,26 @@ using platform::GameObject;
 
 namespace {
 
-class ItemsTest : public gametest::EconomyFixture {};
+class ItemsTest : public gametest::EconomyFixture {
+protected:
+    /// The game's player, carrying Free (the default, in hand at start), Blue and Gold, with 100 hit points.
+    PlayerController* CarryingTheFirstThreeGuns()
+    {
+        GameObject* playerObj = GameObject::Create("Player");
+        auto* player = playerObj->AddComponent<PlayerController>();
+        for (int i : {0, 1, 2}) {
+            GameObject* gun = GameObject::Create("Gun", &playerObj->transform());
+            gun->SetActive(false);
+            gun->AddComponent<Rifle>()->item = weapons[static_cast<size_t>(i)].get();
+        }
+        player->defaultWeapon = playerObj->transform().GetChild(0)->gameObject().GetComponent<Rifle>();
+        Upgrade health; // the player reads its health from this track at start-up
+        health.Value = {100.0f};
+        progress->UpgradeConfig.upgrades.push_back(health);
+        game->playerController = player;
+        return player;
+    }
+};
 
 TEST_F(ItemsTest, WeaponsUnlockWhenTheirCardsReachTheCost)
 {
@@ -224,19 +243,8 @@ TEST_F(ItemsTest, InventoryShowsProgressLocksAndEquipsAndFollowsDealtCards)
 
 TEST_F(ItemsTest, WeaponEquippedIsRaisedOnlyWhenTheWeaponInHandChanges)
 {
-    // A player carrying Free (the default, in hand), Blue and Gold; Purple is unlocked but not carried.
-    GameObject* playerObj = GameObject::Create("Player");
-    auto* player = playerObj->AddComponent<PlayerController>();
-    for (int i : {0, 1, 2}) {
-        GameObject* gun = GameObject::Create("Gun", &playerObj->transform());
-        gun->SetActive(false);
-        gun->AddComponent<Rifle>()->item = weapons[static_cast<size_t>(i)].get();
-    }
-    player->defaultWeapon = playerObj->transform().GetChild(0)->gameObject().GetComponent<Rifle>();
-    Upgrade health; // the player reads its health from this track at start-up
-    health.Value = {100.0f};
-    progress->UpgradeConfig.upgrades.push_back(health);
-    game->playerController = player;
+    // Purple is unlocked but not carried.
+    PlayerController* player = CarryingTheFirstThreeGuns();
     Step();
     for (const auto& w : weapons)
         w->AddCards(w->itemCost);
@@ -266,19 +274,8 @@ TEST_F(ItemsTest, WeaponEquippedIsRaisedOnlyWhenTheWeaponInHandChanges)
 
 TEST_F(ItemsTest, TheEquippedMarkFollowsTheWeaponInHandAndEachSlotShowsItsStats)
 {
-    // A player carrying Free (in hand at start), Blue and Gold, all unlocked.
-    GameObject* playerObj = GameObject::Create("Player");
-    auto* player = playerObj->AddComponent<PlayerController>();
-    for (int i : {0, 1, 2}) {
-        GameObject* gun = GameObject::Create("Gun", &playerObj->transform());
-        gun->SetActive(false);
-        gun->AddComponent<Rifle>()->item = weapons[static_cast<size_t>(i)].get();
-    }
-    player->defaultWeapon = playerObj->transform().GetChild(0)->gameObject().GetComponent<Rifle>();
-    Upgrade health;
-    health.Value = {100.0f};
-    progress->UpgradeConfig.upgrades.push_back(health);
-    game->playerController = player;
+    // All unlocked.
+    PlayerController* player = CarryingTheFirstThreeGuns();
     for (const auto& w : weapons)
         w->AddCards(w->itemCost);
     weapons[2]->damage = 12.5f; // shown whole, halves to even

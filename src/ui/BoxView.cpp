@@ -1,4 +1,4 @@
-#include "items/BoxView.h"
+#include "ui/BoxView.h"
 
 #include "flow/GameController.h"
 #include "platform/core/GameObject.h"

@@ -1,7 +1,7 @@
-#include "AiTestSupport.h"
-
 #include "ai/AIStates.h"
+#include "ai/AiTestSupport.h"
 #include "ai/SimpleToilet.h"
+#include "flow/GameController.h"
 #include "platform/pool/ObjectPool.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/CanvasGroup.h"
@@ -41,7 +41,9 @@ void BuildNumber(platform::GameObject& root)
 
 } // namespace
 
-// The enemy's side of its bar and numbers, through a canvas controller that never starts.
+// The enemy's side of its bar and numbers, through a canvas controller that never starts: its object stays
+// inactive, so the fixture installs it as the enemies' views itself. The lose panel reaches the player's
+// ring through a game controller that never starts either.
 class EnemyUiTest : public AiFixture {
 protected:
     EnemyUiTest()
@@ -52,7 +54,17 @@ protected:
         canvas->worldSpaceHpBarTemplate = &barTemplate;
         canvas->damageTextTemplate = &numberTemplate;
         canvas->indicatorCanvas = &platform::CreateUiObject("Indicators")->transform();
+        platform::GameObject* controllerObject = platform::GameObject::Create("GameController");
+        controllerObject->SetActive(false);
+        controller = controllerObject->AddComponent<game::GameController>();
+        game::GameController::instance = controller;
         controller->canvasController = canvas;
+        game::IEnemyViews::Install(canvas);
+    }
+    ~EnemyUiTest() override
+    {
+        game::IEnemyViews::Install(nullptr);
+        game::GameController::instance = nullptr;
     }
 
     game::SimpleToilet* Toilet(float hp)
@@ -75,6 +87,7 @@ protected:
     platform::Template barTemplate{"HpBar", BuildBar};
     platform::Template numberTemplate{"DamageText", BuildNumber};
     game::CanvasController* canvas = nullptr;
+    game::GameController* controller = nullptr;
 };
 
 TEST_F(EnemyUiTest, BarFillsAtStartFollowsHitsAndGoesBackToThePoolAtDeath)
@@ -186,8 +199,8 @@ TEST_F(EnemyUiTest, OnlyLivingBossesGetTheBossBarAndOnlyLivingEnemiesOutOfViewGe
     boss->transform().SetPosition({40, 0, 0});
     boss->hpBarType = game::AICharacter::HpBarType::Boss;
     Step(1);
-    ASSERT_EQ(controller->EnemyList().size(), 5u);
-    EXPECT_EQ(game::BossBar::FindLivingBoss(controller->EnemyList()), boss);
+    ASSERT_EQ(enemies.Enemies().size(), 5u);
+    EXPECT_EQ(game::BossBar::FindLivingBoss(enemies.Enemies()), boss);
 
     platform::RectTransform* screen = platform::CreateUiObject("Screen");
     platform::GameObject* arrowsObject = platform::GameObject::Create("Arrows");
@@ -195,10 +208,10 @@ TEST_F(EnemyUiTest, OnlyLivingBossesGetTheBossBarAndOnlyLivingEnemiesOutOfViewGe
     for (int i = 0; i < 3; ++i)
         arrows->arrows.push_back(platform::CreateUiObject("Arrow", screen));
     // The dead one still stands in the list: an arrow must skip it.
-    std::vector<game::AICharacter*> enemies = controller->EnemyList();
+    std::vector<game::AICharacter*> list = enemies.Enemies();
     deadLeft->SetCurrHp(0.0f);
     const platform::Camera::ScreenProjection view = platform::Camera::main()->Projection();
-    arrows->Refresh(enemies, view);
+    arrows->Refresh(list, view);
     const std::vector<const game::AICharacter*> expected = {farLeft, behind, boss};
     EXPECT_EQ(arrows->Pointed(), expected);
     for (platform::RectTransform* a : arrows->arrows)
@@ -209,10 +222,10 @@ TEST_F(EnemyUiTest, OnlyLivingBossesGetTheBossBarAndOnlyLivingEnemiesOutOfViewGe
 
     // Fewer arrows than enemies out of view: the first ones get them; a dead boss gets no bar.
     arrows->arrows.resize(1);
-    arrows->Refresh(enemies, view);
+    arrows->Refresh(list, view);
     EXPECT_EQ(arrows->Pointed().size(), 1u);
     boss->SetCurrHp(0.0f);
-    EXPECT_EQ(game::BossBar::FindLivingBoss(enemies), nullptr);
+    EXPECT_EQ(game::BossBar::FindLivingBoss(list), nullptr);
     arrows->HideAll();
     EXPECT_TRUE(arrows->arrows[0]->IsHidden());
 }

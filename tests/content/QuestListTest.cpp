@@ -1,5 +1,7 @@
 #include "ui/QuestList.h"
 
+#include "session/EventManager.h"
+
 #include "content/QuestPanel.h"
 #include "flow/GameTestKit.h"
 #include "platform/data/DataReader.h"
@@ -10,7 +12,6 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
-#include "quests/EventManager.h"
 #include "quests/QuestManager.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "quests/EventManager.h"
+#include "session/EventManager.h"
 
 #include "platform/core/GameObject.h"
 

@@ -1,6 +1,7 @@
 #include "player/PlayerController.h"
 
 #include "economy/PlayerManager.h"
+#include "economy/UpgradeEvents.h"
 #include "flow/GameController.h"
 #include "flow/GameTestKit.h"
 #include "flow/LevelGenerator.h"
@@ -9,7 +10,6 @@
 #include "platform/physics/Collider.h"
 #include "platform/save/SaveStore.h"
 #include "player/PlayerMoveController.h"
-#include "ui/UpgradePanel.h"
 
 #include <algorithm>
 
@@ -82,9 +82,9 @@ TEST_F(PlayerControllerTest, ABoughtHealthLevelRaisesMaximumAndCurrentHealth)
     controller->ButtonStartGame();
     player->GetHit(30.0f, Vector3(1.0f, 0.0f, 0.0f));
     platform::Saves::SaveInt("Upgrade[Health]", 1);
-    UpgradePanel::OnUpgradeEvent.Raise(UpgradeType::Damage); // other tracks leave health alone
+    OnUpgradeEvent.Raise(UpgradeType::Damage); // other tracks leave health alone
     EXPECT_FLOAT_EQ(player->maxHp, 100.0f);
-    UpgradePanel::OnUpgradeEvent.Raise(UpgradeType::Health);
+    OnUpgradeEvent.Raise(UpgradeType::Health);
     EXPECT_FLOAT_EQ(player->maxHp, 120.0f);
     EXPECT_FLOAT_EQ(player->CurrHp(), 90.0f); // the 20 points gained are added to what was left
 }

@@ -8,10 +8,11 @@
 //   EventManager::Raise(GameEvents::ENEMY_KILLED);              // nothing when no bus exists yet
 //   EventManager::Instance()->TriggerEvent("StartDialogue", /*clearListeners*/ true);
 
+#include "session/EventConstants.h"
+
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Log.h"
-#include "quests/EventConstants.h"
 
 #include <map>
 #include <memory>
