@@ -4,7 +4,9 @@
 #   Bullet::Bullet        LinearMath, BulletCollision, BulletDynamics (single precision);
 #   Recast::Recast, Recast::Detour, Recast::DetourCrowd.
 # Bullet and Recast/Detour read platform/math/libm/ThirdPartyMath.h before each source: their sin, cos,
-# atan2, pow... and qsort become fp_libm's, with no change to their files.
+# atan2, pow... and qsort become fp_libm's, with no change to their files. So does every source that
+# includes their headers (a usage requirement): their inline functions (btQuaternion's btSin, btAcos...)
+# are compiled there.
 # FP_SOURCES_DIR: the cache variable, else the environment's (as the script reads it), else build/sources.
 set(_fp_doc "The unpacked source packages (scripts/fetch-sources)")
 set(FP_SOURCES_DIR "$ENV{FP_SOURCES_DIR}" CACHE PATH "${_fp_doc}")
@@ -30,10 +32,10 @@ set(_fp_recast "${FP_SOURCES_DIR}/recastnavigation")
 set(_fp_libm_dir "${PROJECT_SOURCE_DIR}/src/platform/math/libm")
 
 # fp_third_party(<target>): the options of a library that is not ours. The same optimisation in every build
-# type (they are not what one debugs), no warnings, no sanitizers (their code is not what the sanitizer
-# builds check), and -ffp-contract=off from the top-level list like everything else.
+# type (they are not what one debugs), no sanitizers (their code is not what the sanitizer builds check),
+# and -ffp-contract=off from the top-level list like everything else.
 function(fp_third_party target)
-    target_compile_options(${target} PRIVATE -O2 -w)
+    target_compile_options(${target} PRIVATE -O2)
     if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=" OR CMAKE_C_FLAGS MATCHES "-fsanitize=")
         target_compile_options(${target} PRIVATE -fno-sanitize=all)
     endif()
@@ -61,26 +63,31 @@ set_source_files_properties(${_fp_libm_sources} PROPERTIES
 target_compile_options(fp_libm PRIVATE -std=c99 -frounding-math -fno-strict-aliasing
                        $<$<C_COMPILER_ID:GNU>:-fexcess-precision=standard>)
 fp_third_party(fp_libm)
+# The compiler's default warnings stay on: a call to a function whose renamed prototype is missing would
+# otherwise be an implicit int function, silently.
+target_compile_options(fp_libm PRIVATE -Werror=implicit-function-declaration)
 
 set(_fp_force_include "-include;${_fp_libm_dir}/ThirdPartyMath.h")
 
 add_library(fp_bullet STATIC "${_fp_bullet}/btLinearMathAll.cpp" "${_fp_bullet}/btBulletCollisionAll.cpp"
                              "${_fp_bullet}/btBulletDynamicsAll.cpp")
 target_include_directories(fp_bullet SYSTEM PUBLIC "${_fp_bullet}")
-target_include_directories(fp_bullet PRIVATE "${PROJECT_SOURCE_DIR}/src")
-target_compile_options(fp_bullet PRIVATE ${_fp_force_include})
+target_include_directories(fp_bullet PUBLIC "${PROJECT_SOURCE_DIR}/src")
+target_compile_options(fp_bullet PUBLIC ${_fp_force_include})
 target_link_libraries(fp_bullet PUBLIC fp_libm)
 fp_third_party(fp_bullet)
+target_compile_options(fp_bullet PRIVATE -w)
 add_library(Bullet::Bullet ALIAS fp_bullet)
 
 foreach(lib Recast Detour DetourCrowd)
     file(GLOB _fp_sources CONFIGURE_DEPENDS "${_fp_recast}/${lib}/Source/*.cpp")
     add_library(fp_${lib} STATIC ${_fp_sources})
     target_include_directories(fp_${lib} SYSTEM PUBLIC "${_fp_recast}/${lib}/Include")
-    target_include_directories(fp_${lib} PRIVATE "${PROJECT_SOURCE_DIR}/src")
-    target_compile_options(fp_${lib} PRIVATE ${_fp_force_include})
+    target_include_directories(fp_${lib} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    target_compile_options(fp_${lib} PUBLIC ${_fp_force_include})
     target_link_libraries(fp_${lib} PUBLIC fp_libm)
     fp_third_party(fp_${lib})
+    target_compile_options(fp_${lib} PRIVATE -w)
     add_library(Recast::${lib} ALIAS fp_${lib})
 endforeach()
 target_link_libraries(fp_DetourCrowd PUBLIC fp_Detour)

@@ -84,3 +84,7 @@
 #define __math_invalidl fp___math_invalidl
 #define __expo2 fp___expo2
 #define __expo2f fp___expo2f
+
+/* Their prototypes under the new names: one musl function calls another (atan2f calls atanf), and the
+   platform's <math.h> declared only the old ones. */
+#include "PortableLibm.h"
