@@ -79,11 +79,12 @@ web: web-deps
 web-serve: web
 	@scripts/web-serve $(WEB_SITE_DIR) $(WEB_PORT)
 
-# The page's own tests, then the game in headless Chromium (tests/web/, puppeteer-core from its lock file).
-web-test: web
+# The page's own tests, then the game in headless Chromium (tests/web/, puppeteer-core from its lock file);
+# one of them plays the same seeds in the desktop build too.
+web-test: web build
 	@node --test web/test/
 	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null
-	@cd tests/web && FP_WEB_DIR=$(CURDIR)/$(WEB_SITE_DIR) npm test
+	@cd tests/web && FP_WEB_DIR=$(CURDIR)/$(WEB_SITE_DIR) FP_DESKTOP_BIN=$(CURDIR)/$(BUILD_DIR)/flushpoint npm test
 
 format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
