@@ -73,6 +73,7 @@ WEB_PORT ?= 8080
 web: web-deps
 	@NODE_PATH=/usr/share/nodejs cmake --preset web >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD_DIR) -j $(JOBS) --target flushpoint
+	@scripts/check-portable-math --build $(WEB_BUILD_DIR) --target flushpoint.js --nm emnm
 	@scripts/stage-web $(WEB_BUILD_DIR) $(WEB_SITE_DIR)
 
 # Serves build/web/ on 127.0.0.1 (WEB_PORT=0 picks a free port) and prints the address.
