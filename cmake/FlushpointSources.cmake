@@ -60,8 +60,10 @@ target_include_directories(fp_libm PUBLIC "${PROJECT_SOURCE_DIR}/src")
 set_source_files_properties(${_fp_libm_sources} PROPERTIES
     COMPILE_OPTIONS "-include;${_fp_libm_dir}/MuslNames.h"
     INCLUDE_DIRECTORIES "${_fp_musl}/src/internal;${_fp_musl}/arch/generic")
-target_compile_options(fp_libm PRIVATE -std=c99 -frounding-math -fno-strict-aliasing
-                       $<$<C_COMPILER_ID:GNU>:-fexcess-precision=standard>)
+# (clang, and so emcc, has no rounding modes to respect on wasm: it only warns about the option. The game
+# never leaves round-to-nearest, so what either compiler folds at compile time is what would run.)
+target_compile_options(fp_libm PRIVATE -std=c99 -fno-strict-aliasing
+                       $<$<C_COMPILER_ID:GNU>:-frounding-math -fexcess-precision=standard>)
 fp_third_party(fp_libm)
 # The compiler's default warnings stay on: a call to a function whose renamed prototype is missing would
 # otherwise be an implicit int function, silently.
