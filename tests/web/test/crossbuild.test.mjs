@@ -15,10 +15,11 @@ const desktopBinary = process.env.FP_DESKTOP_BIN || path.join(repoRoot, 'build',
 const SEEDS = [1, 3, 8];
 const LEVELS = 10;
 const RUN_TIMEOUT = 1_500_000;
-// One screen size for both builds (the desktop's --window, the browser's viewport at one pixel per CSS
-// pixel), so that the bot's taps land on the same pixels and the recordings' pointer lines agree; a small
-// one, since the browser draws every frame on the software renderer and paces them at 60 a second.
-const SCREEN = { width: 360, height: 640, deviceScaleFactor: 1 };
+// The desktop's default window, and the browser's viewport at one pixel per CSS pixel: the page's canvas
+// starts at the game's default size and keeps it, so the recordings' screen lines agree (at another
+// viewport the browser's recording would carry a resize on its first frame) and the bot's taps land on the
+// same pixels.
+const SCREEN = { width: 540, height: 960, deviceScaleFactor: 1 };
 const LEVEL_RE = /^level \d+ counter \d+ /;
 
 // What a run leaves behind, in a form to compare: the level lines, the recording without its start line,
@@ -32,7 +33,7 @@ function normalise({ levels, recording, saves, analytics }) {
             const e = JSON.parse(l);
             delete e.time;
             delete e.session;
-            return e;
+            return JSON.stringify(e);
         }),
     };
 }
@@ -45,7 +46,7 @@ async function dumpSaves(dir) {
 }
 
 async function desktopRun(args, dir) {
-    const child = spawn(desktopBinary, ['--headless', '--window', `${SCREEN.width}x${SCREEN.height}`, '--data-dir', dir, ...args], {
+    const child = spawn(desktopBinary, ['--headless', '--data-dir', dir, ...args], {
         env: { ...process.env, SDL_AUDIODRIVER: 'dummy' },
         stdio: ['ignore', 'pipe', 'pipe'],
     });
@@ -62,6 +63,17 @@ async function desktopRun(args, dir) {
         saves: await dumpSaves(dir),
         analytics: await readFile(path.join(dir, 'analytics.jsonl'), 'utf8'),
     };
+}
+
+// Lists of lines must be equal; when they are not, the message shows where they part, not all of them.
+function assertSameLines(actual, expected, what) {
+    const n = Math.max(actual.length, expected.length);
+    for (let i = 0; i < n; i++) {
+        if (actual[i] === expected[i]) continue;
+        const around = (list) => list.slice(Math.max(0, i - 2), i + 3).map(l => `  ${l}`).join('\n');
+        assert.fail(`${what}: line ${i + 1} of ${actual.length} (browser) / ${expected.length} (desktop) differs\n` +
+            `browser:\n${around(actual)}\ndesktop:\n${around(expected)}`);
+    }
 }
 
 describe('the same run on the desktop and in the browser', () => {
@@ -131,13 +143,13 @@ describe('the same run on the desktop and in the browser', () => {
             runs.forEach(({ desktop: d, browser: b, replay }, i) => {
                 const seed = `seed ${SEEDS[i]}`;
                 assert.equal(d.levels.length, LEVELS, `${seed}: the desktop plays ${LEVELS} levels:\n${d.levels.join('\n')}`);
-                assert.deepEqual(b.levels, d.levels, `${seed}: level lines`);
+                assertSameLines(b.levels, d.levels, `${seed}: level lines`);
                 assert.ok(b.recording !== null && d.recording !== null, `${seed}: both runs leave a recording`);
-                assert.deepEqual(b.recording, d.recording, `${seed}: recordings (apart from the start line)`);
-                assert.deepEqual(b.saves, d.saves, `${seed}: saves`);
-                assert.deepEqual(b.analytics, d.analytics, `${seed}: analytics`);
-                assert.deepEqual(replay.saves, b.saves, `${seed}: the replay on the desktop ends with the browser's saves`);
-                assert.deepEqual(replay.analytics, b.analytics, `${seed}: and its analytics`);
+                assertSameLines(b.recording, d.recording, `${seed}: recordings (apart from the start line)`);
+                assertSameLines(b.saves, d.saves, `${seed}: saves`);
+                assertSameLines(b.analytics, d.analytics, `${seed}: analytics`);
+                assertSameLines(replay.saves, b.saves, `${seed}: the replay on the desktop ends with the browser's saves`);
+                assertSameLines(replay.analytics, b.analytics, `${seed}: and its analytics`);
             });
         });
 });
