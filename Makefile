@@ -73,17 +73,19 @@ WEB_PORT ?= 8080
 web: web-deps
 	@NODE_PATH=/usr/share/nodejs cmake --preset web >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD_DIR) -j $(JOBS) --target flushpoint
+	@scripts/check-portable-math --build $(WEB_BUILD_DIR) --target flushpoint.js --nm emnm
 	@scripts/stage-web $(WEB_BUILD_DIR) $(WEB_SITE_DIR)
 
 # Serves build/web/ on 127.0.0.1 (WEB_PORT=0 picks a free port) and prints the address.
 web-serve: web
 	@scripts/web-serve $(WEB_SITE_DIR) $(WEB_PORT)
 
-# The page's own tests, then the game in headless Chromium (tests/web/, puppeteer-core from its lock file).
-web-test: web
+# The page's own tests, then the game in headless Chromium (tests/web/, puppeteer-core from its lock file);
+# one of them plays the same seeds in the desktop build too.
+web-test: web build
 	@node --test web/test/
 	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null
-	@cd tests/web && FP_WEB_DIR=$(CURDIR)/$(WEB_SITE_DIR) npm test
+	@cd tests/web && FP_WEB_DIR=$(CURDIR)/$(WEB_SITE_DIR) FP_DESKTOP_BIN=$(CURDIR)/$(BUILD_DIR)/flushpoint npm test
 
 format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -1,6 +1,8 @@
-# Finds the libraries the engine layer stands on. Debian ships CMake configs for some, pkg-config
-# files for others, and nothing at all for Recast/Detour (see FindRecast.cmake). The browser build finds
-# its own builds of the same libraries instead (FlushpointWebDeps.cmake).
+# Finds the libraries the engine layer stands on. Debian ships CMake configs for some and pkg-config
+# files for others. The browser build finds its own builds of the same libraries instead
+# (FlushpointWebDeps.cmake). Bullet, Recast/Detour and the portable maths both builds compile from source
+# (FlushpointSources.cmake).
+include(FlushpointSources)
 if(EMSCRIPTEN)
     include(FlushpointWebDeps)
     return()
@@ -12,9 +14,6 @@ find_package(nlohmann_json 3.10 REQUIRED)
 find_package(glm REQUIRED)
 find_package(CLI11 REQUIRED)
 find_package(SQLite3 REQUIRED)
-find_package(Recast REQUIRED)
-# Debian's Bullet CMake config carries broken relative paths; its pkg-config module is sound.
-pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 find_package(SDL2 REQUIRED)
 find_package(SDL2_mixer QUIET)
 find_package(SDL2_ttf QUIET)

@@ -11,7 +11,7 @@ if(NOT _fp_dir)
 endif()
 get_filename_component(_fp_dir "${_fp_dir}" ABSOLUTE BASE_DIR "${PROJECT_SOURCE_DIR}")
 set(FP_WEB_DEPS_DIR "${_fp_dir}" CACHE PATH "${_fp_doc}" FORCE)
-set(_fp_web_libraries headers sdl2 sdl2_mixer stb imgui bullet recast sqlite)
+set(_fp_web_libraries headers sdl2 sdl2_mixer stb imgui sqlite)
 foreach(lib IN LISTS _fp_web_libraries)
     if(NOT EXISTS "${FP_WEB_DEPS_DIR}/stamps/${lib}")
         message(FATAL_ERROR "The browser build's library '${lib}' is not in ${FP_WEB_DEPS_DIR}: run "
@@ -62,12 +62,6 @@ fp_web_library(nlohmann_json::nlohmann_json)
 fp_web_library(glm::glm)
 fp_web_library(CLI11::CLI11)
 fp_web_library(SQLite::SQLite3 LIBS sqlite3)
-fp_web_library(Recast::Recast LIBS Recast INCLUDES "${_fp_web_include}/recastnavigation")
-fp_web_library(Recast::Detour LIBS Detour INCLUDES "${_fp_web_include}/recastnavigation")
-fp_web_library(Recast::DetourCrowd LIBS DetourCrowd INCLUDES "${_fp_web_include}/recastnavigation"
-               DEPS Recast::Detour)
-fp_web_library(PkgConfig::BULLET LIBS BulletDynamics BulletCollision LinearMath
-               INCLUDES "${_fp_web_include}/bullet")
 # SDL2 takes emscripten's SDL 1.2 headers off the include path and keeps its own JavaScript library out
 # of the link (USE_SDL=0); its Web Audio code calls two JavaScript functions that nothing else pulls in.
 # Their names start with '$', which no link option survives CMake's and the shell's quoting with: emcc

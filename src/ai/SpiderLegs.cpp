@@ -3,6 +3,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/math/PortableMath.h"
 #include "platform/physics/Physics.h"
 
 #include <cmath>
@@ -40,7 +41,7 @@ void SpiderLeg::Update()
     }
     _stepTime += platform::Time::deltaTime();
     const float t = platform::Clamp01(_stepTime / _stepDuration);
-    const float lift = _stepHeight * std::sin(t * 3.14159265f);
+    const float lift = _stepHeight * platform::pmath::Sin(t * 3.14159265f);
     target->SetPosition(platform::Lerp(_stepFrom, _startTargetPosition, t) + platform::Vec3Up() * lift);
     if (t >= 1.0f)
         _stepping = false;

@@ -5,6 +5,7 @@
 #include "content/ModelKit.h"
 #include "content/Palette.h"
 #include "platform/core/Time.h"
+#include "platform/math/PortableMath.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -37,7 +38,7 @@ Vector3 Direction(uint32_t seed, float minUp)
     float yaw = Hash01(seed * 3u + 1u) * 6.2831853f;
     float up = minUp + (1.0f - minUp) * Hash01(seed * 3u + 2u);
     float flat = std::sqrt(std::max(0.0f, 1.0f - up * up));
-    return {std::cos(yaw) * flat, up, std::sin(yaw) * flat};
+    return {platform::pmath::Cos(yaw) * flat, up, platform::pmath::Sin(yaw) * flat};
 }
 
 BurstEffect::Particle& AddParticle(BurstEffect& fx, const std::shared_ptr<Mesh>& mesh,

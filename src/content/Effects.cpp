@@ -4,6 +4,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/math/PortableMath.h"
 #include "platform/math/Rotation.h"
 #include "platform/render/MeshRenderer.h"
 
@@ -63,7 +64,7 @@ void BurstEffect::Apply()
             continue;
         }
         // Drag as an exponential slow-down, integrated in closed form so the frame rate does not matter.
-        float travel = drag > 0.0f ? (1.0f - std::exp(-drag * t)) / drag : t;
+        float travel = drag > 0.0f ? (1.0f - platform::pmath::Exp(-drag * t)) / drag : t;
         Vector3 pos = p.start + p.velocity * travel + Vector3(0.0f, -0.5f * gravity * t * t, 0.0f);
         p.transform->SetLocalPosition(pos);
         if (p.spin != Vector3(0.0f))

@@ -10,6 +10,7 @@
 #include "platform/anim/RigBuilder.h"
 #include "platform/anim/RigLayer.h"
 #include "platform/anim/TwoBoneIKConstraint.h"
+#include "platform/math/PortableMath.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/BlobShadow.h"
@@ -84,7 +85,8 @@ std::shared_ptr<Mesh> HeadMesh(const Vector4& skin, float s, bool crown)
         for (int i = 0; i < 5; ++i) {
             float a = static_cast<float>(i) * 72.0f * Deg2Rad;
             c.Add(MeshBuilder::Cone(0.04f, 0.1f, 6),
-                  TRS(at({std::sin(a) * 0.15f, 0.9f, std::cos(a) * 0.15f}), QuatIdentity(), Vector3(s)),
+                  TRS(at({platform::pmath::Sin(a) * 0.15f, 0.9f, platform::pmath::Cos(a) * 0.15f}),
+                      QuatIdentity(), Vector3(s)),
                   pal::kGold);
         }
     }
@@ -199,7 +201,7 @@ ToiletModel BuildToiletModel(GameObject& root)
             float a = static_cast<float>(i) * 51.0f * Deg2Rad;
             float d = 0.3f + 0.07f * static_cast<float>(i % 3);
             c.Add(MeshBuilder::Box({0.16f, 0.05f, 0.12f}),
-                  TRS({std::sin(a) * d, 0.03f, std::cos(a) * d},
+                  TRS({platform::pmath::Sin(a) * d, 0.03f, platform::pmath::Cos(a) * d},
                       Euler(8.0f * static_cast<float>(i % 2), a * Rad2Deg, 12)),
                   i % 3 ? pal::kPorcelain : pal::kPorcelainShade);
         }
@@ -278,7 +280,7 @@ std::shared_ptr<const AnimatorController> SpiderLegsAnimatorController()
                 if (ph < 0.5f) {
                     float u = ph / 0.5f;
                     z = -stride * 0.5f + stride * u;
-                    y = lift * std::sin(u * 3.14159265f);
+                    y = lift * platform::pmath::Sin(u * 3.14159265f);
                 } else {
                     z = stride * 0.5f - stride * ((ph - 0.5f) / 0.5f);
                 }
@@ -326,7 +328,7 @@ BossModel BuildBossModel(GameObject& root)
         std::string n = std::to_string(i);
         float yaw = kBossLegYaw[i];
         float a = yaw * Deg2Rad;
-        Vector3 out{std::sin(a), 0.0f, std::cos(a)};
+        Vector3 out{platform::pmath::Sin(a), 0.0f, platform::pmath::Cos(a)};
         GameObject* hip =
             kit::Node(m.body->transform(), "Leg " + n, out * 0.5f + Vector3(0, 0.25f, 0), {0, yaw, 0});
         kit::AddVisual(*hip, upper);

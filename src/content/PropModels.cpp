@@ -3,6 +3,7 @@
 #include "content/GameLayers.h"
 #include "content/ModelKit.h"
 #include "content/Palette.h"
+#include "platform/math/PortableMath.h"
 #include "platform/math/Rotation.h"
 #include "platform/nav/NavMeshSourceBox.h"
 #include "platform/physics/Collider.h"
@@ -131,8 +132,8 @@ float CoverX(const Vector3& center, const Vector3& size, float x, float yaw)
 {
     // The blocker's reach along x once turned by yaw (degrees), measured from the node.
     const float rad = glm::radians(yaw);
-    const float c = std::cos(rad);
-    const float s = std::sin(rad);
+    const float c = platform::pmath::Cos(rad);
+    const float s = platform::pmath::Sin(rad);
     const float offset = c * center.x + s * center.z;
     const float half = 0.5f * (std::abs(c) * size.x + std::abs(s) * size.z);
     // Keep a passage the character fits through between the cover and each side wall: a narrower gap

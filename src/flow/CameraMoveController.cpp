@@ -4,6 +4,7 @@
 #include "flow/LevelGenerator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/math/PortableMath.h"
 #include "platform/math/Rotation.h"
 #include "platform/render/Camera.h"
 #include "platform/tween/Tween.h"
@@ -176,20 +177,22 @@ void CameraMoveController::SwingPose(platform::Vector3 from, platform::Vector3 f
     const platform::Vector3 b = to - focus;
     // Angles about the focus, seen from above (0 along +z); the way round passes the side the camera
     // starts on.
-    const float a0 = std::atan2(a.x, a.z) * platform::Rad2Deg;
-    const float a1 = std::atan2(b.x, b.z) * platform::Rad2Deg;
+    const float a0 = platform::pmath::Atan2(a.x, a.z) * platform::Rad2Deg;
+    const float a1 = platform::pmath::Atan2(b.x, b.z) * platform::Rad2Deg;
     float turn = std::fmod(a1 - a0, 360.0f);
     if (a.x < 0.0f && turn > 0.0f)
         turn -= 360.0f;
     else if (a.x >= 0.0f && turn < 0.0f)
         turn += 360.0f;
     const float angle = (a0 + turn * e) * platform::Deg2Rad;
-    const float radius = platform::Lerp(std::hypot(a.x, a.z), std::hypot(b.x, b.z), e);
+    const float radius =
+        platform::Lerp(platform::pmath::Hypot(a.x, a.z), platform::pmath::Hypot(b.x, b.z), e);
     // Halfway round, the circle would reach into the buildings beside the road: keep to the road (both ends
     // lie inside the limit, so the path stays continuous).
     const float limit = std::max(maxSide, std::abs(from.x));
-    const float side = std::clamp(focus.x + radius * std::sin(angle), -limit, limit);
-    position = platform::Vector3(side, platform::Lerp(from.y, to.y, e), focus.z + radius * std::cos(angle));
+    const float side = std::clamp(focus.x + radius * platform::pmath::Sin(angle), -limit, limit);
+    position = platform::Vector3(side, platform::Lerp(from.y, to.y, e),
+                                 focus.z + radius * platform::pmath::Cos(angle));
     // The eye stays on the focus for the first part of the way, then moves over to where the play pose
     // looks (its view's meeting with the ground).
     const platform::Vector3 forward = toRotation * platform::Vector3(0.0f, 0.0f, 1.0f);

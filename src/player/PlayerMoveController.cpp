@@ -8,6 +8,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/math/PortableMath.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/tween/Tween.h"
@@ -25,7 +26,7 @@ namespace {
 float QuaternionAngle(const platform::Quaternion& a, const platform::Quaternion& b)
 {
     const float dot = std::min(std::fabs(glm::dot(a, b)), 1.0f);
-    return dot > 0.999999f ? 0.0f : glm::degrees(2.0f * std::acos(dot));
+    return dot > 0.999999f ? 0.0f : glm::degrees(2.0f * platform::pmath::Acos(dot));
 }
 
 platform::Vector3 FlatNormalized(platform::Vector3 v)

@@ -3,6 +3,7 @@
 #include "flow/GameController.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/math/PortableMath.h"
 #include "platform/physics/Collider.h"
 #include "platform/pool/ObjectPool.h"
 #include "platform/render/Camera.h"
@@ -39,7 +40,7 @@ float CameraScreenMatch::VerticalFoV(float horizontalFoV, float width, float hei
     if (width <= 0.0f || height <= 0.0f)
         return horizontalFoV;
     const float halfH = glm::radians(horizontalFoV) * 0.5f;
-    return glm::degrees(2.0f * std::atan(std::tan(halfH) * height / width));
+    return glm::degrees(2.0f * platform::pmath::Atan(platform::pmath::Tan(halfH) * height / width));
 }
 
 void CameraScreenMatch::Start()

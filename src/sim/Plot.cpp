@@ -1,6 +1,7 @@
 #include "sim/Plot.h"
 
 #include "platform/app/Png.h"
+#include "platform/math/PortableMath.h"
 #include "platform/ui/Font.h"
 
 #include <algorithm>
@@ -161,7 +162,7 @@ std::vector<double> NiceTicks(double lo, double hi, int count)
     if (!(hi > lo))
         hi = lo + 1.0;
     double raw = (hi - lo) / std::max(1, count);
-    double mag = std::pow(10.0, std::floor(std::log10(raw)));
+    double mag = platform::pmath::Pow(10.0, std::floor(platform::pmath::Log10(raw)));
     double step = mag;
     for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
         if (m * mag >= raw) {
@@ -252,7 +253,7 @@ std::vector<uint8_t> Chart::Render() const
                     c.Line(ax, ay, bx, ay, s.color, 2.0);
                     c.Line(bx, ay, bx, by, s.color, 2.0);
                 } else if (s.dashed) {
-                    double len = std::hypot(bx - ax, by - ay);
+                    double len = platform::pmath::Hypot(bx - ax, by - ay);
                     for (double d = 0; d < len; d += 12.0) {
                         double e = std::min(len, d + 7.0);
                         c.Line(ax + (bx - ax) * d / len, ay + (by - ay) * d / len, ax + (bx - ax) * e / len,

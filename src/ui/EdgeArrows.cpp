@@ -3,6 +3,7 @@
 #include "ai/AICharacter.h"
 #include "flow/GameController.h"
 #include "platform/core/GameObject.h"
+#include "platform/math/PortableMath.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -39,7 +40,7 @@ std::optional<EdgeArrowPlacement> PlaceEdgeArrow(platform::Vector3 screen, platf
         t = std::min(t, half.y / std::fabs(d.y));
     EdgeArrowPlacement out;
     out.position = middle + d * t;
-    out.angle = glm::degrees(std::atan2(d.y, d.x));
+    out.angle = glm::degrees(platform::pmath::Atan2(d.y, d.x));
     return out;
 }
 
@@ -98,7 +99,8 @@ void EdgeArrows::Refresh(const std::vector<AICharacter*>& enemies,
         arrow->SetHidden(false);
         platform::Transform& t = arrow->transform();
         t.SetPosition(platform::Vector3(place->position, t.position().z));
-        t.SetLocalRotation(glm::angleAxis(glm::radians(place->angle), platform::Vector3(0.0f, 0.0f, 1.0f)));
+        t.SetLocalRotation(
+            platform::AngleAxisRadians(glm::radians(place->angle), platform::Vector3(0.0f, 0.0f, 1.0f)));
         _pointed.push_back(enemy);
     }
     HideFrom(used);

@@ -1,6 +1,7 @@
 #include "platform/anim/AnimationClip.h"
 
 #include "platform/core/Assert.h"
+#include "platform/math/PortableMath.h"
 #include "platform/math/Rotation.h"
 
 #include <cmath>
@@ -38,8 +39,8 @@ namespace {
 Quaternion AxisTurn(float degrees, int axis)
 {
     const float a = degrees * Deg2Rad;
-    const float s = std::sin(a * 0.5f);
-    Quaternion q(std::cos(a * 0.5f), 0.0f, 0.0f, 0.0f);
+    const float s = pmath::Sin(a * 0.5f);
+    Quaternion q(pmath::Cos(a * 0.5f), 0.0f, 0.0f, 0.0f);
     q[axis] = s; // glm orders x, y, z, w
     return q;
 }

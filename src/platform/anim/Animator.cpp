@@ -5,6 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/math/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -398,13 +399,13 @@ void Animator::ComputeWeights(const AnimatorState& st)
     }
     // The nearest child direction counter-clockwise of the input and the nearest clockwise of it.
     constexpr float kTwoPi = 6.283185307179586f;
-    const float inputAngle = std::atan2(p.y, p.x);
+    const float inputAngle = pmath::Atan2(p.y, p.x);
     int ccw = -1, cw = -1;
     float ccwGap = kTwoPi, cwGap = kTwoPi;
     for (size_t i = 0; i < n; ++i) {
         if (static_cast<int>(i) == centre)
             continue;
-        float a = std::atan2(ch[i].position.y, ch[i].position.x);
+        float a = pmath::Atan2(ch[i].position.y, ch[i].position.x);
         float d = std::fmod(a - inputAngle + 2.0f * kTwoPi, kTwoPi); // counter-clockwise gap
         float e = std::fmod(inputAngle - a + 2.0f * kTwoPi, kTwoPi); // clockwise gap
         if (d < ccwGap) {

@@ -1,5 +1,7 @@
 #include "platform/anim/ProceduralClips.h"
 
+#include "platform/math/PortableMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,7 +34,7 @@ AnimationClip Idle(std::string name, const BodyBones& b, const IdleSettings& s)
     clip.length = s.length;
     clip.loop = true;
     clip.sample = [b, s](const ClipSample& t, Pose& pose) {
-        const float breath = 0.5f - 0.5f * std::cos(kTwoPi * t.normalizedTime); // 0 at rest, 1 at the top
+        const float breath = 0.5f - 0.5f * pmath::Cos(kTwoPi * t.normalizedTime); // 0 at rest, 1 at the top
         pose.Translate(b.body, {0.0f, s.bob * breath, 0.0f});
         pose.ScaleBy(b.body, {1.0f + s.breath * breath, 1.0f, 1.0f + s.breath * breath});
         pose.Rotate(b.head, Vector3(s.headNod * (breath - 0.5f), 0.0f, 0.0f));
@@ -51,13 +53,13 @@ AnimationClip Walk(std::string name, const BodyBones& b, const WalkSettings& s)
     const Vector2 dir = Normalized(s.direction);
     clip.sample = [b, s, dir](const ClipSample& t, Pose& pose) {
         const float phase = kTwoPi * t.normalizedTime;
-        const float swing = std::sin(phase); // +1: left leg furthest along the stride
+        const float swing = pmath::Sin(phase); // +1: left leg furthest along the stride
         pose.Rotate(b.leftLeg, SwingToward(dir, s.legSwing * swing));
         pose.Rotate(b.rightLeg, SwingToward(dir, -s.legSwing * swing));
         pose.Rotate(b.leftArm, SwingToward(dir, -s.armSwing * swing));
         pose.Rotate(b.rightArm, SwingToward(dir, s.armSwing * swing));
         // Highest as the legs pass each other, lowest at the foot plants.
-        pose.Translate(b.body, {0.0f, s.bob * 0.5f * (1.0f + std::cos(2.0f * phase)), 0.0f});
+        pose.Translate(b.body, {0.0f, s.bob * 0.5f * (1.0f + pmath::Cos(2.0f * phase)), 0.0f});
         pose.Rotate(b.body, Vector3(s.lean * dir.y, 0.0f, -s.lean * dir.x));
         pose.Rotate(b.head, Vector3(-s.lean * dir.y, 0.0f, s.lean * dir.x));
     };
@@ -76,9 +78,9 @@ AnimationClip Waddle(std::string name, const BodyBones& b, const WaddleSettings&
     clip.loop = true;
     clip.sample = [b, s](const ClipSample& t, Pose& pose) {
         const float phase = kTwoPi * t.normalizedTime;
-        const float rock = std::sin(phase); // +1: leaning onto the right foot
+        const float rock = pmath::Sin(phase); // +1: leaning onto the right foot
         pose.Rotate(b.body, Vector3(0.0f, 0.0f, -s.roll * rock));
-        pose.Translate(b.body, {0.0f, s.bob * 0.5f * (1.0f + std::cos(2.0f * phase)), 0.0f});
+        pose.Translate(b.body, {0.0f, s.bob * 0.5f * (1.0f + pmath::Cos(2.0f * phase)), 0.0f});
         pose.Rotate(b.head, Vector3(0.0f, 0.0f, 0.5f * s.roll * rock));
         pose.Rotate(b.leftLeg, SwingToward({0.0f, 1.0f}, s.legSwing * rock));
         pose.Rotate(b.rightLeg, SwingToward({0.0f, 1.0f}, -s.legSwing * rock));
@@ -147,7 +149,7 @@ AnimationClip DeathTopple(std::string name, const BodyBones& b, const DeathSetti
             fall = k * k; // gathers speed like a falling body
         } else {
             float k = fallTime < 1.0f ? (u - fallTime) / (1.0f - fallTime) : 1.0f;
-            fall = 1.0f - 0.08f * std::sin(k * kPi) * (1.0f - k); // one small bounce, then still
+            fall = 1.0f - 0.08f * pmath::Sin(k * kPi) * (1.0f - k); // one small bounce, then still
         }
         pose.Rotate(b.body, AngleAxis(s.angle * fall, axis));
         pose.Translate(b.body, {0.0f, -s.drop * fall, 0.0f});
@@ -168,7 +170,7 @@ AnimationClip Oscillate(std::string name, int bone, const Vector3& eulerAmplitud
     clip.length = length;
     clip.loop = true;
     clip.sample = [=](const ClipSample& t, Pose& pose) {
-        const float k = std::sin(kTwoPi * (cycles * t.normalizedTime + phase));
+        const float k = pmath::Sin(kTwoPi * (cycles * t.normalizedTime + phase));
         pose.Rotate(bone, eulerAmplitude * k);
         pose.Translate(bone, moveAmplitude * k);
     };

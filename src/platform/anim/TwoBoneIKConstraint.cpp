@@ -1,6 +1,7 @@
 #include "platform/anim/TwoBoneIKConstraint.h"
 
 #include "platform/core/Transform.h"
+#include "platform/math/PortableMath.h"
 
 #include <cmath>
 
@@ -21,7 +22,7 @@ Quaternion ShortestArc(const Vector3& fromIn, const Vector3& toIn)
         Vector3 axis = glm::cross(Vec3Right(), from);
         if (SqrMagnitude(axis) < 1e-6f)
             axis = glm::cross(Vec3Up(), from);
-        return glm::angleAxis(3.14159265358979f, glm::normalize(axis));
+        return AngleAxisRadians(3.14159265358979f, glm::normalize(axis));
     }
     const Vector3 c = glm::cross(from, to);
     return glm::normalize(Quaternion(1.0f + d, c.x, c.y, c.z));
@@ -51,7 +52,7 @@ void SolveTwoBoneIK(Transform& root, Transform& mid, const Transform& tip, const
     const float lat = Clamp(glm::length(goal - a), std::fabs(lab - lbc) + eps, lab + lbc - eps);
     const float cosNow = Clamp(glm::dot(-ab, bc) / (lab * lbc), -1.0f, 1.0f);
     const float cosWant = Clamp((lab * lab + lbc * lbc - lat * lat) / (2.0f * lab * lbc), -1.0f, 1.0f);
-    const float bend = std::acos(cosNow) - std::acos(cosWant);
+    const float bend = pmath::Acos(cosNow) - pmath::Acos(cosWant);
     Vector3 axis = glm::cross(ab, bc);
     if (SqrMagnitude(axis) < 1e-10f * lab * lab * lbc * lbc) {
         // A straight chain has no bend plane of its own: bend toward the hint, else about the mid's own
@@ -64,7 +65,7 @@ void SolveTwoBoneIK(Transform& root, Transform& mid, const Transform& tip, const
             axis = PerpendicularPart(mid.forward(), ab / lab);
     }
     if (SqrMagnitude(axis) > 1e-12f && std::fabs(bend) > 0.0f)
-        mid.SetRotation(glm::angleAxis(bend, glm::normalize(axis)) * mid.rotation());
+        mid.SetRotation(AngleAxisRadians(bend, glm::normalize(axis)) * mid.rotation());
 
     // Swing the root so that the tip lies on the line to the goal.
     const Vector3 toGoal = goal - a;
@@ -77,8 +78,8 @@ void SolveTwoBoneIK(Transform& root, Transform& mid, const Transform& tip, const
         const Vector3 m = PerpendicularPart(mid.position() - a, n);
         const Vector3 h = PerpendicularPart(*hint - a, n);
         if (SqrMagnitude(m) > 1e-10f && SqrMagnitude(h) > 1e-10f) {
-            const float angle = std::atan2(glm::dot(glm::cross(m, h), n), glm::dot(m, h));
-            root.SetRotation(glm::angleAxis(angle * Clamp01(hintWeight), n) * root.rotation());
+            const float angle = pmath::Atan2(glm::dot(glm::cross(m, h), n), glm::dot(m, h));
+            root.SetRotation(AngleAxisRadians(angle * Clamp01(hintWeight), n) * root.rotation());
         }
     }
 }

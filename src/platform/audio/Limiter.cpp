@@ -1,6 +1,7 @@
 #include "platform/audio/Limiter.h"
 
 #include "platform/core/Assert.h"
+#include "platform/math/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,7 @@ namespace platform {
 
 Limiter::Limiter(const Def& def)
     : _ceiling(def.ceiling),
-      _release(std::exp(-1.0f / (def.releaseSeconds * static_cast<float>(def.sampleRate)))),
+      _release(pmath::Exp(-1.0f / (def.releaseSeconds * static_cast<float>(def.sampleRate)))),
       _lookAhead(std::max(1, static_cast<int>(std::lround(def.lookAheadSeconds * def.sampleRate))))
 {
     FP_ASSERT(def.ceiling > 0.0f && def.ceiling <= 1.0f, "a limiter's ceiling lies in (0, 1]");

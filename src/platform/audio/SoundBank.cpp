@@ -1,5 +1,7 @@
 #include "platform/audio/SoundBank.h"
 
+#include "platform/math/PortableMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -27,7 +29,7 @@ float Env(float t, float attack, float decay)
 {
     if (t < attack)
         return t / attack;
-    return std::exp(-(t - attack) / decay);
+    return pmath::Exp(-(t - attack) / decay);
 }
 
 size_t Frames(float seconds)
@@ -45,7 +47,7 @@ void Tone(std::vector<float>& out, float start, float seconds, float f0, float f
         out.resize(begin + n, 0.0f);
     float phase = 0.0f;
     // The sweep is exponential: one constant ratio per sample.
-    const float ratio = n > 0 ? std::pow(f1 / f0, 1.0f / static_cast<float>(n)) : 1.0f;
+    const float ratio = n > 0 ? pmath::Pow(f1 / f0, 1.0f / static_cast<float>(n)) : 1.0f;
     float f = f0;
     for (size_t i = 0; i < n; ++i) {
         float t = static_cast<float>(i) / kRate;
@@ -53,7 +55,7 @@ void Tone(std::vector<float>& out, float start, float seconds, float f0, float f
         phase += kTau * f / kRate;
         if (phase > kTau)
             phase -= kTau;
-        float s = std::sin(phase);
+        float s = pmath::Sin(phase);
         if (square > 0.0f)
             s = (1.0f - square) * s + square * (s >= 0.0f ? 0.6f : -0.6f);
         out[begin + i] += s * Env(t, attack, decay) * gain;
@@ -94,7 +96,7 @@ void Normalise(std::vector<float>& out, float peak)
 
 float Note(int semitonesFromA4)
 {
-    return 440.0f * std::pow(2.0f, static_cast<float>(semitonesFromA4) / 12.0f);
+    return 440.0f * pmath::Pow(2.0f, static_cast<float>(semitonesFromA4) / 12.0f);
 }
 
 // ---- effects -------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "platform/core/Assert.h"
 #include "platform/core/Engine.h"
+#include "platform/math/PortableMath.h"
 
 #include <cmath>
 
@@ -66,7 +67,7 @@ Vector2 RandomGenerator::InsideUnitCircle()
 {
     float angle = Value() * 6.2831853f;
     float radius = std::sqrt(Value());
-    return {std::cos(angle) * radius, std::sin(angle) * radius};
+    return {pmath::Cos(angle) * radius, pmath::Sin(angle) * radius};
 }
 
 Vector3 RandomGenerator::OnUnitSphere()
@@ -74,12 +75,12 @@ Vector3 RandomGenerator::OnUnitSphere()
     float z = Range(-1.0f, 1.0f);
     float angle = Value() * 6.2831853f;
     float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
-    return {r * std::cos(angle), r * std::sin(angle), z};
+    return {r * pmath::Cos(angle), r * pmath::Sin(angle), z};
 }
 
 Vector3 RandomGenerator::InsideUnitSphere()
 {
-    return OnUnitSphere() * std::cbrt(Value());
+    return OnUnitSphere() * pmath::Cbrt(Value());
 }
 
 RandomGenerator& Random::Generator()

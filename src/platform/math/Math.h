@@ -2,6 +2,8 @@
 // Vector and scalar maths in the engine's conventions: a left-handed world (+x right, +y up, +z forward),
 // degrees at the interface, halves rounded to the even neighbour. Only glm types; nothing here allocates.
 
+#include "platform/math/PortableMath.h"
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 

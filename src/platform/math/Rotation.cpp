@@ -1,5 +1,7 @@
 #include "platform/math/Rotation.h"
 
+#include "platform/math/PortableMath.h"
+
 #include <glm/gtc/constants.hpp>
 #include <glm/gtx/quaternion.hpp>
 
@@ -24,7 +26,7 @@ float Angle(const Vector3& from, const Vector3& to)
     if (denom < 1e-15f)
         return 0.0f;
     float d = std::clamp(glm::dot(from, to) / denom, -1.0f, 1.0f);
-    return std::acos(d) * Rad2Deg;
+    return pmath::Acos(d) * Rad2Deg;
 }
 
 float SignedAngle(const Vector3& from, const Vector3& to, const Vector3& axis)
@@ -60,7 +62,7 @@ Quaternion AngleAxis(float degrees, const Vector3& axis)
     Vector3 n = Normalized(axis);
     if (n == Vector3(0.0f))
         return QuatIdentity();
-    return glm::angleAxis(degrees * Deg2Rad, n);
+    return AngleAxisRadians(degrees * Deg2Rad, n);
 }
 
 Quaternion Euler(float x, float y, float z)
@@ -75,15 +77,15 @@ Vector3 EulerAngles(const Quaternion& qIn)
     // R(2,2) = cos(y)cos(x), R(1,0) = cos(x)sin(z), R(1,1) = cos(x)cos(z).
     float r12 = m[2][1];
     float sx = std::clamp(-r12, -1.0f, 1.0f);
-    float x = std::asin(sx);
+    float x = pmath::Asin(sx);
     float y, z;
     if (std::fabs(sx) < 0.9999995f) {
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
+        y = pmath::Atan2(m[2][0], m[2][2]);
+        z = pmath::Atan2(m[0][1], m[1][1]);
     } else {
         // Gimbal lock: z folds into y.
         z = 0.0f;
-        y = std::atan2(-m[0][2], m[0][0]);
+        y = pmath::Atan2(-m[0][2], m[0][0]);
     }
     return {Wrap360(x * Rad2Deg), Wrap360(y * Rad2Deg), Wrap360(z * Rad2Deg)};
 }
@@ -117,9 +119,14 @@ Quaternion FromToRotation(const Vector3& fromIn, const Vector3& toIn)
         Vector3 axis = glm::cross(Vec3Right(), from);
         if (SqrMagnitude(axis) < 1e-6f)
             axis = glm::cross(Vec3Up(), from);
-        return glm::angleAxis(glm::pi<float>(), glm::normalize(axis));
+        return AngleAxisRadians(glm::pi<float>(), glm::normalize(axis));
     }
-    return glm::rotation(from, to);
+    // glm::rotation's half-angle form (its own opposite-vector branch, never reached after the one above,
+    // would call the C library's sine and cosine).
+    const Vector3 c = glm::cross(from, to);
+    const float s = std::sqrt((1.0f + d) * 2.0f);
+    const float invs = 1.0f / s;
+    return Quaternion(s * 0.5f, c.x * invs, c.y * invs, c.z * invs);
 }
 
 float Angle(const Quaternion& a, const Quaternion& b)
@@ -127,7 +134,7 @@ float Angle(const Quaternion& a, const Quaternion& b)
     float d = std::fabs(glm::dot(a, b));
     if (d > 0.999999f)
         return 0.0f;
-    return 2.0f * std::acos(std::min(d, 1.0f)) * Rad2Deg;
+    return 2.0f * pmath::Acos(std::min(d, 1.0f)) * Rad2Deg;
 }
 
 Quaternion Lerp(const Quaternion& a, const Quaternion& bIn, float t)
@@ -151,10 +158,10 @@ Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& bIn, float t)
                      a.z + (b.z - a.z) * t);
         return glm::normalize(r);
     }
-    float angle = std::acos(cosTheta);
-    float s = std::sin(angle);
-    float wa = std::sin((1.0f - t) * angle) / s;
-    float wb = std::sin(t * angle) / s;
+    float angle = pmath::Acos(cosTheta);
+    float s = pmath::Sin(angle);
+    float wa = pmath::Sin((1.0f - t) * angle) / s;
+    float wb = pmath::Sin(t * angle) / s;
     return glm::normalize(
         Quaternion(a.w * wa + b.w * wb, a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb));
 }

@@ -14,6 +14,13 @@ inline Quaternion QuatIdentity()
 }
 /// Rotation of `degrees` about `axis` (need not be normalised).
 Quaternion AngleAxis(float degrees, const Vector3& axis);
+/// Rotation of `radians` about `unitAxis`, which must be normalised: glm::angleAxis's arithmetic over the
+/// portable sine and cosine (glm's own calls the C library's).
+inline Quaternion AngleAxisRadians(float radians, const Vector3& unitAxis)
+{
+    const float s = pmath::Sin(radians * 0.5f);
+    return Quaternion(pmath::Cos(radians * 0.5f), unitAxis * s);
+}
 /// Rotation from Euler angles in degrees (z, then x, then y).
 Quaternion Euler(float x, float y, float z);
 inline Quaternion Euler(const Vector3& e)

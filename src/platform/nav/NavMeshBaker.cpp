@@ -1,6 +1,7 @@
 #include "NavMeshBaker.h"
 
 #include "platform/core/Log.h"
+#include "platform/math/PortableMath.h"
 
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
@@ -186,7 +187,7 @@ bool NavMeshBaker::Build(const BakeSettings& s, BakeResult& out)
     }
     const float cs = s.cellSize;
     const float ch = s.cellHeight;
-    const float cosSlope = std::cos(std::clamp(s.agentSlope, 0.0f, 89.9f) * Deg2Rad);
+    const float cosSlope = pmath::Cos(std::clamp(s.agentSlope, 0.0f, 89.9f) * Deg2Rad);
 
     // Areas by slope, and the box of the walkable geometry: only that is worth voxelising.
     const size_t triCount = _walkable.size();

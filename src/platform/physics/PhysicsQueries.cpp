@@ -501,7 +501,7 @@ CollisionFlags WorldImpl::MoveController(CharacterController& cc, const Vector3&
     filter.layer = state->layer;
     filter.ignoreDynamic = true;
     ControllerMove move{*this, static_cast<const btConvexShape&>(*state->shape), filter, skin,
-                        std::cos(std::clamp(cc.slopeLimit, 0.0f, 90.0f) * Deg2Rad)};
+                        pmath::Cos(std::clamp(cc.slopeLimit, 0.0f, 90.0f) * Deg2Rad)};
 
     // Down: back over a lifted height plus the asked descent, with a short probe beyond it so that standing
     // on the ground counts as touching it. True when it ends on ground flat enough to stand on.

@@ -34,7 +34,7 @@ float DampingFor(float drag, float dt)
 {
     if (drag <= 0.0f || dt <= 0.0f)
         return 0.0f;
-    return std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
+    return std::clamp(1.0f - pmath::Pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/render/Camera.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/math/PortableMath.h"
 #include "platform/render/CullingFrustum.h"
 #include "platform/render/RenderWorld.h"
 
@@ -63,8 +64,17 @@ Matrix4 Camera::ProjectionMatrix() const
 {
     // The left-handed projection puts +z (forward) into the screen, which is where GL's clip space wants
     // it: near maps to -1, far to +1.
-    float fov = Clamp(fieldOfView, 1.0f, 179.0f) * Deg2Rad;
-    return glm::perspectiveLH_NO(fov, aspect(), nearClipPlane, farClipPlane);
+    // glm::perspectiveLH_NO's matrix, over the portable tangent.
+    const float fov = Clamp(fieldOfView, 1.0f, 179.0f) * Deg2Rad;
+    const float tanHalf = pmath::Tan(fov / 2.0f);
+    const float zNear = nearClipPlane, zFar = farClipPlane;
+    Matrix4 m(0.0f);
+    m[0][0] = 1.0f / (aspect() * tanHalf);
+    m[1][1] = 1.0f / tanHalf;
+    m[2][2] = (zFar + zNear) / (zFar - zNear);
+    m[2][3] = 1.0f;
+    m[3][2] = -(2.0f * zFar * zNear) / (zFar - zNear);
+    return m;
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const
@@ -96,7 +106,7 @@ Ray Camera::ScreenPointToRay(const Vector2& screen) const
 {
     float ndcX = screen.x / static_cast<float>(ScreenWidth()) * 2.0f - 1.0f;
     float ndcY = screen.y / static_cast<float>(ScreenHeight()) * 2.0f - 1.0f;
-    float tanHalf = std::tan(Clamp(fieldOfView, 1.0f, 179.0f) * Deg2Rad * 0.5f);
+    float tanHalf = pmath::Tan(Clamp(fieldOfView, 1.0f, 179.0f) * Deg2Rad * 0.5f);
     Vector3 local(ndcX * tanHalf * aspect(), ndcY * tanHalf, 1.0f);
     const Transform& t = transform();
     Quaternion q = t.rotation();

@@ -1,6 +1,7 @@
 #include "platform/render/MeshBuilder.h"
 
 #include "platform/core/Assert.h"
+#include "platform/math/PortableMath.h"
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -58,7 +59,7 @@ struct Builder {
         uint32_t first = centre + 1;
         for (int i = 0; i <= segments; ++i) {
             float a = kTau * static_cast<float>(i) / static_cast<float>(segments);
-            Vertex({radius * std::cos(a), y, radius * std::sin(a)}, n);
+            Vertex({radius * pmath::Cos(a), y, radius * pmath::Sin(a)}, n);
         }
         for (int i = 0; i < segments; ++i)
             Tri(centre, first + static_cast<uint32_t>(i), first + static_cast<uint32_t>(i + 1));
@@ -74,7 +75,7 @@ struct Builder {
 
 Vector3 Ring(float angle)
 {
-    return {std::cos(angle), 0.0f, std::sin(angle)};
+    return {pmath::Cos(angle), 0.0f, pmath::Sin(angle)};
 }
 
 } // namespace
@@ -135,7 +136,7 @@ Mesh Sphere(float radius, int segments, int rings, Shading shading)
         float lat = kTau * 0.25f - kTau * 0.5f * static_cast<float>(r) / static_cast<float>(rings);
         for (int c = 0; c <= segments; ++c) {
             float lon = kTau * static_cast<float>(c) / static_cast<float>(segments);
-            Vector3 n = Ring(lon) * std::cos(lat) + Vec3Up() * std::sin(lat);
+            Vector3 n = Ring(lon) * pmath::Cos(lat) + Vec3Up() * pmath::Sin(lat);
             b.Vertex(n * radius, n);
         }
     }
@@ -174,7 +175,7 @@ Mesh Capsule(float radius, float height, int segments, int rings, Shading shadin
             float y = half == 0 ? offset : -offset;
             for (int c = 0; c <= segments; ++c) {
                 float lon = kTau * static_cast<float>(c) / static_cast<float>(segments);
-                Vector3 n = Ring(lon) * std::cos(lat) + Vec3Up() * std::sin(lat);
+                Vector3 n = Ring(lon) * pmath::Cos(lat) + Vec3Up() * pmath::Sin(lat);
                 b.Vertex(n * radius + Vector3(0.0f, y, 0.0f), n);
             }
         }
@@ -210,7 +211,7 @@ Mesh Torus(float majorRadius, float minorRadius, int majorSegments, int minorSeg
         Vector3 around = Ring(kTau * static_cast<float>(i) / static_cast<float>(majorSegments));
         for (int j = 0; j <= minorSegments; ++j) {
             float v = kTau * static_cast<float>(j) / static_cast<float>(minorSegments);
-            Vector3 n = around * std::cos(v) + Vec3Up() * std::sin(v);
+            Vector3 n = around * pmath::Cos(v) + Vec3Up() * pmath::Sin(v);
             b.Vertex(around * majorRadius + n * minorRadius, n);
         }
     }

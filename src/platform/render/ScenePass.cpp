@@ -2,6 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/math/PortableMath.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GlUtil.h"
@@ -159,7 +160,7 @@ Mesh MakeDisc()
     for (int ring = 0; ring < 2; ++ring)
         for (int i = 0; i < kSegments; ++i) {
             float a = 6.2831853f * static_cast<float>(i) / kSegments;
-            m.positions.push_back(Vector3(std::cos(a), 0.0f, std::sin(a)) * radii[ring]);
+            m.positions.push_back(Vector3(pmath::Cos(a), 0.0f, pmath::Sin(a)) * radii[ring]);
             m.colors.push_back({0, 0, 0, alphas[ring]});
         }
     m.normals.assign(m.positions.size(), Vec3Up());

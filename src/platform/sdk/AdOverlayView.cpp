@@ -2,6 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/math/PortableMath.h"
 #include "platform/sdk/LocalAdSdk.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -164,11 +165,11 @@ void AdOverlayView::Update()
     const float t = Time::unscaledTime();
     for (int i = 0; i < 3; ++i)
         if (_icons[i])
-            _icons[i]->SetVisualScale(1.0f + 0.12f * std::sin(t * 4.0f + static_cast<float>(i) * 2.1f));
-    _title->SetVisualScale(1.0f + 0.03f * std::sin(t * 6.0f));
+            _icons[i]->SetVisualScale(1.0f + 0.12f * pmath::Sin(t * 4.0f + static_cast<float>(i) * 2.1f));
+    _title->SetVisualScale(1.0f + 0.03f * pmath::Sin(t * 6.0f));
     // The close button is always there (leaving early forfeits the reward); once the countdown is over it
     // pulses to say that the reward is safe.
-    _closeRect->SetVisualScale(left <= 0.0f ? 1.0f + 0.08f * std::sin(t * 8.0f) : 0.85f);
+    _closeRect->SetVisualScale(left <= 0.0f ? 1.0f + 0.08f * pmath::Sin(t * 8.0f) : 0.85f);
     if (_toastLeft > 0.0f)
         _toastLeft -= Time::unscaledDeltaTime();
     _toast->GetComponent<RectTransform>()->SetHidden(_toastLeft <= 0.0f);

@@ -1,5 +1,7 @@
 #include "platform/tween/Ease.h"
 
+#include "platform/math/PortableMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,7 +40,7 @@ float InElastic(float t, float p)
         return t <= 0.0f ? 0.0f : 1.0f;
     float s = p / 4.0f;
     t -= 1.0f;
-    return -(std::pow(2.0f, 10.0f * t) * std::sin((t - s) * (2.0f * kPi) / p));
+    return -(pmath::Pow(2.0f, 10.0f * t) * pmath::Sin((t - s) * (2.0f * kPi) / p));
 }
 
 float OutElastic(float t, float p)
@@ -46,7 +48,7 @@ float OutElastic(float t, float p)
     if (t <= 0.0f || t >= 1.0f)
         return t <= 0.0f ? 0.0f : 1.0f;
     float s = p / 4.0f;
-    return std::pow(2.0f, -10.0f * t) * std::sin((t - s) * (2.0f * kPi) / p) + 1.0f;
+    return pmath::Pow(2.0f, -10.0f * t) * pmath::Sin((t - s) * (2.0f * kPi) / p) + 1.0f;
 }
 
 } // namespace
@@ -58,11 +60,11 @@ float EaseValue(Ease ease, float t)
     case Ease::Linear:
         return t;
     case Ease::InSine:
-        return 1.0f - std::cos(t * (kPi / 2.0f));
+        return 1.0f - pmath::Cos(t * (kPi / 2.0f));
     case Ease::OutSine:
-        return std::sin(t * (kPi / 2.0f));
+        return pmath::Sin(t * (kPi / 2.0f));
     case Ease::InOutSine:
-        return -0.5f * (std::cos(kPi * t) - 1.0f);
+        return -0.5f * (pmath::Cos(kPi * t) - 1.0f);
     case Ease::InQuad:
         return t * t;
     case Ease::OutQuad:

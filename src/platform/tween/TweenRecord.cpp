@@ -1,6 +1,7 @@
 #include "platform/tween/TweenRecord.h"
 
 #include "platform/core/Random.h"
+#include "platform/math/PortableMath.h"
 #include "platform/math/Rotation.h"
 
 #include <algorithm>
@@ -110,8 +111,8 @@ void BuildShake(TweenRecord& r, RandomGenerator& random)
     const float randomness = std::clamp(r.spread, 0.0f, 180.0f);
     const bool planar = strength.z == 0.0f;
     float angle = random.Range(0.0f, 360.0f);
-    Vector3 dir =
-        planar ? Vector3(std::cos(angle * Deg2Rad), std::sin(angle * Deg2Rad), 0.0f) : random.OnUnitSphere();
+    Vector3 dir = planar ? Vector3(pmath::Cos(angle * Deg2Rad), pmath::Sin(angle * Deg2Rad), 0.0f)
+                         : random.OnUnitSphere();
     r.points.clear();
     r.points.emplace_back(0.0f);
     for (int k = 0; k < count; ++k) {
@@ -121,7 +122,7 @@ void BuildShake(TweenRecord& r, RandomGenerator& random)
         float turn = random.Range(-randomness, randomness);
         if (planar) {
             angle += 180.0f + turn;
-            dir = Vector3(std::cos(angle * Deg2Rad), std::sin(angle * Deg2Rad), 0.0f);
+            dir = Vector3(pmath::Cos(angle * Deg2Rad), pmath::Sin(angle * Deg2Rad), 0.0f);
         } else {
             dir = Normalized(AngleAxis(turn, random.OnUnitSphere()) * -dir);
         }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/math/PortableMath.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 
@@ -24,7 +25,7 @@ float Canvas::ComputeScale(Vector2 screen, Vector2 reference, ScreenMatchMode mo
     case ScreenMatchMode::MatchWidthOrHeight: {
         // Blending in log space keeps the blend symmetric: half way between 2x and 0.5x is 1x.
         float t = Clamp01(match);
-        return std::exp2(LerpUnclamped(std::log2(sx), std::log2(sy), t));
+        return pmath::Exp2(LerpUnclamped(pmath::Log2(sx), pmath::Log2(sy), t));
     }
     }
     return 1.0f;

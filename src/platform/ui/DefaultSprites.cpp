@@ -32,7 +32,7 @@ float Box(Vector2 p, Vector2 c, Vector2 half, float radius = 0.0f, float angleDe
     Vector2 q = p - c;
     if (angleDeg != 0.0f) {
         float a = -angleDeg * Deg2Rad;
-        q = {q.x * std::cos(a) - q.y * std::sin(a), q.x * std::sin(a) + q.y * std::cos(a)};
+        q = {q.x * pmath::Cos(a) - q.y * pmath::Sin(a), q.x * pmath::Sin(a) + q.y * pmath::Cos(a)};
     }
     q = glm::abs(q) - half + Vector2(radius);
     return glm::length(glm::max(q, Vector2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - radius;
@@ -89,7 +89,7 @@ std::vector<Vector2> Star(Vector2 c, float outer, float inner, int points)
     for (int i = 0; i < points * 2; ++i) {
         float a = (-90.0f + 180.0f / static_cast<float>(points) * static_cast<float>(i)) * Deg2Rad;
         float r = i % 2 == 0 ? outer : inner;
-        v.push_back(c + Vector2(std::cos(a), std::sin(a)) * r);
+        v.push_back(c + Vector2(pmath::Cos(a), pmath::Sin(a)) * r);
     }
     return v;
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/Image.h"
 
+#include "platform/math/PortableMath.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/UiMesh.h"
@@ -163,7 +164,7 @@ void Image::PopulateFilled(UiMeshWriter& out, const Rect& r, const Sprite& s, ui
         const float sweep = 360.0f * f;
         auto boundary = [&](float deg) {
             float rad = deg * Deg2Rad;
-            Vector2 d{std::cos(rad), std::sin(rad)};
+            Vector2 d{pmath::Cos(rad), pmath::Sin(rad)};
             float tx = std::fabs(d.x) > 1e-6f ? hw / std::fabs(d.x) : 1e30f;
             float ty = std::fabs(d.y) > 1e-6f ? hh / std::fabs(d.y) : 1e30f;
             return c + d * std::min(tx, ty);
@@ -179,7 +180,7 @@ void Image::PopulateFilled(UiMeshWriter& out, const Rect& r, const Sprite& s, ui
         const Vector2 cs[4] = {
             {r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
         for (const Vector2& p : cs) {
-            float a = std::atan2(p.y - c.y, p.x - c.x) * Rad2Deg;
+            float a = pmath::Atan2(p.y - c.y, p.x - c.x) * Rad2Deg;
             float along = std::fmod(dir * (a - start) + 720.0f, 360.0f);
             if (along > 0.0f && along < sweep)
                 corners[n++] = {along, p};
