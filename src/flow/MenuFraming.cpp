@@ -1,5 +1,6 @@
 #include "flow/MenuFraming.h"
 
+#include "platform/math/PortableMath.h"
 #include "platform/math/Rotation.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ bool MenuFraming::ProjectToNdc(platform::Vector3 point, platform::Vector3 positi
     const platform::Vector3 q = glm::conjugate(rotation) * (point - position);
     if (q.z <= 1e-3f)
         return false;
-    const float tanV = std::tan(verticalFov * platform::Deg2Rad * 0.5f);
+    const float tanV = platform::pmath::Tan(verticalFov * platform::Deg2Rad * 0.5f);
     ndc = platform::Vector2(q.x / (q.z * tanV * aspect), q.y / (q.z * tanV));
     return true;
 }
@@ -34,7 +35,7 @@ MenuShot MenuFraming::FrameBox(const platform::Bounds& box, platform::Vector3 vi
     platform::Vector2 across(0.0f);
     for (int round = 0; round < 30; ++round) {
         shot.position = box.center - view * distance + right * across.x + up * across.y;
-        shot.verticalFov = 2.0f * std::atan(tanV) * platform::Rad2Deg;
+        shot.verticalFov = 2.0f * platform::pmath::Atan(tanV) * platform::Rad2Deg;
         platform::Vector2 mn(1e9f), mx(-1e9f);
         for (int i = 0; i < 8; ++i) {
             const platform::Vector3 corner((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y,
@@ -53,7 +54,7 @@ MenuShot MenuFraming::FrameBox(const platform::Bounds& box, platform::Vector3 vi
         tanV = std::clamp(tanV * (mx.y - mn.y) / std::max(ndcHeight, 1e-3f), kMinTan, kMaxTan);
     }
     shot.position = box.center - view * distance + right * across.x + up * across.y;
-    shot.verticalFov = 2.0f * std::atan(tanV) * platform::Rad2Deg;
+    shot.verticalFov = 2.0f * platform::pmath::Atan(tanV) * platform::Rad2Deg;
     shot.look = shot.position + view * glm::dot(box.center - shot.position, view);
     return shot;
 }

@@ -3,6 +3,7 @@
 // in a 100 x 100 design square with y down.
 
 #include "platform/core/Assert.h"
+#include "platform/math/PortableMath.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/UiTypes.h"
 
@@ -363,7 +364,7 @@ std::vector<Layer> BurstLayers()
             const float r = glm::length(q);
             // Each ray is a wedge of the angle, narrowing to the rim; the middle is a soft round hub.
             const float sector = 360.0f * Deg2Rad / static_cast<float>(kRays);
-            float a = std::atan2(q.y, q.x) + 0.5f * sector;
+            float a = platform::pmath::Atan2(q.y, q.x) + 0.5f * sector;
             a -= sector * std::floor(a / sector);
             const float offAxis = std::fabs(a - 0.5f * sector) * r; // design units from the ray's axis
             const float halfWidth = 7.0f * (1.0f - r / 49.0f);
