@@ -44,12 +44,12 @@ TEST(ContentData, ShippedFilesLoad)
     std::string error;
     ASSERT_TRUE(game::LoadGameData(error)) << error;
     const game::GameData& d = game::Data();
-    EXPECT_GE(d.levels.size(), 8u);
+    EXPECT_GE(d.levels.size(), 16u);
     for (const game::LevelPartData& p : d.levels) {
         EXPECT_GE(p.length, 25.0f);
         EXPECT_LE(p.length, 45.0f);
         EXPECT_GE(p.spawnPoints.size(), 3u);
-        EXPECT_LE(p.spawnPoints.size(), 6u);
+        EXPECT_LE(p.spawnPoints.size(), game::kMaxSpawnPoints);
     }
     ASSERT_FALSE(d.weapons.empty());
     for (const game::WeaponData& w : d.weapons) {
