@@ -140,7 +140,7 @@ std::shared_ptr<Mesh> PlanterMesh()
         c.Add(MeshBuilder::Box({1.6f, 0.9f, 1.6f}), TRS({0, 0.45f, 0}, QuatIdentity()), pal::kStone);
         c.Add(MeshBuilder::Box({1.7f, 0.12f, 1.7f}), TRS({0, 0.94f, 0}, QuatIdentity()), pal::kStoneDark);
         c.Add(MeshBuilder::Box({1.4f, 0.05f, 1.4f}), TRS({0, 0.98f, 0}, QuatIdentity()), pal::kLawn);
-        AddRoundTree(c, {0, 0.9f, 0}, 1.5f, 1.1f, 0);
+        AddRoundTree(c, {0, 0.9f, 0}, 1.6f, 0.8f, 0);
         return std::make_shared<Mesh>(c.Build());
     }();
     return mesh;

@@ -21,7 +21,7 @@ std::shared_ptr<platform::Mesh> HedgeBlockMesh();
 std::shared_ptr<platform::Mesh> BenchMesh();
 /// A round stone fountain, 2.4 m across; its spout reaches 1.7 m.
 std::shared_ptr<platform::Mesh> FountainMesh();
-/// A tree in a square stone planter 1.6 m across and 1 m high; the crown stands above at 2-4 m.
+/// A tree in a square stone planter 1.6 m across and 1 m high; the crown stands above at 2.5-4 m.
 std::shared_ptr<platform::Mesh> PlanterMesh();
 
 /// Fills `root` with lawn variant `variant` (0..2: a grove, a pavilion, a pond) on the left (`side` -1) or
