@@ -191,7 +191,7 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
         engine.RegisterScene(0, [] { platform::BuildTestScene(); });
     } else {
         std::string error;
-        if (!game::LoadGameData(error)) {
+        if (!game::GameDataLoaded() && !game::LoadGameData(error)) {
             std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
             return 2;
         }
@@ -256,14 +256,9 @@ int Finish(platform::Engine& engine, const platform::AppOptions& options)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+/// The game's own command line (everything but `simulate`); the simulator's child games enter here too.
+int RunGame(int argc, char** argv)
 {
-#if FP_HAVE_SIMULATOR
-    if (argc > 1 && std::string_view(argv[1]) == "simulate")
-        return game::sim::RunSimulateCommand(argc - 1, argv + 1);
-#endif
     if (argc > 0 && argv[0] && *argv[0])
         gProgram = argv[0];
     platform::GameHooks hooks;
@@ -280,4 +275,15 @@ int main(int argc, char** argv)
         return gBot.screenshotAt.empty() || ScreenshotMoment(engine);
     };
     return platform::RunApplication(argc, argv, hooks);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+#if FP_HAVE_SIMULATOR
+    if (argc > 1 && std::string_view(argv[1]) == "simulate")
+        return game::sim::RunSimulateCommand(argc - 1, argv + 1, &RunGame);
+#endif
+    return RunGame(argc, argv);
 }

@@ -7,6 +7,7 @@
 #include "content/GameData.h"
 #include "platform/data/DataHash.h"
 #include "platform/data/DataReader.h"
+#include "platform/ui/Sprite.h"
 
 #include <CLI/CLI.hpp>
 
@@ -146,6 +147,8 @@ bool Spawn(const SimOptions& o, Child& c, std::string& error)
     argv.push_back(nullptr);
     const std::string errPath = (c.dir / "stderr.txt").string();
 
+    // Nothing buffered may be written twice, by this process and by the copy.
+    std::fflush(nullptr);
     pid_t pid = fork();
     if (pid < 0) {
         error = std::string("cannot start a run: ") + std::strerror(errno);
@@ -165,8 +168,21 @@ bool Spawn(const SimOptions& o, Child& c, std::string& error)
         if (err >= 0)
             dup2(err, STDERR_FILENO);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execv("/proc/self/exe", argv.data());
-        _exit(127);
+        if (!o.game) {
+            execv("/proc/self/exe", argv.data());
+            _exit(127);
+        }
+        // A copy of this process plays the game: the program, its libraries and the checked data are
+        // already in memory, shared with the parent until written. Still a process of its own, so a
+        // crash or a hang stays this run's. It keeps nothing of the parent's but the data: the other
+        // runs' pipes are closed and the signals are the game's again.
+        close_range(kRowFd + 1, ~0u, 0);
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        const int status = o.game(static_cast<int>(argv.size()) - 1, argv.data());
+        // Through exit, as the game's own main returns: the log and the save close, and a sanitizer's leak
+        // check runs.
+        std::exit(status);
     }
     close(fds[1]);
     // Never wait on one child's pipe while others have rows to deliver.
@@ -390,11 +406,12 @@ std::vector<RunOutcome> RunSimulation(const SimOptions& o)
     return outcomes;
 }
 
-int RunSimulateCommand(int argc, char** argv)
+int RunSimulateCommand(int argc, char** argv, GameMain game)
 {
     CLI::App app{"Balance simulation: many bot games from fresh installs, their tables and charts",
                  "flushpoint simulate"};
     SimOptions o;
+    o.game = game;
     std::vector<std::string> compare;
     std::vector<std::string> faults;
     app.add_option("--runs", o.runs, "independent games to play (seeds S, S+1, ...)")
@@ -521,6 +538,12 @@ int RunSimulateCommand(int argc, char** argv)
     }
     if (!o.data.empty())
         o.data = fs::absolute(o.data).string();
+    // The games start as copies of this process: what each would make for itself, and the same for all
+    // (the painted sprite atlas), is made once here.
+    if (o.game) {
+        platform::SpriteAtlas painted;
+        platform::BuildDefaultSprites(painted);
+    }
     if (slurm) {
         so.cpusPerTask = o.jobs > 0 ? o.jobs : 1;
         SlurmSubmission sub;

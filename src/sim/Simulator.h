@@ -20,6 +20,10 @@
 
 namespace game::sim {
 
+/// A game's command line run in this process: the program's own entry point for everything but
+/// `simulate`. Returns the exit status.
+using GameMain = int (*)(int argc, char** argv);
+
 struct SimOptions {
     int runs = 16;
     int levels = 30;
@@ -33,6 +37,9 @@ struct SimOptions {
     double levelTimeout = 60.0; ///< [Units: s, wall clock] a run with no level end for this long is killed
     Shard shard;                ///< the share of the runs this process plays; 0/1: all of them
     std::map<unsigned, Fault> faults; ///< test only: seeds whose game crashes or hangs on purpose
+    /// Each run's game: a forked copy of this process enters it with the run's command line, starting
+    /// with the data this process read. Null: each run executes this program afresh.
+    GameMain game = nullptr;
 };
 
 /// How one run ended.
@@ -60,8 +67,9 @@ std::string FormatProgress(const Progress& p, int width = 24);
 /// Plays the runs of options.shard and returns their outcomes in run order (none when interrupted by SIGINT
 /// or SIGTERM); progress goes to standard error unless quiet.
 std::vector<RunOutcome> RunSimulation(const SimOptions& options);
-/// The `simulate` command: argv[0] is "simulate". Returns the exit code (0 all runs played, 1 a run
-/// failed or an output could not be written, 2 bad arguments or bad data, 130 interrupted).
-int RunSimulateCommand(int argc, char** argv);
+/// The `simulate` command: argv[0] is "simulate"; `game` plays each run (see SimOptions::game). Returns the
+/// exit code (0 all runs played, 1 a run failed or an output could not be written, 2 bad arguments or bad
+/// data, 130 interrupted).
+int RunSimulateCommand(int argc, char** argv, GameMain game = nullptr);
 
 } // namespace game::sim
