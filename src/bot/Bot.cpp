@@ -218,6 +218,9 @@ bool Bot::PlayMenu()
     const bool wantsWeapon = best && (!inHand || inHand->Item() != best);
     switch (canvas->CurrentLayout()) {
     case LayoutType::BoxOpen:
+        if (lootDelayFrames > 0 && ++_lootLooks < lootDelayFrames)
+            return true; // watching the chest burst, the card come out (screenshots)
+        _lootLooks = 0;
         TapButton(ui.lootTapButton); // deal the next card, show the grid, finish it, close
         return true;
     case LayoutType::Inventory:
@@ -342,6 +345,7 @@ void Bot::Update()
         Steer({0, 0});
         Report("win");
         ++_finished;
+        _menuWait = menuDelayFrames;
         if (keepGoing ? CountPlayed() : levelsToPlay >= 0 && _finished >= levelsToPlay) {
             _done = true;
             App::Quit();
@@ -365,6 +369,10 @@ void Bot::Update()
                 const Vector3 at = results->button->transform().position();
                 Tap({at.x, at.y});
             }
+            return;
+        }
+        if (_menuWait > 0) {
+            --_menuWait;
             return;
         }
         if (SaveSetAsideNotice* notice = SceneHandles().saveNotice; notice && notice->IsShown()) {

@@ -3,7 +3,7 @@
 // built-in sprites (rounded panels, circles, rings, icons) are painted in code into one atlas at start-up.
 //
 //   Built-in names: white, panel, bar, circle, soft_circle, ring, coin, gem, chest, chest_ad (the
-//   advertisement chest), pistol, machine_gun, rifle, smg, minigun, sniper, revolver, shotgun, cannon, heart,
+//   advertisement chest), chest_open and chest_ad_open (the two burst open), burst (rays), pistol, machine_gun, rifle, smg, minigun, sniper, revolver, shotgun, cannon, heart,
 //   sword, coin_stack, scrap, lock, sound_on, sound_off, music_on, music_off, hand, star.
 
 #include "platform/math/Math.h"
