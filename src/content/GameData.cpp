@@ -117,21 +117,26 @@ bool LoadLevelData(const DataReader& reader, std::vector<LevelPartData>& out)
         if (reader.Ok() && !indices.insert(d.index).second)
             p.Fail("index", "expected an index no other part has");
         d.length = p.Float("length", 25.0f, 45.0f);
+        if (p.Has("theme")) {
+            const std::string theme = p.String("theme");
+            if (reader.Ok() && !ParseTheme(theme, d.theme))
+                p.Fail("theme", "expected \"street\" or \"park\", got \"" + theme + "\"");
+        }
         DataNode cover = p.Array("cover");
         for (size_t c = 0; c < cover.Size() && reader.Ok(); ++c) {
             DataNode n = cover.At(c);
             CoverData cd;
             std::string kind = n.String("kind");
             if (reader.Ok() && !ParseCoverKind(kind, cd.kind))
-                n.Fail("kind", "expected \"crates\", \"barrier\" or \"pipes\", got \"" + kind + "\"");
+                n.Fail("kind", std::string("expected ") + CoverKindNames() + ", got \"" + kind + "\"");
             cd.x = n.Float("x", -3.0f, 3.0f);
             cd.z = n.Float("z", 3.0f, d.length - 4.0f);
             cd.yaw = n.FloatOr("yaw", 0.0f, -360.0f, 360.0f);
             d.cover.push_back(cd);
         }
         DataNode spawns = p.Array("spawnPoints", 3);
-        if (reader.Ok() && spawns.Size() > 6)
-            p.Fail("spawnPoints", "expected 3 to 6 spawn points");
+        if (reader.Ok() && spawns.Size() > kMaxSpawnPoints)
+            p.Fail("spawnPoints", "expected 3 to " + std::to_string(kMaxSpawnPoints) + " spawn points");
         bool boss = false;
         for (size_t s = 0; s < spawns.Size() && reader.Ok(); ++s) {
             DataNode n = spawns.At(s);

@@ -48,12 +48,16 @@ struct BreakawayData {
     float z = 0.0f; ///< [Units: m] [Limit: 1..length - 2] along the part
 };
 
+/// The most spawn points a part may have: a fight of a dozen enemies still reads on a phone screen.
+inline constexpr size_t kMaxSpawnPoints = 12;
+
 /// One level part template.
 struct LevelPartData {
-    int index = 0;        ///< unique among the templates
-    float length = 30.0f; ///< [Units: m] [Limit: 25..45] the door's z
+    int index = 0;                       ///< unique among the templates
+    float length = 30.0f;                ///< [Units: m] [Limit: 25..45] the door's z
+    PartTheme theme = PartTheme::Street; ///< how its road, walls, door and side props look
     std::vector<CoverData> cover;
-    std::vector<SpawnPointData> spawnPoints; ///< [Limit: 3..6 entries, at least one boss point]
+    std::vector<SpawnPointData> spawnPoints; ///< [Limit: 3..12 entries, at least one boss point]
     std::vector<BreakawayData> breakaways;   ///< optional
 };
 

@@ -276,6 +276,11 @@ void BuildGameScene()
         generator->leftBuildingParts.push_back(&b);
     for (const Template& b : t.rightBuildings)
         generator->rightBuildingParts.push_back(&b);
+    LevelGenerator::BuildingParts& park = generator->themedBuildingParts.emplace_back();
+    for (const Template& b : t.parkLeftBuildings)
+        park.left.push_back(&b);
+    for (const Template& b : t.parkRightBuildings)
+        park.right.push_back(&b);
     generator->buildingsHolder = &GameObject::Create("Buildings")->transform();
     game->levelGenerator = generator;
 

@@ -11,6 +11,7 @@
 #include "content/GameData.h"
 #include "content/HudModels.h"
 #include "content/ModelKit.h"
+#include "content/ParkModels.h"
 #include "content/PropModels.h"
 #include "content/SceneDressing.h"
 #include "economy/Pickup.h"
@@ -102,15 +103,16 @@ Template MakeLevelPartTemplate(const LevelPartData& d)
             Transform& r = root.transform();
             auto* part = root.AddComponent<LevelPart>();
             part->index = d.index;
+            part->theme = static_cast<int>(d.theme);
             part->navMesh = root.AddComponent<NavMeshSurface>();
             part->navMesh->agentRadius = 0.4f;
-            BuildRoad(r, 0.0f, d.length);
-            BuildSideWalls(r, 0.0f, d.length);
+            BuildRoad(r, 0.0f, d.length, d.theme);
+            BuildSideWalls(r, 0.0f, d.length, d.theme);
             for (const CoverData& c : d.cover)
                 BuildCover(r, c.kind, c.x, c.z, c.yaw);
             for (const BreakawayData& b : d.breakaways)
                 BuildBreakaway(r, b.x, b.z);
-            DoorModel door = BuildDoor(r, d.length);
+            DoorModel door = BuildDoor(r, d.length, d.theme);
             part->door = door.root->AddComponent<PartDoor>();
             part->door->leftDoor = door.leftDoor;
             part->door->rightDoor = door.rightDoor;
@@ -167,6 +169,10 @@ GameTemplates& Templates()
                 {"BuildingLeft " + std::to_string(v), [v](GameObject& r) { BuildBuilding(r, -1, v); }});
             g->rightBuildings.push_back(
                 {"BuildingRight " + std::to_string(v), [v](GameObject& r) { BuildBuilding(r, 1, v); }});
+            g->parkLeftBuildings.push_back(
+                {"ParkLeft " + std::to_string(v), [v](GameObject& r) { park::BuildLawnProp(r, -1, v); }});
+            g->parkRightBuildings.push_back(
+                {"ParkRight " + std::to_string(v), [v](GameObject& r) { park::BuildLawnProp(r, 1, v); }});
         }
         for (const LevelPartData& d : Data().levels)
             g->levelParts.push_back(MakeLevelPartTemplate(d));

@@ -17,15 +17,17 @@ struct GameTemplates {
     platform::Template muzzleFlash;
     platform::Template impact;
     platform::Template explosion;
-    platform::Template coin;                        ///< money pickup
-    platform::Template experience;                  ///< experience pickup
-    platform::Template hpBar;                       ///< enemy health bar (a UI object)
-    platform::Template damageText;                  ///< floating damage number (a UI object)
-    platform::Template canvasMessage;               ///< floating message line (a UI object)
-    std::vector<platform::Template> bullets;        ///< one per weapon item, same order
-    std::vector<platform::Template> leftBuildings;  ///< 3 variants
-    std::vector<platform::Template> rightBuildings; ///< 3 variants
-    std::vector<platform::Template> levelParts;     ///< one per entry of levels.json, same order
+    platform::Template coin;                            ///< money pickup
+    platform::Template experience;                      ///< experience pickup
+    platform::Template hpBar;                           ///< enemy health bar (a UI object)
+    platform::Template damageText;                      ///< floating damage number (a UI object)
+    platform::Template canvasMessage;                   ///< floating message line (a UI object)
+    std::vector<platform::Template> bullets;            ///< one per weapon item, same order
+    std::vector<platform::Template> leftBuildings;      ///< 3 variants
+    std::vector<platform::Template> rightBuildings;     ///< 3 variants
+    std::vector<platform::Template> parkLeftBuildings;  ///< 3 lawn variants beside park parts, left side
+    std::vector<platform::Template> parkRightBuildings; ///< the same on the right
+    std::vector<platform::Template> levelParts;         ///< one per entry of levels.json, same order
 };
 
 /// The templates, built on the first call from Data().

@@ -55,4 +55,21 @@ inline constexpr platform::Vector4 kBuildings[5] = {Hex(0xF4C7C3), Hex(0xC9E4C5)
                                                     Hex(0xC7D7F2), Hex(0xE3CDEB)};
 inline constexpr platform::Vector4 kWindowBand = Hex(0x5C6B80);
 
+/// The park: a sandy path with paler flagstones, hedges, lawns, trees, stone and painted iron.
+inline constexpr platform::Vector4 kPath = Hex(0xE3D3B0);
+inline constexpr platform::Vector4 kPathEdge = Hex(0xC4AE86);
+inline constexpr platform::Vector4 kFlagstone = Hex(0xEFE6D2);
+inline constexpr platform::Vector4 kHedge = Hex(0x5FA65A);
+inline constexpr platform::Vector4 kHedgeTop = Hex(0x79BD69);
+inline constexpr platform::Vector4 kLawn = Hex(0xA6D883);
+inline constexpr platform::Vector4 kTrunk = Hex(0x8A5A3B);
+inline constexpr platform::Vector4 kStone = Hex(0xC9C2B5);
+inline constexpr platform::Vector4 kStoneDark = Hex(0xA89F90);
+inline constexpr platform::Vector4 kIron = Hex(0x3E6A55);
+inline constexpr platform::Vector4 kBenchWood = Hex(0xC98F55);
+inline constexpr platform::Vector4 kRoofTile = Hex(0xE07A5F);
+inline constexpr platform::Vector4 kPond = Hex(0x7CC7F0);
+/// Tree crowns, three greens.
+inline constexpr platform::Vector4 kLeaves[3] = {Hex(0x6CC26A), Hex(0x8BD46E), Hex(0x4FA860)};
+
 } // namespace game::palette

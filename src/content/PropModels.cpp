@@ -3,6 +3,7 @@
 #include "content/GameLayers.h"
 #include "content/ModelKit.h"
 #include "content/Palette.h"
+#include "content/ParkModels.h"
 #include "platform/math/PortableMath.h"
 #include "platform/math/Rotation.h"
 #include "platform/nav/NavMeshSourceBox.h"
@@ -57,20 +58,35 @@ BoxCollider* Blocker(GameObject& go, const Vector3& center, const Vector3& size,
 
 } // namespace
 
-GameObject* BuildRoad(Transform& parent, float z0, float length)
+bool ParseTheme(std::string_view text, PartTheme& out)
+{
+    if (text == "street")
+        out = PartTheme::Street;
+    else if (text == "park")
+        out = PartTheme::Park;
+    else
+        return false;
+    return true;
+}
+
+GameObject* BuildRoad(Transform& parent, float z0, float length, PartTheme theme)
 {
     static std::map<int, std::shared_ptr<Mesh>> cache;
-    auto mesh = ByLength(cache, length, [](float len) {
-        MeshCombiner c;
-        c.Add(MeshBuilder::Box({kRoadWidth, 0.2f, len}), TRS({0, -0.1f, 0}, QuatIdentity()), pal::kRoad);
-        // Dashed lane marks a third of the way in from each wall.
-        for (float x : {-kRoadWidth / 6.0f, kRoadWidth / 6.0f})
-            for (float z = -len * 0.5f + 1.0f; z + 1.6f < len * 0.5f; z += 4.0f)
-                c.Add(MeshBuilder::Box({0.15f, 0.01f, 1.6f}), TRS({x, 0.005f, z + 0.8f}, QuatIdentity()),
-                      pal::kRoadMark);
-        Mesh m = c.Build();
-        return m;
-    });
+    static std::map<int, std::shared_ptr<Mesh>> parkCache;
+    auto mesh = theme == PartTheme::Park
+                    ? ByLength(parkCache, length, park::PathMesh)
+                    : ByLength(cache, length, [](float len) {
+                          MeshCombiner c;
+                          c.Add(MeshBuilder::Box({kRoadWidth, 0.2f, len}), TRS({0, -0.1f, 0}, QuatIdentity()),
+                                pal::kRoad);
+                          // Dashed lane marks a third of the way in from each wall.
+                          for (float x : {-kRoadWidth / 6.0f, kRoadWidth / 6.0f})
+                              for (float z = -len * 0.5f + 1.0f; z + 1.6f < len * 0.5f; z += 4.0f)
+                                  c.Add(MeshBuilder::Box({0.15f, 0.01f, 1.6f}),
+                                        TRS({x, 0.005f, z + 0.8f}, QuatIdentity()), pal::kRoadMark);
+                          Mesh m = c.Build();
+                          return m;
+                      });
     GameObject* road = kit::Node(parent, "Road", {0, 0, z0 + length * 0.5f});
     road->SetLayer(layers::Get(layers::kRoad));
     kit::AddVisual(*road, mesh);
@@ -86,24 +102,27 @@ GameObject* BuildRoad(Transform& parent, float z0, float length)
     return road;
 }
 
-void BuildSideWalls(Transform& parent, float z0, float length)
+void BuildSideWalls(Transform& parent, float z0, float length, PartTheme theme)
 {
     static std::map<int, std::shared_ptr<Mesh>> cache;
-    auto mesh = ByLength(cache, length, [](float len) {
-        MeshCombiner c;
-        c.Add(MeshBuilder::Box({0.4f, kWallHeight, len}), TRS({0, kWallHeight * 0.5f, 0}, QuatIdentity()),
-              pal::kWall);
-        c.Add(MeshBuilder::Box({0.5f, 0.08f, len}), TRS({0, kWallHeight + 0.04f, 0}, QuatIdentity()),
-              pal::kWallCap);
-        // Posts every 5 m break the long face up.
-        for (float z = -len * 0.5f; z <= len * 0.5f + 0.01f; z += 5.0f)
-            c.Add(MeshBuilder::Box({0.55f, kWallHeight + 0.2f, 0.5f}),
-                  TRS({0, (kWallHeight + 0.2f) * 0.5f,
-                       std::min(std::max(z, -len * 0.5f + 0.25f), len * 0.5f - 0.25f)},
-                      QuatIdentity()),
-                  pal::kWallCap);
-        return c.Build();
-    });
+    static std::map<int, std::shared_ptr<Mesh>> parkCache;
+    auto mesh = theme == PartTheme::Park
+                    ? ByLength(parkCache, length, park::HedgeMesh)
+                    : ByLength(cache, length, [](float len) {
+                          MeshCombiner c;
+                          c.Add(MeshBuilder::Box({0.4f, kWallHeight, len}),
+                                TRS({0, kWallHeight * 0.5f, 0}, QuatIdentity()), pal::kWall);
+                          c.Add(MeshBuilder::Box({0.5f, 0.08f, len}),
+                                TRS({0, kWallHeight + 0.04f, 0}, QuatIdentity()), pal::kWallCap);
+                          // Posts every 5 m break the long face up.
+                          for (float z = -len * 0.5f; z <= len * 0.5f + 0.01f; z += 5.0f)
+                              c.Add(MeshBuilder::Box({0.55f, kWallHeight + 0.2f, 0.5f}),
+                                    TRS({0, (kWallHeight + 0.2f) * 0.5f,
+                                         std::min(std::max(z, -len * 0.5f + 0.25f), len * 0.5f - 0.25f)},
+                                        QuatIdentity()),
+                                    pal::kWallCap);
+                          return c.Build();
+                      });
     for (int side : {-1, 1}) {
         GameObject* wall = kit::Node(parent, side < 0 ? "WallLeft" : "WallRight",
                                      {static_cast<float>(side) * kWallX, 0, z0 + length * 0.5f});
@@ -123,9 +142,57 @@ bool ParseCoverKind(std::string_view text, CoverKind& out)
         out = CoverKind::Barrier;
     else if (text == "pipes")
         out = CoverKind::Pipes;
+    else if (text == "hedge")
+        out = CoverKind::Hedge;
+    else if (text == "bench")
+        out = CoverKind::Bench;
+    else if (text == "fountain")
+        out = CoverKind::Fountain;
+    else if (text == "planter")
+        out = CoverKind::Planter;
     else
         return false;
     return true;
+}
+
+const char* CoverKindNames()
+{
+    return "\"crates\", \"barrier\", \"pipes\", \"hedge\", \"bench\", \"fountain\" or \"planter\"";
+}
+
+void CoverBlocker(CoverKind kind, Vector3& center, Vector3& size)
+{
+    // Each reaches at least 1 m up: enough to hide the character and stop sight at the aim's height.
+    switch (kind) {
+    case CoverKind::Crates:
+        center = {0.1f, 0.9f, 0};
+        size = {2.3f, 1.8f, 1.2f};
+        return;
+    case CoverKind::Barrier:
+        center = {0, 0.6f, 0};
+        size = {2.8f, 1.2f, 0.7f};
+        return;
+    case CoverKind::Pipes:
+        center = {0, 0.75f, 0};
+        size = {2.4f, 1.5f, 1.7f};
+        return;
+    case CoverKind::Hedge:
+        center = {0, 0.65f, 0};
+        size = {2.6f, 1.3f, 1.0f};
+        return;
+    case CoverKind::Bench:
+        center = {0, 0.5f, -0.15f};
+        size = {2.2f, 1.0f, 0.95f};
+        return;
+    case CoverKind::Fountain:
+        center = {0, 0.7f, 0};
+        size = {2.4f, 1.4f, 2.4f};
+        return;
+    case CoverKind::Planter:
+        center = {0, 0.5f, 0};
+        size = {1.6f, 1.0f, 1.6f};
+        return;
+    }
 }
 
 float CoverX(const Vector3& center, const Vector3& size, float x, float yaw)
@@ -164,21 +231,29 @@ GameObject* BuildCover(Transform& parent, CoverKind kind, float x, float z, floa
                   i == 1 ? pal::kChrome : pal::kWallCap);
         return std::make_shared<Mesh>(c.Build());
     }();
-    Vector3 center{0, 0.6f, 0};
-    Vector3 size{2.8f, 1.2f, 0.7f};
+    Vector3 center, size;
+    CoverBlocker(kind, center, size);
     std::shared_ptr<Mesh> look = barrier;
     switch (kind) {
     case CoverKind::Crates:
-        center = {0.1f, 0.9f, 0};
-        size = {2.3f, 1.8f, 1.2f};
         look = crates;
         break;
     case CoverKind::Barrier:
         break;
     case CoverKind::Pipes:
-        center = {0, 0.75f, 0};
-        size = {2.4f, 1.5f, 1.7f};
         look = pipes;
+        break;
+    case CoverKind::Hedge:
+        look = park::HedgeBlockMesh();
+        break;
+    case CoverKind::Bench:
+        look = park::BenchMesh();
+        break;
+    case CoverKind::Fountain:
+        look = park::FountainMesh();
+        break;
+    case CoverKind::Planter:
+        look = park::PlanterMesh();
         break;
     }
     GameObject* go = kit::Node(parent, "Cover", {CoverX(center, size, x, yaw), 0, z}, {0, yaw, 0});
@@ -189,27 +264,39 @@ GameObject* BuildCover(Transform& parent, CoverKind kind, float x, float z, floa
     return go;
 }
 
-DoorModel BuildDoor(Transform& parent, float z)
+DoorModel BuildDoor(Transform& parent, float z, PartTheme theme)
 {
-    static const std::shared_ptr<Mesh> frame =
-        kit::Combine({Place(MeshBuilder::Box({0.6f, 2.8f, 0.7f}), pal::kWall, {-4.3f, 1.4f, 0}),
-                      Place(MeshBuilder::Box({0.6f, 2.8f, 0.7f}), pal::kWall, {4.3f, 1.4f, 0}),
-                      Place(MeshBuilder::Box({9.2f, 0.35f, 0.7f}), pal::kWall, {0, 2.95f, 0}),
-                      Place(MeshBuilder::Box({9.3f, 0.12f, 0.75f}), pal::kDoorTrim, {0, 2.78f, 0}),
-                      Place(MeshBuilder::Box({0.65f, 0.12f, 0.75f}), pal::kDoorTrim, {-4.3f, 1.2f, 0}),
-                      Place(MeshBuilder::Box({0.65f, 0.12f, 0.75f}), pal::kDoorTrim, {4.3f, 1.2f, 0})});
-    // One wing in its hinge's frame, reaching 4 m along +x; the right wing is its mirror.
-    auto wing = [](float dir) {
-        return kit::Combine(
-            {Place(MeshBuilder::Box({3.96f, 2.4f, 0.18f}), pal::kWall, {dir * 1.98f, 1.25f, 0}),
-             Place(MeshBuilder::Box({3.96f, 0.14f, 0.22f}), pal::kDoorTrim, {dir * 1.98f, 2.38f, 0}),
-             Place(MeshBuilder::Box({3.96f, 0.14f, 0.22f}), pal::kDoorTrim, {dir * 1.98f, 0.2f, 0}),
-             Place(MeshBuilder::Box({0.14f, 2.4f, 0.22f}), pal::kDoorTrim, {dir * 3.89f, 1.25f, 0}),
-             Place(MeshBuilder::Box({0.8f, 0.8f, 0.22f}), pal::kDoorTrim, {dir * 2.4f, 1.4f, 0},
-                   {0, 0, 45})});
+    // The same shape in every theme, in the theme's colours: posts and lintel, then the wings' panels.
+    auto frameOf = [](const Vector4& post, const Vector4& trim) {
+        return kit::Combine({Place(MeshBuilder::Box({0.6f, 2.8f, 0.7f}), post, {-4.3f, 1.4f, 0}),
+                             Place(MeshBuilder::Box({0.6f, 2.8f, 0.7f}), post, {4.3f, 1.4f, 0}),
+                             Place(MeshBuilder::Box({9.2f, 0.35f, 0.7f}), post, {0, 2.95f, 0}),
+                             Place(MeshBuilder::Box({9.3f, 0.12f, 0.75f}), trim, {0, 2.78f, 0}),
+                             Place(MeshBuilder::Box({0.65f, 0.12f, 0.75f}), trim, {-4.3f, 1.2f, 0}),
+                             Place(MeshBuilder::Box({0.65f, 0.12f, 0.75f}), trim, {4.3f, 1.2f, 0})});
     };
-    static const std::shared_ptr<Mesh> leftWing = wing(1.0f);
-    static const std::shared_ptr<Mesh> rightWing = wing(-1.0f);
+    // One wing in its hinge's frame, reaching 4 m along +x; the right wing is its mirror.
+    auto wing = [](float dir, const Vector4& panel, const Vector4& trim) {
+        return kit::Combine(
+            {Place(MeshBuilder::Box({3.96f, 2.4f, 0.18f}), panel, {dir * 1.98f, 1.25f, 0}),
+             Place(MeshBuilder::Box({3.96f, 0.14f, 0.22f}), trim, {dir * 1.98f, 2.38f, 0}),
+             Place(MeshBuilder::Box({3.96f, 0.14f, 0.22f}), trim, {dir * 1.98f, 0.2f, 0}),
+             Place(MeshBuilder::Box({0.14f, 2.4f, 0.22f}), trim, {dir * 3.89f, 1.25f, 0}),
+             Place(MeshBuilder::Box({0.8f, 0.8f, 0.22f}), trim, {dir * 2.4f, 1.4f, 0}, {0, 0, 45})});
+    };
+    struct Look {
+        std::shared_ptr<Mesh> frame, leftWing, rightWing;
+    };
+    static const Look looks[kPartThemeCount] = {
+        {frameOf(pal::kWall, pal::kDoorTrim), wing(1.0f, pal::kWall, pal::kDoorTrim),
+         wing(-1.0f, pal::kWall, pal::kDoorTrim)},
+        {frameOf(pal::kStone, pal::kStoneDark), wing(1.0f, pal::kIron, pal::kDoorTrim),
+         wing(-1.0f, pal::kIron, pal::kDoorTrim)},
+    };
+    const Look& look = looks[static_cast<int>(theme)];
+    const std::shared_ptr<Mesh>& frame = look.frame;
+    const std::shared_ptr<Mesh>& leftWing = look.leftWing;
+    const std::shared_ptr<Mesh>& rightWing = look.rightWing;
 
     DoorModel d;
     d.root = kit::Node(parent, "Door", {0, 0, z});

@@ -1,7 +1,8 @@
 #pragma once
 // The track's props: the road piece of a level part (8 m wide, layer "Road", walkable), the waist-high
 // side walls, cover obstacles that block sight and carve the navigation mesh, the two-winged door with its
-// lock, the finish trigger, and the pastel building blocks with window bands that line the track.
+// lock, the finish trigger, and the pastel building blocks with window bands that line the track. A part's
+// theme picks how the road, walls and door look; their colliders and navigation are the same in every one.
 
 #include "platform/core/GameObject.h"
 
@@ -16,14 +17,26 @@ inline constexpr float kSideWallThickness = 0.4f; ///< [Units: m] of each side w
 inline constexpr float kCoverPassage = 1.1f;  ///< [Units: m] clear gap kept between a cover and a side wall
 inline constexpr float kBuildingStep = 10.0f; ///< [Units: m] one building pair per this much track
 
-/// Adds the road from local z = `z0` to `z0 + length` under `parent`, with its collider and walkable box.
-platform::GameObject* BuildRoad(platform::Transform& parent, float z0, float length);
-/// Adds both side walls over the same stretch; they block movement, sight and the navigation mesh.
-void BuildSideWalls(platform::Transform& parent, float z0, float length);
+/// The look of a level part: a city street between walls and buildings, or a park path between hedges
+/// and lawns.
+enum class PartTheme { Street, Park };
+inline constexpr int kPartThemeCount = 2;
+/// Parses "street" or "park"; false for anything else.
+bool ParseTheme(std::string_view text, PartTheme& out);
 
-enum class CoverKind { Crates, Barrier, Pipes };
-/// Parses "crates", "barrier" or "pipes"; false for anything else.
+/// Adds the road from local z = `z0` to `z0 + length` under `parent`, with its collider and walkable box.
+platform::GameObject* BuildRoad(platform::Transform& parent, float z0, float length,
+                                PartTheme theme = PartTheme::Street);
+/// Adds both side walls over the same stretch; they block movement, sight and the navigation mesh.
+void BuildSideWalls(platform::Transform& parent, float z0, float length, PartTheme theme = PartTheme::Street);
+
+enum class CoverKind { Crates, Barrier, Pipes, Hedge, Bench, Fountain, Planter };
+/// Parses "crates", "barrier", "pipes", "hedge", "bench", "fountain" or "planter"; false for anything else.
 bool ParseCoverKind(std::string_view text, CoverKind& out);
+/// The names ParseCoverKind takes, quoted and listed for an error message.
+const char* CoverKindNames();
+/// The blocking box of a cover in its own frame (before its yaw) [Units: m].
+void CoverBlocker(CoverKind kind, platform::Vector3& center, platform::Vector3& size);
 /// Adds one cover obstacle standing at local (x, 0, z), turned by `yaw` degrees: layer "Obstacle",
 /// a blocking box collider and a non-walkable navigation box.
 platform::GameObject* BuildCover(platform::Transform& parent, CoverKind kind, float x, float z, float yaw);
@@ -38,8 +51,9 @@ struct DoorModel {
     platform::Transform* rightDoor = nullptr;     ///< hinge at x = +4
     platform::GameObject* lockCollider = nullptr; ///< blocks the opening while the door is shut
 };
-/// Adds a door across the road at local z = `z`.
-DoorModel BuildDoor(platform::Transform& parent, float z);
+/// Adds a door across the road at local z = `z`: painted concrete on the street, an iron gate between
+/// stone posts in the park.
+DoorModel BuildDoor(platform::Transform& parent, float z, PartTheme theme = PartTheme::Street);
 /// Adds the finish trigger (tag "Finish") at local z = `z`, across the road.
 platform::GameObject* BuildFinishTrigger(platform::Transform& parent, float z);
 

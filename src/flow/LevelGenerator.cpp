@@ -216,6 +216,7 @@ void LevelGenerator::Generate()
         const platform::Template* tmpl = levelParts[static_cast<size_t>(templateIndex)];
         _templateIndexValues.resize(levelParts.size());
         _templateLengths.resize(levelParts.size());
+        _templateThemes.resize(levelParts.size(), 0);
         PlannedPart plan;
         plan.part = tmpl;
         plan.z = _currPartLength;
@@ -229,11 +230,13 @@ void LevelGenerator::Generate()
             BuildEntry(entry);
             _templateIndexValues[static_cast<size_t>(templateIndex)] = _levelParts[entry]->Index();
             _templateLengths[static_cast<size_t>(templateIndex)] = _levelParts[entry]->Length();
+            _templateThemes[static_cast<size_t>(templateIndex)] = _levelParts[entry]->theme;
         }
         _trackIndex.push_back(*_templateIndexValues[static_cast<size_t>(templateIndex)]);
         const float length = *_templateLengths[static_cast<size_t>(templateIndex)];
         _currPartLength += length;
-        GenerateBuildings(length, _planned[entry].buildings);
+        GenerateBuildings(length, _templateThemes[static_cast<size_t>(templateIndex)],
+                          _planned[entry].buildings);
         if (_planned[entry].built)
             SpawnBuildings(_planned[entry].z, _planned[entry].buildings);
     }
@@ -265,16 +268,21 @@ void LevelGenerator::BuildPartsAhead()
     }
 }
 
-void LevelGenerator::GenerateBuildings(float length, std::vector<const platform::Template*>& out)
+void LevelGenerator::GenerateBuildings(float length, int theme, std::vector<const platform::Template*>& out)
 {
-    if (leftBuildingParts.empty() || rightBuildingParts.empty())
+    const bool themed = theme > 0 && theme <= static_cast<int>(themedBuildingParts.size());
+    const std::vector<const platform::Template*>& lefts =
+        themed ? themedBuildingParts[static_cast<size_t>(theme - 1)].left : leftBuildingParts;
+    const std::vector<const platform::Template*>& rights =
+        themed ? themedBuildingParts[static_cast<size_t>(theme - 1)].right : rightBuildingParts;
+    if (lefts.empty() || rights.empty())
         return;
     const int count = static_cast<int>(std::nearbyint(length / 10.0f)); // halves to even
     for (int i = 0; i < count; ++i) {
-        const int left = platform::Random::Range(0, static_cast<int>(leftBuildingParts.size()));
-        out.push_back(leftBuildingParts[static_cast<size_t>(left)]);
-        const int right = platform::Random::Range(0, static_cast<int>(rightBuildingParts.size()));
-        out.push_back(rightBuildingParts[static_cast<size_t>(right)]);
+        const int left = platform::Random::Range(0, static_cast<int>(lefts.size()));
+        out.push_back(lefts[static_cast<size_t>(left)]);
+        const int right = platform::Random::Range(0, static_cast<int>(rights.size()));
+        out.push_back(rights[static_cast<size_t>(right)]);
     }
 }
 

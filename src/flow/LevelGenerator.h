@@ -33,6 +33,13 @@ public:
     std::vector<const platform::Template*> leftBuildingParts;  ///< props for the left side (pooled)
     std::vector<const platform::Template*> rightBuildingParts; ///< props for the right side (pooled)
     platform::Transform* buildingsHolder = nullptr;            ///< parent of spawned props
+    /// Side props of one more look a part can have.
+    struct BuildingParts {
+        std::vector<const platform::Template*> left, right;
+    };
+    /// Entry t - 1 lines the parts whose LevelPart::theme is t; theme 0, and a theme with no entry here,
+    /// get leftBuildingParts and rightBuildingParts.
+    std::vector<BuildingParts> themedBuildingParts;
 
     static constexpr std::string_view KEY_SAVE_LEVEL = "CurrLevelLocation";
     static constexpr std::string_view KEY_SAVE_LAST_INDEX = "LastIndexLocation";
@@ -77,8 +84,9 @@ private:
     void GameStateChanged(GameState state);
     int FindLastIndex() const;
     void Generate();
-    /// Draws the building pairs (left, right per 10 m) of a part this long; appends their templates to `out`.
-    void GenerateBuildings(float length, std::vector<const platform::Template*>& out);
+    /// Draws the building pairs (left, right per 10 m) of a part this long and of this theme; appends their
+    /// templates to `out`.
+    void GenerateBuildings(float length, int theme, std::vector<const platform::Template*>& out);
     void SpawnBuildings(float start, const std::vector<const platform::Template*>& buildings);
     void ReleasePartsBehind();
     /// Builds the planned entries up to kPartsAhead past the current part.
@@ -97,6 +105,7 @@ private:
     };
     std::vector<PlannedPart> _planned;
     std::vector<std::optional<float>> _templateLengths; ///< per template: its parts' length, once built
+    std::vector<int> _templateThemes;                   ///< per template: its parts' theme, once built
     int _currPartId = 0;
     int _currLevel = 0;
     int _indexInCurrPart = 0;

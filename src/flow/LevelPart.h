@@ -18,7 +18,8 @@ class SpawnPoint;
 /// Root component of a level part template: one part is one game level.
 class LevelPart final : public platform::Component {
 public:
-    int index = 0;                               ///< identity of the part, unique among the templates
+    int index = 0; ///< identity of the part, unique among the templates
+    int theme = 0; ///< which set of side props the track lines it with (0: the first, the street's)
     std::vector<SpawnPoint*> spawnPoints;        ///< filled with enemies when the level starts, in order
     PartDoor* door = nullptr;                    ///< at the far end; its local z is the part's length
     platform::NavMeshSurface* navMesh = nullptr; ///< baked when the level starts; may be null in tests

@@ -45,12 +45,12 @@ TEST(ContentData, ShippedFilesLoad)
     std::string error;
     ASSERT_TRUE(game::LoadGameData(error)) << error;
     const game::GameData& d = game::Data();
-    EXPECT_GE(d.levels.size(), 8u);
+    EXPECT_GE(d.levels.size(), 16u);
     for (const game::LevelPartData& p : d.levels) {
         EXPECT_GE(p.length, 25.0f);
         EXPECT_LE(p.length, 45.0f);
         EXPECT_GE(p.spawnPoints.size(), 3u);
-        EXPECT_LE(p.spawnPoints.size(), 6u);
+        EXPECT_LE(p.spawnPoints.size(), game::kMaxSpawnPoints);
     }
     ASSERT_FALSE(d.weapons.empty());
     for (const game::WeaponData& w : d.weapons) {
@@ -107,6 +107,9 @@ TEST(ContentData, BadFilesNameFileFieldAndExpectation)
                                              {"x": -1, "z": 14, "isBoss": true}])";
     std::string ok = std::string(R"({"index": 0, "length": 30, "cover": [], )") + spawns + "}";
     std::string three = "[" + ok + "," + ok + "," + ok + "]";
+    std::string thirteen = R"({"x": 0, "z": 8, "isBoss": true})";
+    for (int i = 1; i < 13; ++i)
+        thirteen += R"(, {"x": 0, "z": )" + std::to_string(8 + i) + R"(, "isBoss": false})";
     const std::string cases[][2] = {
         {R"({"parts": [)" + ok + "]}", "levels.json: /parts: expected an array of at least 3"},
         {R"({"parts": )" + three + "}", "levels.json: /parts/1/index: expected an index no other part has"},
@@ -117,7 +120,16 @@ TEST(ContentData, BadFilesNameFileFieldAndExpectation)
          "levels.json: /parts/0/spawnPoints: expected at least one spawn point"},
         {R"({"parts": [{"index": 0, "length": 30, "cover": [{"kind": "sofa", "x": 0, "z": 10}], )" +
              std::string(spawns) + "}, {}, {}]}",
-         "levels.json: /parts/0/cover/0/kind: expected \"crates\", \"barrier\" or \"pipes\""},
+         "levels.json: /parts/0/cover/0/kind: expected \"crates\", \"barrier\", \"pipes\", \"hedge\", "
+         "\"bench\", \"fountain\" or \"planter\", got \"sofa\""},
+        {R"({"parts": [{"index": 0, "length": 30, "theme": "beach", "cover": [], )" + std::string(spawns) +
+             "}, {}, {}]}",
+         "levels.json: /parts/0/theme: expected \"street\" or \"park\", got \"beach\""},
+        {R"({"parts": [{"index": 0, "length": 30, "theme": 2, "cover": [], )" + std::string(spawns) +
+             "}, {}, {}]}",
+         "levels.json: /parts/0/theme: expected a string"},
+        {R"({"parts": [{"index": 0, "length": 30, "cover": [], "spawnPoints": [)" + thirteen + "]}, {}, {}]}",
+         "levels.json: /parts/0/spawnPoints: expected 3 to 12 spawn points"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c[1]);

@@ -64,12 +64,14 @@ inline TestEnemy* MakeEnemy(platform::Vector3 pos, float height = 1.6f)
 
 /// A level part template: a LevelPart with `index`, a door at local z `length` (wings and a lock child),
 /// and one spawn point per entry of `spawnIsBoss` (true: a boss point).
-inline platform::Template MakePartTemplate(int index, float length, std::vector<bool> spawnIsBoss = {})
+inline platform::Template MakePartTemplate(int index, float length, std::vector<bool> spawnIsBoss = {},
+                                           int theme = 0)
 {
     return platform::Template{
-        "Part" + std::to_string(index), [index, length, spawnIsBoss](platform::GameObject& root) {
+        "Part" + std::to_string(index), [index, length, spawnIsBoss, theme](platform::GameObject& root) {
             auto* part = root.AddComponent<game::LevelPart>();
             part->index = index;
+            part->theme = theme;
             for (size_t i = 0; i < spawnIsBoss.size(); ++i) {
                 platform::GameObject* pointObj = platform::GameObject::Create("Spawn", &root.transform());
                 pointObj->transform().SetLocalPosition(platform::Vector3(static_cast<float>(i), 0.0f, 10.0f));

@@ -188,6 +188,39 @@ TEST_F(LevelGeneratorTest, BuildingPairsFollowThePartLengthRoundedHalfToEven)
     EXPECT_FLOAT_EQ(generator->SpawnedBuildings()[4]->transform().position().z, 5.1f + 25.0f);
 }
 
+// A park part is lined with the park's props, a street part with the street's, also where a later batch
+// planned the part long before building it (its theme then comes from the template's first instance).
+TEST_F(LevelGeneratorTest, EachPartIsLinedWithTheBuildingsOfItsTheme)
+{
+    const int themes[] = {0, 1, 0, 1};
+    for (int i = 0; i < 4; ++i)
+        templates.push_back(gametest::MakePartTemplate(i, 20.0f, {}, themes[i]));
+    platform::Template street{"Street", [](platform::GameObject& r) { r.SetName("Street"); }};
+    platform::Template park{"Park", [](platform::GameObject& r) { r.SetName("Park"); }};
+    controller = platform::GameObject::Create("Game")->AddComponent<GameController>();
+    generator = platform::GameObject::Create("Track")->AddComponent<LevelGenerator>();
+    for (const platform::Template& t : templates)
+        generator->levelParts.push_back(&t);
+    generator->leftBuildingParts = {&street};
+    generator->rightBuildingParts = {&street};
+    generator->themedBuildingParts.push_back({{&park}, {&park}});
+    controller->levelGenerator = generator;
+    Step();
+    for (int level = 0; level < 8; ++level) {
+        Finish();
+        Step();
+    }
+    // Parts of 20 m from z 5.1 on: two pairs each, at 0 and 10 m from the part's start.
+    ASSERT_GT(generator->SpawnedBuildings().size(), 8u);
+    for (const platform::GameObject* b : generator->SpawnedBuildings()) {
+        const float z = b->transform().position().z;
+        const size_t entry = static_cast<size_t>((z - 5.1f) / 20.0f + 1e-3f);
+        ASSERT_LT(entry, generator->TrackIndices().size());
+        const int theme = themes[generator->TrackIndices()[entry]];
+        EXPECT_EQ(b->name(), theme == 1 ? "Park" : "Street") << "entry " << entry << " at z " << z;
+    }
+}
+
 TEST_F(LevelGeneratorTest, OnlyTheStretchAroundThePlayerIsBuilt)
 {
     // Templates of 30 m: three pairs of buildings each, at 0, 10 and 20 m from the part's start.

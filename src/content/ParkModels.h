@@ -1,0 +1,31 @@
+#pragma once
+// The park's look: a sandy path between hedges, benches, fountains, planted trees and hedge blocks for
+// cover, and lawns with trees, a pavilion or a pond beside the path. Shapes only: the colliders, layers
+// and navigation boxes come from PropModels and are the same for every look.
+
+#include "platform/core/GameObject.h"
+#include "platform/render/Mesh.h"
+
+#include <memory>
+
+namespace game::park {
+
+/// The path: 8 m wide, `length` long, centred on the origin, its top at y = 0.
+platform::Mesh PathMesh(float length);
+/// One side's hedge, 1 m high, `length` long, centred on the origin along z.
+platform::Mesh HedgeMesh(float length);
+
+/// A block of clipped hedge, 2.6 x 1.3 m high x 1 m.
+std::shared_ptr<platform::Mesh> HedgeBlockMesh();
+/// A park bench with its back to -z, 2.2 m long, 1 m high.
+std::shared_ptr<platform::Mesh> BenchMesh();
+/// A round stone fountain, 2.4 m across; its spout reaches 1.7 m.
+std::shared_ptr<platform::Mesh> FountainMesh();
+/// A tree in a square stone planter 1.6 m across and 1 m high; the crown stands above at 2.5-4 m.
+std::shared_ptr<platform::Mesh> PlanterMesh();
+
+/// Fills `root` with lawn variant `variant` (0..2: a grove, a pavilion, a pond) on the left (`side` -1) or
+/// right (+1) of the path: a 10 m strip of lawn from beside the hedge outwards, from the root's z on.
+void BuildLawnProp(platform::GameObject& root, int side, int variant);
+
+} // namespace game::park
