@@ -117,7 +117,7 @@ Template MakeLevelPartTemplate(const LevelPartData& d)
             part->door->leftDoor = door.leftDoor;
             part->door->rightDoor = door.rightDoor;
             part->door->lockCollider = door.lockCollider;
-            BuildFinishTrigger(r, d.length + 1.0f);
+            part->finish = BuildFinishTrigger(r, d.length + 1.0f);
             for (size_t i = 0; i < d.spawnPoints.size(); ++i) {
                 const SpawnPointData& s = d.spawnPoints[i];
                 GameObject* p = kit::Node(r, "SpawnPoint " + std::to_string(i), {s.x, 0, s.z}, {0, 180, 0});

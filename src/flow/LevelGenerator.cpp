@@ -120,8 +120,11 @@ void LevelGenerator::GoNextPart()
 {
     if (GameController::instance)
         GameController::instance->EndLevel();
-    if (LevelPart* part = CurrentPart())
+    if (LevelPart* part = CurrentPart()) {
         part->CloseDoor();
+        if (part->finish)
+            part->finish->SetActive(false);
+    }
     const int p = TotalCountLevel();
     ++_currPartId;
     ++_currLevel;

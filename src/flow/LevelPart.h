@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace platform {
+class GameObject;
 class NavMeshSurface;
 }
 
@@ -22,6 +23,9 @@ public:
     int theme = 0; ///< which set of side props the track lines it with (0: the first, the street's)
     std::vector<SpawnPoint*> spawnPoints;        ///< filled with enemies when the level starts, in order
     PartDoor* door = nullptr;                    ///< at the far end; its local z is the part's length
+    /// The trigger past the door that carries the character into the next part; switched off once the
+    /// part is finished, so stepping back over it at the next level's start does not finish that one too.
+    platform::GameObject* finish = nullptr;
     platform::NavMeshSurface* navMesh = nullptr; ///< baked when the level starts; may be null in tests
 
     int Index() const { return index; }

@@ -86,6 +86,9 @@ inline platform::Template MakePartTemplate(int index, float length, std::vector<
             door->rightDoor = &platform::GameObject::Create("Right", &doorObj->transform())->transform();
             door->lockCollider = platform::GameObject::Create("Lock", &doorObj->transform());
             part->door = door;
+            part->finish = platform::GameObject::Create("Finish", &root.transform());
+            part->finish->transform().SetLocalPosition(platform::Vector3(0.0f, 0.0f, length + 1.0f));
+            part->finish->SetTag("Finish");
         }};
 }
 

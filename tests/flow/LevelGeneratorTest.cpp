@@ -221,6 +221,23 @@ TEST_F(LevelGeneratorTest, EachPartIsLinedWithTheBuildingsOfItsTheme)
     }
 }
 
+TEST_F(LevelGeneratorTest, AFinishedPartsFinishIsSwitchedOffSoSteppingBackOverItFinishesNothing)
+{
+    // The finish lies past the door, on the next part's side: a step back at the next level's start
+    // would cross it again and finish that level at once.
+    Build();
+    LevelPart* first = generator->CurrentPart();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->finish, nullptr);
+    EXPECT_TRUE(first->finish->activeInHierarchy());
+    Finish();
+    Step();
+    EXPECT_FALSE(first->finish->activeInHierarchy());
+    LevelPart* second = generator->CurrentPart();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->finish->activeInHierarchy());
+}
+
 TEST_F(LevelGeneratorTest, OnlyTheStretchAroundThePlayerIsBuilt)
 {
     // Templates of 30 m: three pairs of buildings each, at 0, 10 and 20 m from the part's start.
