@@ -10,6 +10,7 @@
 
 #include "content/GameData.h"
 #include "content/GameScene.h"
+#include "content/ModelFiles.h"
 #include "content/RewardedAdDemo.h"
 #include "content/ScreenPreview.h"
 #include "content/ShowcaseScene.h"
@@ -192,6 +193,11 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
     } else {
         std::string error;
         if (!game::LoadGameData(error)) {
+            std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
+            return 2;
+        }
+        // The models' files give the looks; a run that draws nothing never reads them.
+        if (!engine.app.headless && !game::LoadModelFiles(error)) {
             std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
             return 2;
         }

@@ -9,6 +9,7 @@
 #include "content/GameTemplates.h"
 #include "content/HudModels.h"
 #include "content/MessageEvents.h"
+#include "content/ModelFiles.h"
 #include "content/ModelKit.h"
 #include "content/Palette.h"
 #include "content/PlayerModel.h"
@@ -42,6 +43,7 @@
 #include "player/PlayerMoveController.h"
 #include "player/PlayerRigBuilder.h"
 #include "player/RagdollController.h"
+#include "player/TargetMark.h"
 #include "quests/QuestManager.h"
 #include "ui/CanvasController.h"
 #include "ui/EconomyHud.h"
@@ -97,6 +99,7 @@ PlayerParts BuildPlayer()
     for (const WeaponData& w : data.weapons)
         looks.push_back(w.model);
     PlayerModel model = BuildPlayerModel(*root, looks);
+    ApplyModelFile(*root, "player");
 
     std::vector<Rifle*> rifles;
     GameTemplates& t = Templates();
@@ -284,6 +287,7 @@ void BuildGameScene()
     player.mover->joystick = handles.joystick;
     player.controller->hpBar = handles.playerHpBar;
     player.controller->targetMark = BuildTargetMark();
+    ApplyModelFile(player.controller->targetMark->gameObject(), "target_mark");
     game->ItemDatabase = &data.items;
     BuildEconomyUi(handles, *progression, canvasTransform(*game->canvasController));
 }

@@ -5,8 +5,10 @@
 //   flushpoint-art [--out DIR] [--only NAME]...
 //
 // Every template of the game's template table is exported (one file per template, named after it in
-// lower case with underscores: "LevelPart 3" -> level_part_3.glb), plus the player with every gun look and
-// the target ring, which the game builds outside the table.
+// lower case with underscores: "LevelPart 3" -> level_part_3.glb), plus the player with the guns of the
+// item data and the target ring, which the game builds outside the table.
+
+#include "SpritePainter.h"
 
 #include "content/GameData.h"
 #include "content/GameTemplates.h"
@@ -127,9 +129,10 @@ std::vector<Entry> Entries()
         for (const Template& tp : *list)
             out.push_back(FromBuilder(tp.name, tp.build));
     out.push_back(FromBuilder("Player", [](GameObject& root) {
+        // The guns in the order the game builds them: one per weapon of the item data.
         std::vector<game::GunLook> looks;
-        for (int i = 0; i < game::kGunLookCount; ++i)
-            looks.push_back(static_cast<game::GunLook>(i));
+        for (const game::WeaponData& w : game::Data().weapons)
+            looks.push_back(w.model);
         game::BuildPlayerModel(root, looks);
     }));
     out.push_back({"TargetMark", [] { return &game::BuildTargetMark()->gameObject(); }});
@@ -139,7 +142,7 @@ std::vector<Entry> Entries()
 bool WriteSprites(const std::filesystem::path& dir, std::string& error)
 {
     SpriteAtlas atlas;
-    BuildDefaultSprites(atlas);
+    PaintDefaultSprites(atlas);
     const CpuTexture& tex = atlas.texture;
     const std::string png = (dir / "sprites.png").string();
     if (!stbi_write_png(png.c_str(), tex.width, tex.height, 4, tex.rgba.data(), tex.width * 4)) {

@@ -69,7 +69,10 @@ ClipRect Intersect(const ClipRect& a, const ClipRect& b, bool& empty)
 
 UiSystem::UiSystem(Engine& engine) : _engine(engine)
 {
-    BuildDefaultSprites(_sprites);
+    // The index only: the image is decoded when the UI is first drawn (EnsureSpritePixels).
+    std::string error;
+    if (!LoadDefaultSprites(_sprites, false, error))
+        Log::Error("ui: {}", error);
     _inputHook = _engine.AddHook(Phase::Input, [this] {
         UpdateCanvases(_engine.input.screenWidth, _engine.input.screenHeight);
         UpdateLayouts();
@@ -145,6 +148,20 @@ void UiSystem::UseFont(std::unique_ptr<Font> font)
     font->ReserveTop(_sprites.texture);
     _sprites.Retarget(&font->atlas());
     _font = std::move(font);
+}
+
+void UiSystem::EnsureSpritePixels()
+{
+    if (_spritePixelsTried)
+        return;
+    _spritePixelsTried = true;
+    std::string error;
+    if (!LoadDefaultSpritePixels(_sprites.texture, error)) {
+        Log::Error("ui: {}", error);
+        return;
+    }
+    if (_font)
+        _font->FillReserved(_sprites.texture);
 }
 
 const Sprite* UiSystem::GetSprite(std::string_view name) const
@@ -256,6 +273,7 @@ void UiSystem::BuildDrawList(DrawList2D& list, int width, int height)
     UpdateCanvases(width, height);
     UpdateLayouts();
     SortCanvases();
+    EnsureSpritePixels();
     Font* font = DefaultFont();
     if (font)
         font->BeginFrame();

@@ -99,6 +99,8 @@ private:
     PointerState& StateFor(int pointerId);
     void TryAttachRenderer();
     void UseFont(std::unique_ptr<Font> font);
+    /// Decodes the sprites' image on the first draw; headless runs never call it.
+    void EnsureSpritePixels();
 
     Engine& _engine;
     std::vector<Canvas*> _canvases; ///< sorted by sortingOrder, stable
@@ -106,6 +108,7 @@ private:
     std::vector<GridLayout*> _layouts;
     std::vector<PointerState> _pointers;
     SpriteAtlas _sprites;
+    bool _spritePixelsTried = false;
     std::unique_ptr<Font> _font;
     std::string _fontPath;
     bool _fontTried = false;
