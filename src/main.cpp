@@ -8,6 +8,7 @@
 
 #include "bot/Bot.h"
 
+#include "content/AssetWatch.h"
 #include "content/GameData.h"
 #include "content/GameScene.h"
 #include "content/ModelFiles.h"
@@ -206,7 +207,18 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
             platform::Saves::SaveInt(game::LevelGenerator::KEY_SAVE_LEVEL, gBot.startLevel - 1);
             platform::Saves::SaveInt(game::LevelGenerator::KEY_SAVE_LAST_INDEX, -1);
         }
-        engine.RegisterScene(0, [rewarded] {
+#ifndef __EMSCRIPTEN__
+        // A designer's or artist's window: changed files load while the game runs.
+        const bool watchAssets = !engine.app.headless && options.screenshot.empty();
+#else
+        const bool watchAssets = false;
+#endif
+        engine.RegisterScene(0, [rewarded, watchAssets] {
+            static bool watching = false;
+            if (watchAssets && !watching) {
+                watching = true;
+                platform::GameObject::Create("AssetWatch")->AddComponent<game::AssetWatch>();
+            }
             game::BuildGameScene();
             if (!gBot.show.empty()) {
                 auto* preview =

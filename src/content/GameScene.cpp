@@ -3,6 +3,7 @@
 #include "ads/AdManager.h"
 #include "analytics/FacebookWrapper.h"
 #include "combat/Rifle.h"
+#include "content/AssetWatch.h"
 #include "content/EconomyUi.h"
 #include "content/GameData.h"
 #include "content/GameLayers.h"
@@ -219,6 +220,7 @@ GameSceneHandles& SceneHandles()
 
 void BuildGameScene()
 {
+    AssetWatch::ApplyPendingReloads();
     GameData& data = Data();
     ApplyPhysicsData(data.physics);
     GameTemplates& t = Templates();

@@ -29,6 +29,22 @@ void SpriteAtlas::Retarget(const CpuTexture* target)
         s->texture = target;
 }
 
+void SpriteAtlas::UpdateFrom(const SpriteAtlas& other)
+{
+    for (int i = 0; i < other.Count(); ++i) {
+        const Sprite& src = other.At(i);
+        Sprite* dst = nullptr;
+        for (auto& s : _sprites)
+            if (s->name == src.name)
+                dst = s.get();
+        if (!dst)
+            dst = &Add(src.name, src.x, src.y, src.width, src.height);
+        const CpuTexture* tex = dst->texture;
+        *dst = src;
+        dst->texture = tex;
+    }
+}
+
 const Sprite* SpriteAtlas::Find(std::string_view name) const
 {
     for (const auto& s : _sprites)
@@ -176,9 +192,17 @@ bool LoadDefaultSpritePixels(CpuTexture& texture, std::string& error)
     return true;
 }
 
-void ForgetDefaultSprites()
+bool ReloadDefaultSprites(std::string& error)
 {
-    Defaults() = DefaultSprites{};
+    DefaultSprites fresh;
+    SpriteAtlas index;
+    if (!LoadSpriteIndex(AssetPath("ui/sprites.json"), index, fresh.imagePath, error) ||
+        !LoadSpritePixels(fresh.imagePath, index.texture, error))
+        return false;
+    fresh.rgba = std::move(index.texture.rgba);
+    fresh.index.emplace(std::move(index));
+    Defaults() = std::move(fresh);
+    return true;
 }
 
 } // namespace platform

@@ -49,6 +49,9 @@ public:
     /// font's atlas keeps them in its top rows).
     void Retarget(const CpuTexture* texture);
     const Sprite& At(int i) const { return *_sprites.at(static_cast<size_t>(i)); }
+    /// Takes the rectangles of `other`'s sprites by name, keeping every sprite's address (images hold
+    /// them); names new in `other` are added.
+    void UpdateFrom(const SpriteAtlas& other);
 
 private:
     std::vector<std::unique_ptr<Sprite>> _sprites;
@@ -71,7 +74,8 @@ private:
 [[nodiscard]] bool LoadDefaultSprites(SpriteAtlas& atlas, bool withPixels, std::string& error);
 /// Fills `texture` (sized by LoadDefaultSprites) with the built-in sprites' pixels.
 [[nodiscard]] bool LoadDefaultSpritePixels(CpuTexture& texture, std::string& error);
-/// Drops the process' copy of the built-in sprites, so the next load reads the files again (reloads).
-void ForgetDefaultSprites();
+/// Reads the built-in sprites' files again into the process' copy. False with `error` when they fail to
+/// load: the copy read before stays.
+[[nodiscard]] bool ReloadDefaultSprites(std::string& error);
 
 } // namespace platform

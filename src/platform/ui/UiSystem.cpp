@@ -164,6 +164,28 @@ void UiSystem::EnsureSpritePixels()
         _font->FillReserved(_sprites.texture);
 }
 
+bool UiSystem::ReloadSprites(std::string& error)
+{
+    if (!ReloadDefaultSprites(error))
+        return false;
+    SpriteAtlas fresh;
+    if (!LoadDefaultSprites(fresh, true, error))
+        return false;
+    if (fresh.texture.width != _sprites.texture.width || fresh.texture.height != _sprites.texture.height) {
+        error = "assets/ui/sprites.png: the atlas changed size; restart the game to see it";
+        return false;
+    }
+    _sprites.UpdateFrom(fresh);
+    if (_font)
+        _sprites.Retarget(&_font->atlas());
+    _sprites.texture.rgba = std::move(fresh.texture.rgba);
+    ++_sprites.texture.version;
+    _spritePixelsTried = true;
+    if (_font)
+        _font->FillReserved(_sprites.texture);
+    return true;
+}
+
 const Sprite* UiSystem::GetSprite(std::string_view name) const
 {
     const Sprite* s = _sprites.Find(name);

@@ -48,6 +48,9 @@ public:
     /// The UI font, loaded on first use; null when no font file could be read.
     Font* DefaultFont();
     const SpriteAtlas& sprites() const { return _sprites; }
+    /// Reads the built-in sprites' files again and shows them at once. False with `error` when they fail
+    /// to load or the image changed size (that takes a restart): the sprites shown before stay.
+    [[nodiscard]] bool ReloadSprites(std::string& error);
     /// The built-in sprite of that name; null and a warning when there is none.
     const Sprite* GetSprite(std::string_view name) const;
 
