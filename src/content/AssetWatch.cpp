@@ -1,6 +1,7 @@
 #include "content/AssetWatch.h"
 
 #include "content/GameData.h"
+#include "content/GameTemplates.h"
 #include "content/ModelFiles.h"
 #include "flow/EnemyConfig.h"
 #include "flow/GameController.h"
@@ -21,7 +22,6 @@ namespace {
 
 struct Pending {
     std::optional<std::vector<EnemyConfig::EnemyValues>> enemies;
-    bool models = false;
 };
 
 Pending& Waiting()
@@ -40,11 +40,18 @@ void AssetWatch::ApplyPendingReloads()
         p.enemies.reset();
         platform::Log::Info("assets: assets/data/enemies.json reloaded");
     }
-    if (p.models) {
-        // Resting instances were built with the old looks: the pool builds new ones.
-        if (platform::ObjectPool* pool = platform::ObjectPool::Current())
-            pool->Clear();
-        p.models = false;
+    if (UseReloadedModelFiles()) {
+        // Resting instances of the models were built with the old looks: the pool builds new ones.
+        if (platform::ObjectPool* pool = platform::ObjectPool::Current()) {
+            GameTemplates& t = Templates();
+            for (const platform::Template* tp :
+                 {&t.toilet, &t.boss, &t.muzzleFlash, &t.impact, &t.explosion, &t.coin, &t.experience})
+                pool->Clear(*tp);
+            for (const std::vector<platform::Template>* list :
+                 {&t.bullets, &t.leftBuildings, &t.rightBuildings})
+                for (const platform::Template& tp : *list)
+                    pool->Clear(tp);
+        }
         platform::Log::Info("assets: model files reloaded");
     }
 }
@@ -58,6 +65,12 @@ void AssetWatch::Awake()
 
 void AssetWatch::Update()
 {
+    // A level ends in the menu (a win) or in a scene load (the game scene's builder applies them too).
+    const GameController* game = GameController::instance;
+    const int state = game ? static_cast<int>(game->CurrentGameState()) : -1;
+    if (state != _lastState && game && game->CurrentGameState() == GameState::Menu)
+        ApplyPendingReloads();
+    _lastState = state;
     if (platform::Time::unscaledTime() < _nextScan)
         return;
     _nextScan = platform::Time::unscaledTime() + interval;
@@ -105,8 +118,6 @@ void AssetWatch::Scan(bool report)
         bool changed = false;
         if (!ReloadChangedModelFiles(changed, error))
             Report(error);
-        else if (changed)
-            Waiting().models = true;
     }
     if (enemies) {
         EnemyConfig fresh;

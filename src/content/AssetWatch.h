@@ -27,6 +27,8 @@ private:
     void Report(const std::string& message);
 
     float _nextScan = 0.0f;
+    int _lastState = -1; ///< the game state seen last frame
+
     std::map<std::string, std::filesystem::file_time_type> _stamps;
 };
 

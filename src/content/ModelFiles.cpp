@@ -61,6 +61,7 @@ struct LoadedFile {
 struct Library {
     bool loaded = false;
     std::map<std::string, LoadedFile, std::less<>> files;
+    std::map<std::string, LoadedFile, std::less<>> reloaded; ///< waiting for UseReloadedModelFiles
 };
 
 Library& Lib()
@@ -215,19 +216,33 @@ bool ReloadChangedModelFiles(bool& changed, std::string& error)
     if (!lib.loaded)
         return true;
     for (auto& [stem, file] : lib.files) {
+        auto waiting = lib.reloaded.find(stem);
+        const auto known = waiting != lib.reloaded.end() ? waiting->second.stamp : file.stamp;
         std::error_code ec;
         const auto stamp = std::filesystem::last_write_time(AssetPath("models/" + stem + ".glb"), ec);
-        if (ec || stamp == file.stamp)
+        if (ec || stamp == known)
             continue;
         LoadedFile fresh;
         if (!LoadOne(stem, fresh, error)) {
             file.stamp = stamp; // reported once; the old version stays until the file changes again
+            if (waiting != lib.reloaded.end())
+                lib.reloaded.erase(waiting);
             return false;
         }
-        file = std::move(fresh);
+        lib.reloaded.insert_or_assign(stem, std::move(fresh));
         changed = true;
     }
     return true;
+}
+
+bool UseReloadedModelFiles()
+{
+    Library& lib = Lib();
+    const bool any = !lib.reloaded.empty();
+    for (auto& [stem, file] : lib.reloaded)
+        lib.files.insert_or_assign(stem, std::move(file));
+    lib.reloaded.clear();
+    return any;
 }
 
 } // namespace game

@@ -23,8 +23,11 @@ bool ModelFilesLoaded();
 /// nothing when the files are not loaded. A built node the file lacks keeps its built looks and is
 /// reported once in the log.
 void ApplyModelFile(platform::GameObject& root, std::string_view stem);
-/// Loads again the files changed on disk since they were read (polled by the window's file watch). False
-/// with `error` when one fails: the old version stays in use. `changed` tells whether any file changed.
+/// Loads again the files changed on disk since they were read (polled by the window's file watch); they
+/// wait for UseReloadedModelFiles. False with `error` when one fails: the old version stays in use.
+/// `changed` tells whether any file was loaded again.
 [[nodiscard]] bool ReloadChangedModelFiles(bool& changed, std::string& error);
+/// Puts the files loaded again into use for the models built from now on; true when there were any.
+bool UseReloadedModelFiles();
 
 } // namespace game
