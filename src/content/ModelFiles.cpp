@@ -135,15 +135,19 @@ void Apply(LoadedFile& f, Transform& built, int node, const std::string& path)
     if (auto* r = built.gameObject().GetComponent<MeshRenderer>(); r && r->mesh && n.mesh >= 0) {
         const std::shared_ptr<Mesh>& fileMesh = f.model.meshes[static_cast<size_t>(n.mesh)];
         auto [it, fresh] = f.meshSwaps.try_emplace(r->mesh.get());
-        if (fresh && !SameGeometry(*r->mesh, *fileMesh))
+        if (fresh && !SameGeometry(*r->mesh, *fileMesh)) {
             it->second = fileMesh;
+            Log::Debug("{}: \"{}\" takes the file's mesh", f.path, path);
+        }
         if (it->second)
             r->mesh = it->second;
         if (n.material >= 0 && r->material) {
             const MaterialPtr& fileMaterial = f.model.materials[static_cast<size_t>(n.material)];
             auto [mt, freshMaterial] = f.materialSwaps.try_emplace({r->material.get(), n.material});
-            if (freshMaterial && !SameLook(*r->material, *fileMaterial))
+            if (freshMaterial && !SameLook(*r->material, *fileMaterial)) {
                 mt->second = fileMaterial;
+                Log::Debug("{}: \"{}\" takes the file's material", f.path, path);
+            }
             if (mt->second)
                 r->material = mt->second;
         }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -399,8 +400,11 @@ bool SaveModelFile(const std::string& path, const ModelFile& model, std::string&
             hi = i == 0 ? positions[i] : glm::max(hi, positions[i]);
         }
         for (size_t i = 0; i < normals.size(); ++i) {
+            // Unit length as glTF asks, but bit for bit when already unit (the game compares geometry).
             const float len = glm::length(src.normals[i]);
-            normals[i] = Mirror(len > 0.0f ? src.normals[i] / len : Vec3Up());
+            normals[i] = Mirror(len <= 0.0f                     ? Vec3Up()
+                                : std::fabs(len - 1.0f) > 1e-4f ? src.normals[i] / len
+                                                                : src.normals[i]);
         }
         tinygltf::Primitive prim;
         prim.mode = TINYGLTF_MODE_TRIANGLES;
