@@ -194,6 +194,11 @@ bool ModelFilesLoaded()
     return Lib().loaded;
 }
 
+void UnloadModelFiles()
+{
+    Lib() = Library{};
+}
+
 void ApplyModelFile(GameObject& root, std::string_view stem)
 {
     Library& lib = Lib();

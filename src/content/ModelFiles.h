@@ -19,6 +19,8 @@ namespace game {
 [[nodiscard]] bool LoadModelFiles(std::string& error);
 /// Whether LoadModelFiles succeeded in this process.
 bool ModelFilesLoaded();
+/// Forgets every loaded file: models keep their built looks again (tests).
+void UnloadModelFiles();
 /// Gives the hierarchy under `root`, just built by its builder, the looks of model file `stem`. Does
 /// nothing when the files are not loaded. A built node the file lacks keeps its built looks and is
 /// reported once in the log.

@@ -13,7 +13,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct IndexFolder {
-    fs::path dir = fs::temp_directory_path() / "fp_sprite_index";
+    // One folder per test: ctest runs the tests side by side.
+    fs::path dir =
+        fs::temp_directory_path() /
+        (std::string("fp_sprite_index_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     IndexFolder() { fs::create_directories(dir); }
     ~IndexFolder() { fs::remove_all(dir); }
     std::string Write(const std::string& text) const
