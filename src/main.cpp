@@ -26,6 +26,7 @@
 #include "platform/ui/Button.h"
 #include "player/PlayerController.h"
 #include "ui/BossBar.h"
+#include "ui/CanvasController.h"
 #include "ui/LevelCompletePanel.h"
 #include "ui/PausePanel.h"
 
@@ -43,7 +44,7 @@ struct BotOptions {
     int levels = -1;
     bool lose = false;
     int startLevel = 0;       ///< 0: where the save left off
-    std::string screenshotAt; ///< "", "play", "boss", "lose", "win" or "pause"
+    std::string screenshotAt; ///< "", "play", "boss", "lose", "win", "pause", "menu" or "damage"
     int simRows = -1;         ///< a simulated run's row stream (the simulator's child games only)
     std::string simFault;     ///< test only: "crash", "hang" or "report" when the second level starts
     std::string data;         ///< another copy of assets/data
@@ -106,9 +107,10 @@ void AddOptions(CLI::App& app)
            "--screenshot-at", gBot.screenshotAt,
            "with --screenshot: count --frames from the first frame of play, from the boss bar's "
            "first showing (give a boss level: --start-level 5), or (with --bot) from the opening of the "
-           "lose panel, of a won level's results or of the pause panel (the bot pauses 2 s into its "
-           "first level)")
-        ->check(CLI::IsMember({"play", "boss", "lose", "win", "pause"}));
+           "lose panel, of a won level's results, of the pause panel (the bot pauses 2 s into its "
+           "first level), of the menu after its first won level, or of the first moment with three "
+           "damage numbers on the screen")
+        ->check(CLI::IsMember({"play", "boss", "lose", "win", "pause", "menu", "damage"}));
     // Applied at once: a replay's data check and the loaders both read the data through AssetPath().
     app.add_option("--data", gBot.data, "read the designer data from this copy of assets/data")
         ->check(CLI::ExistingDirectory)
@@ -127,8 +129,13 @@ void AddOptions(CLI::App& app)
         ->check(CLI::IsMember({"loot", "loot-grid", "inventory", "chests"}));
 }
 
+game::Bot* FindBot(platform::Engine& engine)
+{
+    return engine.scene.FindObjectOfType<game::Bot>(true);
+}
+
 /// The moment --screenshot-at names has come in the running scene.
-bool ScreenshotMoment(platform::Engine&)
+bool ScreenshotMoment(platform::Engine& engine)
 {
     const game::GameController* game = game::GameController::instance;
     if (gBot.screenshotAt == "play")
@@ -144,6 +151,14 @@ bool ScreenshotMoment(platform::Engine&)
     if (gBot.screenshotAt == "pause") {
         const game::PausePanel* pause = game::SceneHandles().pausePanel;
         return pause && pause->IsShown();
+    }
+    if (gBot.screenshotAt == "damage")
+        return game && game->canvasController && game->canvasController->LiveDamageNumbers() >= 3;
+    if (gBot.screenshotAt == "menu") {
+        const game::Bot* bot = FindBot(engine);
+        const game::LevelCompletePanel* results = game::SceneHandles().levelCompletePanel;
+        return bot && bot->LevelsFinished() > 0 && game &&
+               game->CurrentGameState() == game::GameState::Menu && !(results && results->IsShown());
     }
     const platform::Button* restart = game::SceneHandles().restartButton;
     return restart && restart->gameObject().activeInHierarchy();
@@ -170,11 +185,6 @@ void SetGameProbes(platform::Engine& engine)
     });
 }
 
-game::Bot* FindBot(platform::Engine& engine)
-{
-    return engine.scene.FindObjectOfType<game::Bot>(true);
-}
-
 int SetUp(platform::Engine& engine, const platform::AppOptions& options)
 {
     const bool rewarded = options.scene == "rewarded";
@@ -193,7 +203,7 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
         engine.RegisterScene(0, [] { platform::BuildTestScene(); });
     } else {
         std::string error;
-        if (!game::LoadGameData(error)) {
+        if (!game::GameDataLoaded() && !game::LoadGameData(error)) {
             std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
             return 2;
         }
@@ -238,6 +248,8 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
                 // Long enough to catch the panel the screenshot waits for.
                 if (gBot.screenshotAt == "win")
                     bot->resultsDelayFrames = 240;
+                if (gBot.screenshotAt == "menu")
+                    bot->menuDelayFrames = 240;
                 if (gBot.screenshotAt == "pause") {
                     bot->pauseAt = 2.0f;
                     bot->pauseFrames = 240;
@@ -274,14 +286,9 @@ int Finish(platform::Engine& engine, const platform::AppOptions& options)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+/// The game's own command line (everything but `simulate`); the simulator's child games enter here too.
+int RunGame(int argc, char** argv)
 {
-#if FP_HAVE_SIMULATOR
-    if (argc > 1 && std::string_view(argv[1]) == "simulate")
-        return game::sim::RunSimulateCommand(argc - 1, argv + 1);
-#endif
     if (argc > 0 && argv[0] && *argv[0])
         gProgram = argv[0];
     platform::GameHooks hooks;
@@ -298,4 +305,15 @@ int main(int argc, char** argv)
         return gBot.screenshotAt.empty() || ScreenshotMoment(engine);
     };
     return platform::RunApplication(argc, argv, hooks);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+#if FP_HAVE_SIMULATOR
+    if (argc > 1 && std::string_view(argv[1]) == "simulate")
+        return game::sim::RunSimulateCommand(argc - 1, argv + 1, &RunGame);
+#endif
+    return RunGame(argc, argv);
 }

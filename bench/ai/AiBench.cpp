@@ -82,15 +82,18 @@ void BM_EnemyBrains(benchmark::State& state)
 
     constexpr int kFrames = 600;
     uint64_t allocs = 0;
+    uint64_t mallocs = 0;
     for (auto _ : state) {
         benchsupport::AllocScope scope;
         for (int i = 0; i < kFrames; ++i)
             engine.Frame(1.0f / 60.0f);
         allocs += scope.Count();
+        mallocs += scope.Mallocs();
     }
     state.counters["frames/s"] = benchmark::Counter(
         static_cast<double>(kFrames) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["allocs"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+    state.counters["mallocs"] = static_cast<double>(mallocs) / static_cast<double>(state.iterations());
     game::SetPlayerSource(nullptr);
     game::GameController::instance = nullptr;
 }

@@ -130,7 +130,9 @@ void BM_AnimationPhase(benchmark::State& state)
         ++frames;
     }
     const auto allocated = static_cast<double>(allocs.Count()); // before the counters map allocates
+    const auto mallocs = static_cast<double>(allocs.Mallocs());
     state.counters["allocs"] = allocated;
+    state.counters["mallocs"] = mallocs;
     state.counters["allocs/frame"] = allocated / static_cast<double>(frames);
     state.counters["characters"] = count;
     state.SetItemsProcessed(frames * count);

@@ -25,7 +25,9 @@ void BM_EventRaise10Listeners(benchmark::State& state)
     benchsupport::AllocScope allocs;
     for (auto _ : state)
         ev.Raise(1);
+    const double mallocs = static_cast<double>(allocs.Mallocs()); // before the counters map allocates
     state.counters["allocs"] = static_cast<double>(allocs.Count());
+    state.counters["mallocs"] = mallocs;
     benchmark::DoNotOptimize(c[0].hits);
 }
 BENCHMARK(BM_EventRaise10Listeners);
@@ -56,7 +58,9 @@ void BM_RoutineStartAndResume(benchmark::State& state)
         host->StartCoroutine(TwoFrames(&done));
         engine.Frame(1.0f / 60);
     }
+    const double mallocs = static_cast<double>(allocs.Mallocs()); // before the counters map allocates
     state.counters["allocs"] = static_cast<double>(allocs.Count());
+    state.counters["mallocs"] = mallocs;
     benchmark::DoNotOptimize(done);
 }
 BENCHMARK(BM_RoutineStartAndResume);
@@ -79,7 +83,9 @@ void BM_RoutineFrame1000Waiting(benchmark::State& state)
     benchsupport::AllocScope allocs;
     for (auto _ : state)
         engine.Frame(1.0f / 60);
+    const double mallocs = static_cast<double>(allocs.Mallocs()); // before the counters map allocates
     state.counters["allocs"] = static_cast<double>(allocs.Count());
+    state.counters["mallocs"] = mallocs;
 }
 BENCHMARK(BM_RoutineFrame1000Waiting);
 

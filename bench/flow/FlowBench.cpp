@@ -92,7 +92,9 @@ void BM_GetNearestEnemy30(benchmark::State& state)
     benchsupport::AllocScope allocs;
     for (auto _ : state)
         benchmark::DoNotOptimize(scene.controller->GetNearestEnemy(15.0f));
+    const double mallocs = static_cast<double>(allocs.Mallocs()); // before the counters map allocates
     state.counters["allocs"] = static_cast<double>(allocs.Count());
+    state.counters["mallocs"] = mallocs;
 }
 BENCHMARK(BM_GetNearestEnemy30)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -160,16 +162,20 @@ void BM_SteadyFire(benchmark::State& state)
     for (int i = 0; i < 600; ++i)
         engine.Frame(kDt);
     uint64_t allocs = 0;
+    uint64_t mallocs = 0;
     int64_t frames = 0;
     for (auto _ : state) {
         benchsupport::AllocScope scope;
         for (int i = 0; i < 3000; ++i)
             engine.Frame(kDt);
         allocs += scope.Count();
+        mallocs += scope.Mallocs();
         frames += 3000;
     }
     state.counters["allocs"] =
         static_cast<double>(allocs) / static_cast<double>(std::max<int64_t>(frames / 3000, 1));
+    state.counters["mallocs"] =
+        static_cast<double>(mallocs) / static_cast<double>(std::max<int64_t>(frames / 3000, 1));
     state.counters["frames_per_s"] =
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }

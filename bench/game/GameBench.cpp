@@ -1,6 +1,7 @@
 // The whole game headless, built from the shipped data with the real scene builder: start-up to the first
-// simulated frame, the memory high-water mark of a bot run, and steady combat with 10 and 30 live enemies
-// (frames per wall-clock second on one core, heap allocations of 3,000 frames after a 600-frame warm-up),
+// simulated frame, the memory high-water mark of a bot run, and steady combat with 10, 30 and 100 live
+// enemies (frames per wall-clock second on one core; heap allocations of 3,000 frames after a 600-frame
+// warm-up, both operator new's and every malloc-family call of any library),
 // and the menu's screen switches and floating messages under a hammering thumb.
 //
 // Steady combat: the level is started from the menu as a player would; the part's own spawn points fill
@@ -216,7 +217,8 @@ void BM_BotRunPeakMemory(benchmark::State& state)
 BENCHMARK(BM_BotRunPeakMemory)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Steady combat with state.range(0) live enemies: frames per wall-clock second (one thread) and the heap
-// allocations of 3,000 frames after a 600-frame warm-up (goal: 0).
+// allocations of 3,000 frames after a 600-frame warm-up: "allocs" counts operator new, "mallocs" every call
+// of the malloc family from any library (Bullet, Detour, SQLite, the C library); the goal is 0 for both.
 void BM_SteadyCombat(benchmark::State& state)
 {
     const int enemies = static_cast<int>(state.range(0));
@@ -232,6 +234,7 @@ void BM_SteadyCombat(benchmark::State& state)
         g.Frame();
     }
     uint64_t allocs = 0;
+    uint64_t mallocs = 0;
     int64_t frames = 0;
     int runs = 0;
     for (auto _ : state) {
@@ -243,6 +246,7 @@ void BM_SteadyCombat(benchmark::State& state)
         }
         gBenchMeasuring = false;
         allocs += scope.Count();
+        mallocs += scope.Mallocs();
         frames += 3000;
         ++runs;
     }
@@ -251,11 +255,12 @@ void BM_SteadyCombat(benchmark::State& state)
         state.SkipWithError("the fight did not stay steady");
     state.counters["enemies"] = static_cast<double>(live);
     state.counters["allocs"] = static_cast<double>(allocs) / static_cast<double>(std::max(runs, 1));
+    state.counters["mallocs"] = static_cast<double>(mallocs) / static_cast<double>(std::max(runs, 1));
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     state.counters["x_realtime"] =
         benchmark::Counter(static_cast<double>(frames) / 60.0, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SteadyCombat)->Arg(10)->Arg(30)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyCombat)->Arg(10)->Arg(30)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The menu under a hammering thumb: every 10 frames a floating message, and every 45 frames a switch
 // between the menu and the chest screen (each panel's slide or fade, their stops mid-way included).
@@ -281,6 +286,7 @@ void BM_MenuScreensAndMessages(benchmark::State& state)
     for (int i = 0; i < 600; ++i)
         step();
     uint64_t allocs = 0;
+    uint64_t mallocs = 0;
     int64_t frames = 0;
     int runs = 0;
     for (auto _ : state) {
@@ -290,10 +296,12 @@ void BM_MenuScreensAndMessages(benchmark::State& state)
             step();
         gBenchMeasuring = false;
         allocs += scope.Count();
+        mallocs += scope.Mallocs();
         frames += 3000;
         ++runs;
     }
     state.counters["allocs"] = static_cast<double>(allocs) / static_cast<double>(std::max(runs, 1));
+    state.counters["mallocs"] = static_cast<double>(mallocs) / static_cast<double>(std::max(runs, 1));
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MenuScreensAndMessages)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -71,8 +71,10 @@ void BM_BakeLevelPart(benchmark::State& state)
             state.SkipWithError("bake failed");
         ++bakes;
     }
+    const double mallocs = static_cast<double>(allocs.Mallocs()); // before the counters map allocates
     state.counters["allocs"] =
         benchmark::Counter(static_cast<double>(allocs.Count()) / static_cast<double>(bakes));
+    state.counters["mallocs"] = benchmark::Counter(mallocs / static_cast<double>(bakes));
     state.counters["lib_allocs"] =
         benchmark::Counter(static_cast<double>(platform::Navigation::LibraryAllocationCount() - libStart) /
                            static_cast<double>(bakes));
@@ -88,7 +90,7 @@ void BM_FirstBakeAndCrowd(benchmark::State& state)
     platform::Navigation::Install(engine);
     MakePart()->BuildNavMesh(); // warm-up: the bake arena reaches its size
     engine.Frame(1.0f / 60.0f);
-    uint64_t allocs = 0, libAllocs = 0;
+    uint64_t allocs = 0, mallocs = 0, libAllocs = 0;
     int64_t n = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -106,6 +108,7 @@ void BM_FirstBakeAndCrowd(benchmark::State& state)
 
         state.PauseTiming();
         allocs += scope.Count();
+        mallocs += scope.Mallocs();
         libAllocs += platform::Navigation::LibraryAllocationCount() - libStart;
         ++n;
         platform::GameObject::Destroy(&surface->gameObject());
@@ -114,6 +117,7 @@ void BM_FirstBakeAndCrowd(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["allocs"] = static_cast<double>(allocs) / static_cast<double>(n);
+    state.counters["mallocs"] = static_cast<double>(mallocs) / static_cast<double>(n);
     state.counters["lib_allocs"] = static_cast<double>(libAllocs) / static_cast<double>(n);
 }
 BENCHMARK(BM_FirstBakeAndCrowd)->Unit(benchmark::kMillisecond);
@@ -159,7 +163,9 @@ void BM_CrowdChase(benchmark::State& state)
         frame();
         ++frames;
     }
+    const double mallocs = static_cast<double>(allocs.Mallocs()); // before the counters map allocates
     state.counters["allocs"] = static_cast<double>(allocs.Count());
+    state.counters["mallocs"] = mallocs;
     state.counters["lib_allocs"] =
         static_cast<double>(platform::Navigation::LibraryAllocationCount() - libStart);
     state.counters["agents"] = nav.AgentCount();

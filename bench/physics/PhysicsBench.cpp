@@ -38,7 +38,9 @@ struct Allocs {
     uint64_t bulletStart = PhysicsStats::BulletAllocations();
     void Report(benchmark::State& state) const
     {
+        const double mallocs = static_cast<double>(heap.Mallocs()); // before the counters map allocates
         state.counters["allocs"] = static_cast<double>(heap.Count());
+        state.counters["mallocs"] = mallocs;
         state.counters["bullet_allocs"] =
             static_cast<double>(PhysicsStats::BulletAllocations() - bulletStart);
     }

@@ -46,7 +46,9 @@ void BM_SpawnDespawnReused(benchmark::State& state)
         x += 0.5f;
         benchmark::DoNotOptimize(b);
     }
+    const double mallocs = static_cast<double>(allocs.Mallocs()); // before the counters map allocates
     state.counters["allocs"] = static_cast<double>(allocs.Count());
+    state.counters["mallocs"] = mallocs;
 }
 BENCHMARK(BM_SpawnDespawnReused);
 
@@ -73,7 +75,9 @@ void BM_SpawnDelayedDespawnFrame(benchmark::State& state)
     benchsupport::AllocScope allocs;
     for (auto _ : state)
         frame();
+    const double mallocs = static_cast<double>(allocs.Mallocs()); // before the counters map allocates
     state.counters["allocs"] = static_cast<double>(allocs.Count());
+    state.counters["mallocs"] = mallocs;
     state.counters["spawns_per_frame"] = kPerFrame;
 }
 BENCHMARK(BM_SpawnDelayedDespawnFrame);
@@ -114,7 +118,9 @@ void BM_AllRestAtOnceAfterWarmUp(benchmark::State& state)
         despawn(kInstances);
         spawn(kInstances);
     }
+    const double mallocs = static_cast<double>(allocs.Mallocs()); // before the counters map allocates
     state.counters["allocs"] = static_cast<double>(allocs.Count());
+    state.counters["mallocs"] = mallocs;
 }
 BENCHMARK(BM_AllRestAtOnceAfterWarmUp);
 

@@ -41,7 +41,9 @@ void BM_BusRaiseUnheard(benchmark::State& state)
     benchsupport::AllocScope allocs;
     for (auto _ : state)
         EventManager::Raise(GameEvents::LEVEL_WON);
+    const double mallocs = static_cast<double>(allocs.Mallocs()); // before the counters map allocates
     state.counters["allocs"] = static_cast<double>(allocs.Count());
+    state.counters["mallocs"] = mallocs;
 }
 BENCHMARK(BM_BusRaiseUnheard);
 
@@ -64,7 +66,9 @@ void BM_BusRaiseCountedByAGoal(benchmark::State& state)
         EventManager::Raise(GameEvents::ENEMY_KILLED);
         fx.engine.Frame(1.0f / 60); // the save store's writer takes each count at the frame's end
     }
+    const double mallocs = static_cast<double>(allocs.Mallocs()); // before the counters map allocates
     state.counters["allocs"] = static_cast<double>(allocs.Count()) / static_cast<double>(state.iterations());
+    state.counters["mallocs"] = mallocs / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BusRaiseCountedByAGoal)->Iterations(50000); // fewer than the goal's 200000
 

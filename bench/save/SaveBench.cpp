@@ -58,6 +58,7 @@ void BM_SaveIntGameThread(benchmark::State& state)
     store.SaveInt("CurrMoney", 0);
     r.database->WaitForCommits();
     uint64_t allocs = 0;
+    uint64_t mallocs = 0;
     int value = 0;
     for (auto _ : state) {
         const benchsupport::AllocScope scope;
@@ -65,10 +66,12 @@ void BM_SaveIntGameThread(benchmark::State& state)
         store.SaveInt("CurrMoney", ++value);
         const auto t1 = Clock::now();
         allocs += scope.Count();
+        mallocs += scope.Mallocs();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         r.database->WaitForCommits();
     }
     state.counters["allocs"] = static_cast<double>(allocs);
+    state.counters["mallocs"] = static_cast<double>(mallocs);
 }
 BENCHMARK(BM_SaveIntGameThread)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5000);
 
@@ -88,6 +91,7 @@ void BM_SaveIntBurstOf8(benchmark::State& state)
         store.SaveInt(k, 0);
     r.database->WaitForCommits();
     uint64_t allocs = 0;
+    uint64_t mallocs = 0;
     int value = 0;
     for (auto _ : state) {
         const benchsupport::AllocScope scope;
@@ -96,10 +100,12 @@ void BM_SaveIntBurstOf8(benchmark::State& state)
             store.SaveInt(k, ++value);
         const auto t1 = Clock::now();
         allocs += scope.Count();
+        mallocs += scope.Mallocs();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count() / 8.0);
         r.database->WaitForCommits();
     }
     state.counters["allocs"] = static_cast<double>(allocs);
+    state.counters["mallocs"] = static_cast<double>(mallocs);
 }
 BENCHMARK(BM_SaveIntBurstOf8)->UseManualTime()->Iterations(1000);
 

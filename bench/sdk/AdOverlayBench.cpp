@@ -40,7 +40,9 @@ void BM_RewardedOverlayFrame(benchmark::State& state)
     benchsupport::AllocScope allocs;
     for (auto _ : state)
         frame();
+    const double mallocs = static_cast<double>(allocs.Mallocs()); // before the counters map allocates
     state.counters["allocs"] = static_cast<double>(allocs.Count());
+    state.counters["mallocs"] = mallocs;
     state.counters["vertices"] = static_cast<double>(list.vertices.size());
     state.counters["showing"] = ads.IsShowing() ? 1.0 : 0.0;
 }

@@ -63,11 +63,13 @@ void BM_ReportEventBuffered(benchmark::State& state)
     LocalAnalyticsSdk sdk(Def(dir.path, 1 << 20));
     const AnalyticsParams params = LevelFinishParams();
     uint64_t allocs = 0;
+    uint64_t mallocs = 0;
     int64_t n = 0;
     for (auto _ : state) {
         benchsupport::AllocScope scope;
         sdk.ReportEvent("level_finish", params);
         allocs += scope.Count();
+        mallocs += scope.Mallocs();
         if (++n % 1024 == 0) {
             state.PauseTiming();
             sdk.Flush();
@@ -76,6 +78,8 @@ void BM_ReportEventBuffered(benchmark::State& state)
     }
     state.counters["allocs"] =
         benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
+    state.counters["mallocs"] =
+        benchmark::Counter(static_cast<double>(mallocs), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ReportEventBuffered);
 
@@ -87,14 +91,18 @@ void BM_ReportAndFlush(benchmark::State& state)
     LocalAnalyticsSdk sdk(Def(dir.path, 64));
     const AnalyticsParams params = LevelFinishParams();
     uint64_t allocs = 0;
+    uint64_t mallocs = 0;
     for (auto _ : state) {
         benchsupport::AllocScope scope;
         sdk.ReportEvent("level_finish", params);
         sdk.Flush();
         allocs += scope.Count();
+        mallocs += scope.Mallocs();
     }
     state.counters["allocs"] =
         benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
+    state.counters["mallocs"] =
+        benchmark::Counter(static_cast<double>(mallocs), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ReportAndFlush)->Unit(benchmark::kMicrosecond);
 

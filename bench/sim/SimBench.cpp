@@ -4,8 +4,13 @@
 // BM_BotLevelsInProcess: the game as a simulator's child plays it (fresh engine and save, the shipped data,
 // the real scene and the bot, fixed 1/60 s steps), seeds 1..4 in turn, on this thread; the engine's start-up
 // and the scene build count, the data is read once per process as the game does.
-// BM_SimulateCommand: the real `flushpoint simulate --jobs 1` (fork and exec of a child per run, each
-// reading the data, opening its save and analytics files), so the whole cost a designer waits for.
+// BM_SimulateCommand/J: the real `flushpoint simulate --jobs J` with 4 J runs (a child process per run,
+// forked from the simulator with the data read, each opening its save and analytics files; the summary and
+// the charts written at the end), so the whole cost a designer waits for. "of_in_process" (J = 1): its
+// levels per second against BM_BotLevelsInProcess's (goal: at least 0.9); "of_linear" (J > 1): against J
+// times the one-job figure of the same process (goal: at least 0.9 at 8 jobs; give the benchmark J cores,
+// e.g. taskset -c 0-7). The "_cpu" figures divide by CPU time instead of wall time (user and system, the
+// simulator's and its games'), for a machine busy with other work.
 
 #include "bot/Bot.h"
 #include "sim/LevelRows.h"
@@ -25,13 +30,28 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform;
 
 namespace {
 
 constexpr int kLevels = 10;
+
+double g_inProcessRate = 0.0;    ///< [Units: levels/s] BM_BotLevelsInProcess's figure, when it ran
+double g_inProcessCpuRate = 0.0; ///< [Units: levels per CPU second] the same on this process's CPU time
+double g_oneJobRate = 0.0;       ///< [Units: levels/s] BM_SimulateCommand/1's figure, when it ran
+
+/// [Units: s] CPU time (user and system) of this process, or of its children that have been waited for.
+double CpuSeconds(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
 
 /// Plays up to kLevels levels with the bot; returns the levels played (won or lost).
 int PlayRun(uint32_t seed, std::string& error)
@@ -75,6 +95,8 @@ void BM_BotLevelsInProcess(benchmark::State& state)
     int64_t levels = 0;
     uint32_t seed = 1;
     std::FILE* saved = stdout;
+    const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = CpuSeconds(RUSAGE_SELF);
     for (auto _ : state) {
         std::string error;
         stdout = std::fopen("/dev/null", "w");
@@ -87,6 +109,10 @@ void BM_BotLevelsInProcess(benchmark::State& state)
         }
         levels += n;
     }
+    g_inProcessRate = static_cast<double>(levels) /
+                      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    g_inProcessCpuRate = static_cast<double>(levels) / (CpuSeconds(RUSAGE_SELF) - cpu0);
+    state.counters["levels/cpu_s"] = g_inProcessCpuRate;
     state.counters["levels"] = static_cast<double>(levels);
     state.counters["levels/s/core"] =
         benchmark::Counter(static_cast<double>(levels), benchmark::Counter::kIsRate);
@@ -97,11 +123,15 @@ BENCHMARK(BM_BotLevelsInProcess)->Iterations(4)->Unit(benchmark::kMillisecond)->
 void BM_SimulateCommand(benchmark::State& state)
 {
     namespace fs = std::filesystem;
-    const fs::path out = fs::temp_directory_path() / "fp-bench-sim";
+    const fs::path out = fs::temp_directory_path() / ("fp-bench-sim-" + std::to_string(getpid()));
+    const int jobs = static_cast<int>(state.range(0));
     int64_t levels = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
     for (auto _ : state) {
-        std::string cmd = std::string("'") + FP_GAME_BINARY + "' simulate --runs 4 --levels " +
-                          std::to_string(kLevels) + " --jobs 1 --quiet --out '" + out.string() + "'";
+        std::string cmd = std::string("'") + FP_GAME_BINARY + "' simulate --runs " +
+                          std::to_string(4 * jobs) + " --levels " + std::to_string(kLevels) + " --jobs " +
+                          std::to_string(jobs) + " --quiet --out '" + out.string() + "'";
         int st = std::system(cmd.c_str());
         if (!WIFEXITED(st) || WEXITSTATUS(st) > 1) {
             state.SkipWithError("flushpoint simulate failed");
@@ -116,13 +146,29 @@ void BM_SimulateCommand(benchmark::State& state)
             std::fclose(f);
         levels += std::max(0, lines - 1);
     }
+    const double rate = static_cast<double>(levels) /
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::error_code ec;
     fs::remove_all(out, ec);
+    // The simulator and every game it ran (each waited for): what the command cost the machine, however
+    // busy the machine is with other work.
+    const double cpuRate = static_cast<double>(levels) / (CpuSeconds(RUSAGE_CHILDREN) - cpu0);
     state.counters["levels"] = static_cast<double>(levels);
+    state.counters["levels/s"] = benchmark::Counter(static_cast<double>(levels), benchmark::Counter::kIsRate);
+    state.counters["levels/cpu_s"] = cpuRate;
     state.counters["levels/s/core"] =
-        benchmark::Counter(static_cast<double>(levels), benchmark::Counter::kIsRate);
+        benchmark::Counter(static_cast<double>(levels) / jobs, benchmark::Counter::kIsRate);
+    if (jobs == 1) {
+        g_oneJobRate = rate;
+        if (g_inProcessRate > 0.0) {
+            state.counters["of_in_process"] = rate / g_inProcessRate;
+            state.counters["of_in_process_cpu"] = cpuRate / g_inProcessCpuRate;
+        }
+    } else if (g_oneJobRate > 0.0) {
+        state.counters["of_linear"] = rate / (jobs * g_oneJobRate);
+    }
 }
-BENCHMARK(BM_SimulateCommand)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimulateCommand)->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 } // namespace

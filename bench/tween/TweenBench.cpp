@@ -48,7 +48,9 @@ void BM_UpdateTenThousandTweens(benchmark::State& state)
         benchmark::DoNotOptimize(floats.data());
         benchmark::DoNotOptimize(vectors.data());
     }
+    const double mallocs = static_cast<double>(allocs.Mallocs()); // before the counters map allocates
     state.counters["allocs"] = static_cast<double>(allocs.Count());
+    state.counters["mallocs"] = mallocs;
     state.counters["tweens"] = tweens.ActiveCount();
 }
 BENCHMARK(BM_UpdateTenThousandTweens)->Unit(benchmark::kMicrosecond);
@@ -73,7 +75,9 @@ void BM_StartTween(benchmark::State& state)
     benchsupport::AllocScope allocs;
     for (auto _ : state)
         StartTween(tweens, t);
+    const double mallocs = static_cast<double>(allocs.Mallocs()); // before the counters map allocates
     state.counters["allocs"] = static_cast<double>(allocs.Count());
+    state.counters["mallocs"] = mallocs;
 }
 BENCHMARK(BM_StartTween);
 
@@ -99,7 +103,9 @@ void BM_StartSequence(benchmark::State& state)
     benchsupport::AllocScope allocs;
     for (auto _ : state)
         StartSequence(tweens, t, calls);
+    const double mallocs = static_cast<double>(allocs.Mallocs()); // before the counters map allocates
     state.counters["allocs"] = static_cast<double>(allocs.Count());
+    state.counters["mallocs"] = mallocs;
     benchmark::DoNotOptimize(calls);
 }
 BENCHMARK(BM_StartSequence);

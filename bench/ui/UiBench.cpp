@@ -126,7 +126,9 @@ void BM_BuildDrawListHud(benchmark::State& state)
     int i = 0;
     for (auto _ : state)
         frame(i++);
+    const double mallocs = static_cast<double>(allocs.Mallocs()); // before the counters map allocates
     state.counters["allocs"] = static_cast<double>(allocs.Count());
+    state.counters["mallocs"] = mallocs;
     state.counters["vertices"] = static_cast<double>(list.vertices.size());
     state.counters["commands"] = static_cast<double>(list.commands.size());
 }
@@ -159,7 +161,9 @@ void BM_PointerFrame(benchmark::State& state)
     int i = 0;
     for (auto _ : state)
         frame(i++);
+    const double mallocs = static_cast<double>(allocs.Mallocs()); // before the counters map allocates
     state.counters["allocs"] = static_cast<double>(allocs.Count());
+    state.counters["mallocs"] = mallocs;
     benchmark::DoNotOptimize(hud.stick->Horizontal());
 }
 BENCHMARK(BM_PointerFrame)->Unit(benchmark::kMicrosecond);

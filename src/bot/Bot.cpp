@@ -342,6 +342,7 @@ void Bot::Update()
         Steer({0, 0});
         Report("win");
         ++_finished;
+        _menuWait = menuDelayFrames;
         if (keepGoing ? CountPlayed() : levelsToPlay >= 0 && _finished >= levelsToPlay) {
             _done = true;
             App::Quit();
@@ -365,6 +366,10 @@ void Bot::Update()
                 const Vector3 at = results->button->transform().position();
                 Tap({at.x, at.y});
             }
+            return;
+        }
+        if (_menuWait > 0) {
+            --_menuWait;
             return;
         }
         if (SaveSetAsideNotice* notice = SceneHandles().saveNotice; notice && notice->IsShown()) {

@@ -22,8 +22,8 @@
 // end the run: the bot taps restart (after a timeout it restarts the scene itself) and plays on in the
 // reloaded scene until it has played levelsToPlay levels in all, won or not (long soak runs). A rewarded ad
 // on screen is watched to its end and closed with its close button. A won level's results panel is tapped
-// away at once (the line is printed before); for screenshots it can wait on it, and it can pause the first
-// level once with the pause button and go on with Resume.
+// away at once (the line is printed before); for screenshots it can wait on it and on the menu after it,
+// and it can pause the first level once with the pause button and go on with Resume.
 
 #include "bot/RewardedAdWatcher.h"
 
@@ -61,6 +61,7 @@ public:
     int resultsDelayFrames = 0;  ///< frames of looking at a won level's results before tapping them away
     float pauseAt = -1.0f;       ///< [Units: s] into the first level, tap the pause button once; -1: never
     int pauseFrames = 120;       ///< frames of looking at the pause panel before tapping Resume
+    int menuDelayFrames = 0;     ///< frames of looking at the menu after a won level before the first tap
 
     /// Plays badly on purpose: walks into the nearest enemy and stays among them (for reaching the lose
     /// panel).
@@ -130,6 +131,7 @@ private:
     int _resultsWait = -1;                     ///< frames until the results tap; -1: not counting
     bool _pausedOnce = false;                  ///< the pause button was tapped in this run
     int _pauseWait = 0;                        ///< frames until the Resume tap
+    int _menuWait = 0;                         ///< frames of the menu after a win left to look at
     platform::Vector3 _progressPos{0.0f};      ///< where the character last got a metre further
     float _progressTime = 0.0f;                ///< [Units: s] when it did
     int _backOffLooks = 0;                     ///< looks left of backing off after being wedged

@@ -293,8 +293,18 @@ GameData& Data()
     return data;
 }
 
+namespace {
+bool g_loaded = false;
+}
+
+bool GameDataLoaded()
+{
+    return g_loaded;
+}
+
 bool LoadGameData(std::string& error)
 {
+    g_loaded = false;
     GameData& d = Data();
     auto read = [&](const char* file, auto&& load) {
         if (!error.empty())
@@ -337,6 +347,7 @@ bool LoadGameData(std::string& error)
     if (!LoadDefaultSprites(sprites, false, error))
         return false;
     ApplovineMaxConfig::SetDefaults(d.ads.sdkKey, d.ads.rewardedAdUnitId);
+    g_loaded = true;
     return true;
 }
 

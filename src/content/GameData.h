@@ -135,6 +135,9 @@ bool LoadItemCatalogue(const platform::DataReader& reader, GameData& data);
 bool LoadGameData(std::string& error);
 /// The data loaded by LoadGameData.
 GameData& Data();
+/// True once LoadGameData has succeeded in this process (a simulator's child games start with the data
+/// their parent read and checked).
+bool GameDataLoaded();
 /// Names the layers and sets the collision matrix of the running engine from `physics`.
 bool ApplyPhysicsData(const PhysicsData& physics);
 /// The mask of the named layers.

@@ -26,6 +26,7 @@
 #include "flow/EnemyManager.h"
 #include "flow/GameController.h"
 #include "flow/LevelGenerator.h"
+#include "flow/MenuLighting.h"
 #include "items/BoxView.h"
 #include "platform/anim/RigLayer.h"
 #include "platform/core/Engine.h"
@@ -36,6 +37,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/sdk/LocalAdSdk.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/RectTransform.h"
@@ -61,11 +63,12 @@ namespace {
 
 constexpr float kPlayerStartZ = 1.0f; ///< [Units: m] the first part begins at 5.1
 
-void BuildEnvironment()
+MenuLighting* BuildEnvironment()
 {
     GameObject* sun = GameObject::Create("Sun");
     sun->transform().SetEulerAngles({50.0f, -35.0f, 0.0f});
     sun->AddComponent<Light>();
+    auto* lighting = sun->AddComponent<MenuLighting>();
     RenderSettings& rs = RenderSettings::Current();
     rs.skyGradient = true;
     rs.skyHorizonColor = pal::kHorizon;
@@ -78,6 +81,7 @@ void BuildEnvironment()
     BuildRoad(start->transform(), -20.0f, 25.1f);
     BuildSideWalls(start->transform(), -20.0f, 25.1f);
     BuildBackgroundMovers();
+    return lighting;
 }
 
 struct PlayerParts {
@@ -141,7 +145,7 @@ PlayerParts BuildPlayer()
     return p;
 }
 
-void BuildCamera(Transform& target)
+CameraMoveController* BuildCamera(Transform& target)
 {
     GameObject* rigObj = GameObject::Create("CameraRig");
     rigObj->transform().SetPosition({0, 0, target.position().z + 3.5f}); // on its follow point
@@ -158,16 +162,10 @@ void BuildCamera(Transform& target)
     follow->clampOffset = {-5.0f, -5.0f};
     GameObject* cam = GameObject::Create("Main Camera", &rigObj->transform());
     cam->SetTag("MainCamera");
-    // Menu pose: low and close, in front of the character and to its left, looking back at it.
-    // About 5.4 m from the knees at 55 degrees of vertical view the 1.8 m figure stands between the menu's
-    // side columns: its head under the level label, its feet well above the start button.
-    // The rig stands 3.5 m ahead of the character, so the pose is given relative to the character.
-    const Vector3 character{0, 0, -3.5f};
-    Vector3 pos = character + Vector3(-1.9f, 1.2f, 5.0f);
-    cam->transform().SetLocalPosition(pos);
-    const Vector3 chest = character + Vector3(0.15f, 0.62f, 0.0f);
-    cam->transform().SetLocalRotation(LookRotation(chest - pos));
-    follow->swingFocus = chest; // the swing to play circles the character, keeping it in view
+    // Menu pose: low and close, in front of the character and to its left, looking back at it; the rig
+    // frames it between the menu's title and its buttons on every screen shape (the stage is set once the
+    // canvas is built), at launch and after each won level.
+    follow->menuSubject = &target;
     auto* camera = cam->AddComponent<Camera>();
     camera->fieldOfView = 55.0f;
     camera->backgroundColor = pal::kSky;
@@ -183,6 +181,7 @@ void BuildCamera(Transform& target)
     auto* box = wall->AddComponent<BoxCollider>();
     box->SetCenter({0, 1.5f, 0});
     box->SetSize({kRoadWidth, 3.0f, 0.5f});
+    return follow;
 }
 
 Transform* canvasTransform(CanvasController& cc)
@@ -227,7 +226,7 @@ void BuildGameScene()
     GameSceneHandles& handles = SceneHandles();
     handles = {};
 
-    BuildEnvironment();
+    MenuLighting* lighting = BuildEnvironment();
     GameObject* garbage = GameObject::Create("Garbage");
 
     GameObject* controllerObj = GameObject::Create("GameController");
@@ -282,9 +281,12 @@ void BuildGameScene()
 
     PlayerParts player = BuildPlayer();
     game->playerController = player.controller;
-    BuildCamera(player.controller->transform());
+    CameraMoveController* cameraRig = BuildCamera(player.controller->transform());
+    lighting->rig = cameraRig;
     ConnectMessagesToEventBus();
     game->canvasController = BuildScreens(handles, data.layouts);
+    cameraRig->menuCanvas = game->canvasController->GetComponent<Canvas>();
+    cameraRig->menuStage = MenuStageInsets();
     BuildQuestList(handles.questListSlot);
     player.mover->joystick = handles.joystick;
     player.controller->hpBar = handles.playerHpBar;

@@ -47,6 +47,19 @@ constexpr float kTopBarHeight = 110.0f;
 constexpr float kGap = 24.0f; ///< between neighbouring widgets
 constexpr float kContentWidth = 1080.0f - 2.0f * kMargin;
 
+// The menu's frame round the character: the level title under the top bar, the quest column on the left,
+// the chests and the inventory button on the right, the start button over the upgrade panel.
+constexpr float kRow2 = kTopMargin + kTopBarHeight + kGap; ///< the top of the row under the top bar
+constexpr float kExpBarHeight = 100.0f;
+constexpr Vector2 kLevelLabelSize{700.0f, 110.0f};
+constexpr float kLevelLabelTop = kRow2 + kExpBarHeight + 8.0f;
+constexpr float kColumnTop = 470.0f;
+constexpr float kLeftColumnWidth = 340.0f;
+constexpr float kRightColumnWidth = 240.0f;
+constexpr float kUpgradePanelHeight = 340.0f;
+constexpr Vector2 kStartButtonSize{520.0f, 150.0f};
+constexpr float kStartButtonBottom = kMargin + kUpgradePanelHeight + 40.0f;
+
 constexpr Vector4 kDim = pal::Hex(0x0B1118, 0.55f); ///< over the world behind a full-screen view
 constexpr Vector4 kPrimary = pal::Hex(0xFFB020);
 constexpr Vector4 kSecondary = pal::Hex(0x3D8BFF);
@@ -347,6 +360,16 @@ std::string ScreenPanelList(LayoutType type)
     return out;
 }
 
+MenuStage MenuStageInsets()
+{
+    MenuStage stage;
+    stage.top = kLevelLabelTop + kLevelLabelSize.y;
+    stage.bottom = kStartButtonBottom + kStartButtonSize.y;
+    stage.left = kMargin + kLeftColumnWidth;
+    stage.right = kMargin + kRightColumnWidth;
+    return stage;
+}
+
 CanvasController* BuildScreens(GameSceneHandles& handles, const LayoutsData& data)
 {
     Canvas* canvas = CreateCanvas("Canvas");
@@ -367,7 +390,7 @@ CanvasController* BuildScreens(GameSceneHandles& handles, const LayoutsData& dat
     RectTransform* play = Screen(root, "Gameplay");
     RectTransform* hud = PanelNode(play, "GameplayHud", panels);
     handles.playerHpBar = BuildPlayerHpBar(hud);
-    const float row2 = -(kTopMargin + kTopBarHeight + kGap); ///< the top of the row under the top bar
+    const float row2 = -kRow2;
     handles.playerHpBar->GetComponent<RectTransform>()->SetAnchoredPosition({0.0f, row2 - 28.0f});
     // The boss's bar under the player's, across the screen.
     handles.bossBar = BuildBossBar(hud, -row2 + 56.0f + kGap);
@@ -395,20 +418,19 @@ CanvasController* BuildScreens(GameSceneHandles& handles, const LayoutsData& dat
     AudioButton(top, "MusicButton", AudioChannel::Music, "music_on", "music_off",
                 {-(kMargin + kTopBarHeight + kGap), -kTopMargin});
     AudioButton(top, "SoundButton", AudioChannel::Sound, "sound_on", "sound_off", {-kMargin, -kTopMargin});
-    handles.expBarSlot = Slot(top, "ExpBarSlot", {0.5f, 1.0f}, {kContentWidth, 100.0f}, {0.0f, row2});
-    RectTransform* level =
-        Box(top, "LevelLabel", {0.5f, 1.0f}, {700.0f, 110.0f}, {0.0f, row2 - 100.0f - 8.0f});
+    handles.expBarSlot = Slot(top, "ExpBarSlot", {0.5f, 1.0f}, {kContentWidth, kExpBarHeight}, {0.0f, row2});
+    RectTransform* level = Box(top, "LevelLabel", {0.5f, 1.0f}, kLevelLabelSize, {0.0f, -kLevelLabelTop});
     auto* levelLabel = level->gameObject().AddComponent<LevelLabel>();
     levelLabel->text =
         Label(level, Localization::Format(Localization::Translate(terms::kLevel), 1), 80, 0.0f);
 
-    const float columnTop = -470.0f;
+    const float columnTop = -kColumnTop;
     RectTransform* left = PanelNode(menu, "MenuLeft", panels);
-    handles.questListSlot = Slot(left, "QuestListSlot", {0.0f, 1.0f}, {340.0f, 560.0f}, {kMargin, columnTop});
+    handles.questListSlot =
+        Slot(left, "QuestListSlot", {0.0f, 1.0f}, {kLeftColumnWidth, 560.0f}, {kMargin, columnTop});
     RectTransform* right = PanelNode(menu, "MenuRight", panels);
     // The chest widget stacks its two chest buttons (simple above, advertisement below); the inventory
     // button sits under them, centred in the column.
-    constexpr float kRightColumnWidth = 240.0f;
     constexpr float kChestHeight = 2.0f * 230.0f + kGap;
     handles.chestSlot =
         Slot(right, "ChestSlot", {1.0f, 1.0f}, {kRightColumnWidth, kChestHeight}, {-kMargin, columnTop});
@@ -418,9 +440,9 @@ CanvasController* BuildScreens(GameSceneHandles& handles, const LayoutsData& dat
 
     RectTransform* bottom = PanelNode(menu, "MenuBottom", panels);
     handles.upgradePanelSlot =
-        Slot(bottom, "UpgradePanelSlot", {0.5f, 0.0f}, {kContentWidth, 340.0f}, {0.0f, kMargin});
+        Slot(bottom, "UpgradePanelSlot", {0.5f, 0.0f}, {kContentWidth, kUpgradePanelHeight}, {0.0f, kMargin});
     Button* start = TextButton(bottom, "StartButton", Localization::Translate(terms::kPlay), {0.5f, 0.0f},
-                               {520.0f, 150.0f}, {0.0f, kMargin + 340.0f + 40.0f}, kPrimary);
+                               kStartButtonSize, {0.0f, kStartButtonBottom}, kPrimary);
     start->onClick.Add([] {
         if (GameController::instance)
             GameController::instance->ButtonStartGame();

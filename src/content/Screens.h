@@ -4,6 +4,7 @@
 // health bars and damage numbers. Laid out on the 1080 x 1920 reference canvas with safe margins; the
 // economy and quest widgets go into the empty slots it leaves (GameSceneHandles).
 
+#include "flow/MenuFraming.h"
 #include "ui/LayoutType.h"
 
 #include <span>
@@ -21,6 +22,10 @@ std::span<const std::string_view> ScreenPanels(LayoutType type);
 bool IsScreenPanel(LayoutType type, std::string_view panel);
 /// The panel names of a screen as one comma-separated list (for data errors).
 std::string ScreenPanelList(LayoutType type);
+
+/// The part of the menu's canvas its title, columns and buttons leave free, where the camera shows the
+/// character.
+MenuStage MenuStageInsets();
 
 /// Builds the canvas and its controller with the screens and animations of `layouts`, filling the UI
 /// handles and slots of `handles`. The controller is initialised later by the game controller.

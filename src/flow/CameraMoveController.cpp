@@ -5,7 +5,10 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/math/Rotation.h"
+#include "platform/render/Camera.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +33,12 @@ void CameraMoveController::OnDestroy()
 
 void CameraMoveController::GameStateChanged(GameState state)
 {
+    if (menuSubject) {
+        // Play swings round to the play pose; a won level's menu swings back round to the character.
+        if (state == GameState::Game || state == GameState::Menu)
+            SwingMenuAmount(state == GameState::Menu ? 1.0f : 0.0f);
+        return;
+    }
     // Only the entry into play swings the camera; the menu leaves it in the play pose after the first level.
     if (state != GameState::Game || transform().childCount() == 0)
         return;
@@ -53,6 +62,81 @@ void CameraMoveController::GameStateChanged(GameState state)
         .Append(platform::Tweens::LocalMove(camera, PlayPosition(), kSwingSeconds))
         .Join(platform::Tweens::LocalRotate(camera, PlayEuler(), kSwingSeconds))
         .SetTarget(platform::TweenTarget(camera));
+}
+
+void CameraMoveController::SwingMenuAmount(float to)
+{
+    _menuSwing.Kill();
+    const float way = std::abs(to - _menuAmount);
+    if (way <= 0.0f)
+        return;
+    // A swing turned back half way (a tap on PLAY while the camera comes round) takes its share of the time.
+    // Into play it leaves the menu briskly and settles on the play pose; back to the menu it also starts
+    // gently, as the rig is still sliding on to the next part then.
+    const platform::Ease ease = to > _menuAmount ? platform::Ease::InOutQuad : platform::Ease::OutQuad;
+    _menuSwing = platform::Tweens::To(
+                     platform::TweenTarget(*this), [this] { return _menuAmount; },
+                     [this](float a) { _menuAmount = a; }, to, kSwingSeconds * way)
+                     .SetEase(ease);
+}
+
+MenuShot CameraMoveController::MenuPose() const
+{
+    const float width = static_cast<float>(std::max(platform::Camera::ScreenWidth(), 1));
+    const float height = static_cast<float>(std::max(platform::Camera::ScreenHeight(), 1));
+    platform::Vector2 canvasMin(0.0f), canvasMax(width, height);
+    float scale = 1.0f;
+    if (menuCanvas)
+        if (platform::RectTransform* root = menuCanvas->GetComponent<platform::RectTransform>()) {
+            const platform::Rect r = root->ScreenRect();
+            canvasMin = r.min();
+            canvasMax = r.max();
+            scale = menuCanvas->scaleFactor();
+        }
+    platform::Vector2 centre(0.0f);
+    float ndcHeight = 1.0f;
+    MenuFraming::Target(menuStage, {width, height}, canvasMin, canvasMax, scale, centre, ndcHeight);
+    // Only where the subject stands: its turning (it aims at enemies in play) must not shake the menu.
+    platform::Bounds box = menuSubjectBox;
+    box.center += menuSubject ? menuSubject->position() : platform::Vector3(0.0f);
+    return MenuFraming::FrameBox(box, glm::normalize(menuView), menuDistance, width / height, centre,
+                                 ndcHeight);
+}
+
+void CameraMoveController::ApplyMenuAmount()
+{
+    if (transform().childCount() == 0)
+        return;
+    platform::Transform& camera = *transform().GetChild(0);
+    auto* lens = camera.gameObject().GetComponent<platform::Camera>();
+    // The field of view the camera has in play is whatever its own components give it each frame.
+    if (lens && lens->fieldOfView != _appliedFov)
+        _playFov = lens->fieldOfView;
+    if (_menuAmount <= 0.0f) {
+        camera.SetLocalPosition(PlayPosition());
+        camera.SetLocalRotation(platform::Euler(PlayEuler()));
+        if (lens)
+            lens->fieldOfView = _appliedFov = _playFov;
+        return;
+    }
+    const MenuShot shot = MenuPose();
+    if (lens)
+        lens->fieldOfView = _appliedFov = platform::Lerp(_playFov, shot.verticalFov, _menuAmount);
+    const platform::Quaternion toRig = glm::conjugate(transform().rotation());
+    const platform::Vector3 from = transform().InverseTransformPoint(shot.position);
+    if (_menuAmount >= 1.0f) {
+        camera.SetLocalPosition(from);
+        camera.SetLocalRotation(toRig * shot.rotation);
+        return;
+    }
+    // The menu pose's camera looks at `look`: circling it, the swing starts (and a won level's swing
+    // ends) on exactly the menu's view.
+    platform::Vector3 position;
+    platform::Quaternion rotation;
+    SwingPose(from, transform().InverseTransformPoint(shot.look), swingMaxSide, 1.0f - _menuAmount, position,
+              rotation);
+    camera.SetLocalPosition(position);
+    camera.SetLocalRotation(rotation);
 }
 
 bool CameraMoveController::IsInPlayPose(const platform::Transform& camera)
@@ -116,6 +200,13 @@ void CameraMoveController::SwingPose(platform::Vector3 from, platform::Vector3 f
 }
 
 void CameraMoveController::LateUpdate()
+{
+    Follow();
+    if (menuSubject)
+        ApplyMenuAmount();
+}
+
+void CameraMoveController::Follow()
 {
     if (!target)
         return;

@@ -285,7 +285,9 @@ std::vector<uint8_t> Chart::Render() const
 
 bool Chart::Write(const std::string& path, std::string& error) const
 {
-    return platform::WritePng(path, _w, _h, Render(), error);
+    // The charts are written while the designer waits for the simulation's end: the least effort (flat
+    // colours compress well anyway).
+    return platform::WritePng(path, _w, _h, Render(), error, 1);
 }
 
 } // namespace game::sim

@@ -2,11 +2,16 @@
 
 #include "sim/Report.h"
 #include "sim/ShardManifest.h"
+#include "sim/Sweep.h"
+#include "sim/SweepReport.h"
+
+#include "platform/data/DataHash.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 namespace game::sim {
 
@@ -220,6 +225,131 @@ MergeOutcome MergeShards(const std::vector<std::string>& dirs, const std::string
     if (!WriteResults(outcomes, info, result.error))
         return result; // the error says which file
     return result;
+}
+
+namespace {
+
+bool IsSweepShard(const fs::path& dir)
+{
+    std::error_code ec;
+    return fs::is_regular_file(dir / "sweep.json", ec) && !fs::exists(dir / "shard.json", ec);
+}
+
+/// The sweep shards' folders `dirs` stand for (each, or the sweep shards directly inside it), in name
+/// order; the first folder that stands for none in `missing`.
+std::vector<std::string> SweepShardFolders(const std::vector<std::string>& dirs, std::string* missing)
+{
+    std::vector<std::string> out;
+    for (const std::string& dir : dirs) {
+        if (IsSweepShard(dir)) {
+            out.push_back(dir);
+            continue;
+        }
+        std::vector<std::string> inside;
+        std::error_code ec;
+        if (fs::is_directory(dir, ec))
+            for (const fs::directory_entry& e : fs::directory_iterator(dir, ec))
+                if (e.is_directory(ec) && IsSweepShard(e.path()))
+                    inside.push_back(e.path().string());
+        if (inside.empty() && missing && missing->empty())
+            *missing = dir;
+        std::sort(inside.begin(), inside.end());
+        out.insert(out.end(), inside.begin(), inside.end());
+    }
+    return out;
+}
+
+std::string FileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+bool HoldsSweepShards(const std::vector<std::string>& dirs)
+{
+    return !SweepShardFolders(dirs, nullptr).empty();
+}
+
+MergeOutcome MergeSweepShards(const std::vector<std::string>& dirs, const std::string& out)
+{
+    MergeOutcome m;
+    auto refuse = [&m](std::string why) {
+        m.refused = true;
+        m.error = std::move(why);
+        return m;
+    };
+    std::string missing;
+    const std::vector<std::string> shards = SweepShardFolders(dirs, &missing);
+    if (!missing.empty())
+        return refuse(missing +
+                      ": no sweep.json in it or in the folders inside it: not a sweep shard's results "
+                      "(written by simulate --sweep --shard)");
+    const std::string sweepText = FileText(fs::path(shards.front()) / "sweep.json");
+    for (const std::string& s : shards)
+        if (FileText(fs::path(s) / "sweep.json") != sweepText)
+            return refuse(s + "/sweep.json differs from " + shards.front() +
+                          "/sweep.json: the shards are of different sweeps");
+    Sweep sweep;
+    std::string error;
+    if (!ParseSweep(sweepText, shards.front() + "/sweep.json", sweep, error))
+        return refuse(error);
+    const std::vector<std::vector<size_t>> grid = ExpandGrid(sweep);
+
+    std::vector<SweepVariant> variants;
+    SweepInfo info;
+    info.sweepName = "sweep.json";
+    std::error_code ec;
+    for (size_t v = 0; v < grid.size(); ++v) {
+        const std::string folder = VariantFolder(v, grid.size());
+        std::vector<std::string> parts;
+        for (const std::string& s : shards)
+            parts.push_back((fs::path(s) / folder).string());
+        const fs::path target = fs::path(out) / folder;
+        fs::create_directories(target, ec);
+        MergeOutcome one = MergeShards(parts, target.string());
+        if (!one.error.empty()) {
+            m = one;
+            m.error = folder + ": " + one.error;
+            return m;
+        }
+        // The variant's data beside its merged results, as a local sweep leaves it.
+        fs::remove_all(target / "data", ec);
+        fs::copy(fs::path(parts.front()) / "data", target / "data", fs::copy_options::recursive, ec);
+        SweepVariant sv;
+        sv.folder = folder;
+        sv.choices = grid[v];
+        sv.runs = one.runs;
+        sv.failedRuns = one.failedRuns;
+        sv.dataHash = platform::HashDataDirectory((target / "data").string());
+        if (!ReadCsvFile((target / "levels.csv").string(), sv.rows, error))
+            return refuse(error);
+        double wall = 0.0;
+        int jobs = 0;
+        for (const std::string& part : parts) {
+            ShardManifest manifest;
+            if (ReadShardManifest(part, manifest, error)) {
+                wall = std::max(wall, manifest.wallSeconds);
+                jobs += manifest.jobs;
+                info.runs = manifest.runs;
+                info.levels = manifest.levels;
+                info.seed = manifest.seed;
+            }
+        }
+        info.wallSeconds = std::max(info.wallSeconds, wall);
+        info.jobs = std::max(info.jobs, jobs);
+        m.runs += one.runs;
+        m.failedRuns += one.failedRuns;
+        m.shards = one.shards;
+        variants.push_back(std::move(sv));
+    }
+    std::ofstream(fs::path(out) / "sweep.json", std::ios::binary) << sweepText;
+    if (!WriteComparison(sweep, variants, info, out, error))
+        m.error = error;
+    return m;
 }
 
 } // namespace game::sim

@@ -3,10 +3,13 @@
 #include "sim/Report.h"
 #include "sim/ShardMerge.h"
 #include "sim/SlurmJob.h"
+#include "sim/Sweep.h"
+#include "sim/SweepReport.h"
 
 #include "content/GameData.h"
 #include "platform/data/DataHash.h"
 #include "platform/data/DataReader.h"
+#include "platform/ui/Sprite.h"
 
 #include <CLI/CLI.hpp>
 
@@ -36,6 +39,19 @@ namespace {
 constexpr int kRowFd = 3; ///< the row stream's descriptor in the child
 
 volatile std::sig_atomic_t g_interrupted = 0;
+
+/// The data folder this process last loaded and checked ("": the shipped data): what a game forked from
+/// it starts with.
+std::string g_loadedData;
+
+/// Loads and checks the designer data in `dir` ("": the shipped data) as the game does.
+bool LoadDataFrom(const std::string& dir, std::string& error)
+{
+    platform::SetDataDirOverride(dir);
+    const bool ok = LoadGameData(error);
+    g_loadedData = ok ? dir : std::string("\n"); // no folder's name: the next game loads its own
+    return ok;
+}
 void OnInterrupt(int)
 {
     g_interrupted = 1;
@@ -90,6 +106,7 @@ std::string SanitizerReport(const fs::path& file)
 }
 
 struct Child {
+    int plan = 0; ///< which of the simulations it belongs to
     int slot = 0; ///< its place among the shard's runs (the outcomes' index)
     int run = 0;
     unsigned seed = 0;
@@ -146,6 +163,8 @@ bool Spawn(const SimOptions& o, Child& c, std::string& error)
     argv.push_back(nullptr);
     const std::string errPath = (c.dir / "stderr.txt").string();
 
+    // Nothing buffered may be written twice, by this process and by the copy.
+    std::fflush(nullptr);
     pid_t pid = fork();
     if (pid < 0) {
         error = std::string("cannot start a run: ") + std::strerror(errno);
@@ -165,8 +184,29 @@ bool Spawn(const SimOptions& o, Child& c, std::string& error)
         if (err >= 0)
             dup2(err, STDERR_FILENO);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execv("/proc/self/exe", argv.data());
-        _exit(127);
+        if (!o.game) {
+            execv("/proc/self/exe", argv.data());
+            _exit(127);
+        }
+        // A copy of this process plays the game: the program, its libraries and the checked data are
+        // already in memory, shared with the parent until written. Still a process of its own, so a
+        // crash or a hang stays this run's. It keeps nothing of the parent's but the data: the other
+        // runs' pipes are closed and the signals are the game's again.
+        close_range(kRowFd + 1, ~0u, 0);
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        // A sweep's variants play other data than the last the parent checked: this game reads its own.
+        if (o.data != g_loadedData) {
+            std::string loadError;
+            if (!LoadDataFrom(o.data, loadError)) {
+                std::fprintf(stderr, "flushpoint: %s\n", loadError.c_str());
+                std::exit(2);
+            }
+        }
+        const int status = o.game(static_cast<int>(argv.size()) - 1, argv.data());
+        // Through exit, as the game's own main returns: the log and the save close, and a sanitizer's leak
+        // check runs.
+        std::exit(status);
     }
     close(fds[1]);
     // Never wait on one child's pipe while others have rows to deliver.
@@ -295,7 +335,16 @@ std::string FormatProgress(const Progress& p, int width)
 
 std::vector<RunOutcome> RunSimulation(const SimOptions& o)
 {
-    const int jobs = std::max(1, o.jobs > 0 ? o.jobs : CoresAvailable());
+    std::vector<std::vector<RunOutcome>> all = RunSimulations({o});
+    return all.empty() ? std::vector<RunOutcome>{} : std::move(all.front());
+}
+
+std::vector<std::vector<RunOutcome>> RunSimulations(const std::vector<SimOptions>& plans)
+{
+    if (plans.empty())
+        return {};
+    const SimOptions& first = plans.front();
+    const int jobs = std::max(1, first.jobs > 0 ? first.jobs : CoresAvailable());
     std::error_code ec;
     // Fresh installs in memory where the system has a tmpfs: a game syncs its save at every level's end,
     // and on a disk those waits would be most of a run's time.
@@ -306,16 +355,26 @@ std::vector<RunOutcome> RunSimulation(const SimOptions& o)
     const char* base = mkdtemp(tmpl.data());
     const fs::path tempRoot = base ? fs::path(base) : parent / ("flushpoint-sim-" + std::to_string(getpid()));
 
-    const std::vector<int> runs = RunsOfShard(o.runs, o.shard);
-    const int runCount = static_cast<int>(runs.size());
-    std::vector<RunOutcome> outcomes(runs.size());
+    // Every plan's runs in one queue, plan by plan, so that the cores stay busy across the plans' ends.
+    struct Play {
+        int plan, slot, run;
+    };
+    std::vector<Play> queue;
+    std::vector<std::vector<RunOutcome>> outcomes(plans.size());
+    for (size_t p = 0; p < plans.size(); ++p) {
+        const std::vector<int> runs = RunsOfShard(plans[p].runs, plans[p].shard);
+        outcomes[p].resize(runs.size());
+        for (size_t i = 0; i < runs.size(); ++i)
+            queue.push_back({static_cast<int>(p), static_cast<int>(i), runs[i]});
+    }
+    const int runCount = static_cast<int>(queue.size());
     std::vector<Child> running;
-    ProgressBar bar(o.quiet, runCount, o.levels);
-    int nextRun = 0, runsDone = 0, levelsDone = 0; // nextRun: an index into runs
+    ProgressBar bar(first.quiet, runCount, first.levels);
+    int nextRun = 0, runsDone = 0, levelsDone = 0; // nextRun: an index into the queue
     auto finish = [&](Child& c, int status) {
         ReadRows(c);
         Judge(c, status);
-        outcomes[c.slot] = std::move(c.outcome);
+        outcomes[c.plan][c.slot] = std::move(c.outcome);
         ++runsDone;
         std::error_code rmError;
         fs::remove_all(c.dir, rmError);
@@ -326,19 +385,22 @@ std::vector<RunOutcome> RunSimulation(const SimOptions& o)
     auto oldTerm = std::signal(SIGTERM, OnInterrupt);
     while (runsDone < runCount && !g_interrupted) {
         while (static_cast<int>(running.size()) < jobs && nextRun < runCount) {
+            const Play& play = queue[static_cast<size_t>(nextRun)];
+            const SimOptions& o = plans[static_cast<size_t>(play.plan)];
             Child c;
-            c.slot = nextRun;
-            c.run = runs[static_cast<size_t>(nextRun)];
+            c.plan = play.plan;
+            c.slot = play.slot;
+            c.run = play.run;
             c.seed = o.seed + static_cast<unsigned>(c.run);
             c.outcome.run = c.run;
             c.outcome.seed = c.seed;
-            c.dir = tempRoot / ("run-" + std::to_string(c.run));
+            c.dir = tempRoot / ("run-" + std::to_string(c.plan) + "-" + std::to_string(c.run));
             ++nextRun;
             std::string error;
             if (!Spawn(o, c, error)) {
                 c.outcome.failed = true;
                 c.outcome.reason = error;
-                outcomes[c.slot] = std::move(c.outcome);
+                outcomes[c.plan][c.slot] = std::move(c.outcome);
                 ++runsDone;
                 continue;
             }
@@ -356,8 +418,8 @@ std::vector<RunOutcome> RunSimulation(const SimOptions& o)
             if (polls[i].revents & POLLIN)
                 ReadRows(c);
             levelsDone += static_cast<int>(c.outcome.rows.size() - before);
-            if (!c.killedForHang &&
-                std::chrono::duration<double>(Clock::now() - c.lastRow).count() > o.levelTimeout) {
+            if (!c.killedForHang && std::chrono::duration<double>(Clock::now() - c.lastRow).count() >
+                                        plans[static_cast<size_t>(c.plan)].levelTimeout) {
                 kill(c.pid, SIGKILL);
                 c.killedForHang = true;
             }
@@ -365,8 +427,9 @@ std::vector<RunOutcome> RunSimulation(const SimOptions& o)
             pid_t done = waitpid(c.pid, &status, WNOHANG);
             if (done == c.pid) {
                 size_t rowsBefore = c.outcome.rows.size();
+                const int plan = c.plan, slot = c.slot;
                 finish(c, status);
-                levelsDone += static_cast<int>(outcomes[c.slot].rows.size() - rowsBefore);
+                levelsDone += static_cast<int>(outcomes[plan][slot].rows.size() - rowsBefore);
                 close(c.fd);
                 polls.erase(polls.begin() + static_cast<long>(i));
                 running.erase(running.begin() + static_cast<long>(i));
@@ -390,11 +453,224 @@ std::vector<RunOutcome> RunSimulation(const SimOptions& o)
     return outcomes;
 }
 
-int RunSimulateCommand(int argc, char** argv)
+namespace {
+
+/// Writes shard.json beside a shard's results: last, since its presence says they are complete.
+bool WriteShardNote(const SimOptions& o, const ReportInfo& info, const std::vector<RunOutcome>& outcomes,
+                    double wall, std::string& error)
+{
+    ShardManifest m;
+    m.runs = o.runs;
+    m.levels = o.levels;
+    m.seed = o.seed;
+    m.shard = o.shard;
+    m.keepGoing = o.keepGoing;
+    m.record = o.record;
+    m.dataHash = info.dataHash;
+    m.dataDir = info.dataDir;
+    m.jobs = info.jobs;
+    m.wallSeconds = wall;
+    for (const RunOutcome& r : outcomes)
+        if (r.failed)
+            m.failed.push_back({r.run, r.seed, r.reason});
+    return WriteShardManifest(o.out, m, error);
+}
+
+/// Reports failed runs on standard error; returns how many there were.
+int ReportFailures(const std::vector<RunOutcome>& outcomes, const std::string& prefix)
+{
+    int failed = 0;
+    for (const RunOutcome& r : outcomes)
+        if (r.failed) {
+            ++failed;
+            std::fprintf(stderr, "flushpoint simulate: %srun %d (seed %u) %s%s", prefix.c_str(), r.run,
+                         r.seed, r.reason.c_str(), r.reason.empty() || r.reason.back() != '\n' ? "\n" : "");
+        }
+    return failed;
+}
+
+/// A sweep made ready to play: the sweep file read, every variant's data copy made and checked by the
+/// game's loaders, one plan per variant.
+struct PreparedSweep {
+    Sweep sweep;
+    std::vector<std::vector<size_t>> grid;
+    std::vector<SimOptions> plans;
+};
+
+/// Reads the sweep file and makes each variant's data copy in `root`/variant-K/data; 0 when every variant
+/// passes the data check, else the exit status (2 a bad sweep or a variant the loaders refuse, 1 a folder
+/// or file that cannot be written) with one message on standard error.
+int PrepareSweep(const SimOptions& base, const std::string& sweepPath, const std::string& root, bool sharded,
+                 PreparedSweep& prepared)
+{
+    Sweep& sweep = prepared.sweep;
+    std::string error;
+    if (!ReadSweepFile(sweepPath, sweep, error)) {
+        std::fprintf(stderr, "flushpoint simulate: --sweep: %s\n", error.c_str());
+        return 2;
+    }
+    const std::vector<std::vector<size_t>>& grid = prepared.grid = ExpandGrid(sweep);
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    if (ec || !fs::is_directory(root)) {
+        std::fprintf(stderr, "flushpoint simulate: --out: cannot make the folder '%s'\n", root.c_str());
+        return 1;
+    }
+    {
+        // The sweep as played, beside its results: the record of what changed, and what a merge reads.
+        std::ifstream in(sweepPath, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const fs::path copy = fs::path(root) / "sweep.json";
+        if (!fs::equivalent(copy, sweepPath, ec)) {
+            std::ofstream f(copy, std::ios::binary | std::ios::trunc);
+            f << text.str();
+            if (!f) {
+                std::fprintf(stderr, "flushpoint simulate: %s: cannot be written\n", copy.c_str());
+                return 1;
+            }
+        }
+    }
+    const std::string baseData = base.data.empty() ? platform::AssetPath("data") : base.data;
+    {
+        // The variants' copies are made afresh under the results folder: the data they copy cannot be there.
+        const fs::path data = fs::weakly_canonical(baseData, ec), out = fs::weakly_canonical(root, ec);
+        auto [o, d] = std::mismatch(out.begin(), out.end(), data.begin(), data.end());
+        if (o == out.end()) {
+            std::fprintf(stderr,
+                         "flushpoint simulate: --data: expected a data folder outside --out for a sweep (its "
+                         "variants' copies are made afresh there), got '%s'\n",
+                         baseData.c_str());
+            return 2;
+        }
+    }
+    auto describe = [&](size_t v) {
+        std::string text;
+        for (size_t c = 0; c < sweep.changes.size(); ++c)
+            text += (c ? ", " : "") + sweep.changes[c].label + " " + sweep.changes[c].ChoiceText(grid[v][c]);
+        return text;
+    };
+    int status = 0;
+    for (size_t v = 0; v < grid.size() && status == 0; ++v) {
+        SimOptions plan = base;
+        plan.out = (fs::path(root) / VariantFolder(v, grid.size())).string();
+        plan.data = fs::absolute(fs::path(plan.out) / "data").string();
+        // A data copy left by an earlier sweep is replaced, never changed again.
+        fs::remove_all(plan.data, ec);
+        if (sharded)
+            fs::remove(fs::path(plan.out) / "shard.json", ec);
+        fs::create_directories(plan.out, ec);
+        if (base.record)
+            fs::create_directories(fs::path(plan.out) / "replays", ec);
+        if (!MakeVariantData(baseData, sweep, grid[v], sweepPath, plan.data, error)) {
+            std::fprintf(stderr, "flushpoint simulate: --sweep: %s\n", error.c_str());
+            status = 2;
+            break;
+        }
+        // The game's own loaders check every variant before any game starts.
+        if (!LoadDataFrom(plan.data, error)) {
+            std::fprintf(stderr, "flushpoint simulate: --sweep: variant %zu (%s) fails the data check: %s\n",
+                         v + 1, describe(v).c_str(), error.c_str());
+            status = 2;
+        }
+        prepared.plans.push_back(std::move(plan));
+    }
+    platform::SetDataDirOverride(base.data);
+    return status;
+}
+
+/// `simulate --sweep`: one data copy per variant, each checked by the loaders, every variant's runs with
+/// the same seeds, each variant's results in OUT/variant-K and their comparison in OUT. A shard plays its
+/// share of every variant and leaves the comparison to the merge.
+int RunSweep(const SimOptions& base, const std::string& sweepPath, bool sharded)
+{
+    PreparedSweep prepared;
+    if (int status = PrepareSweep(base, sweepPath, base.out, sharded, prepared); status != 0)
+        return status;
+    const Sweep& sweep = prepared.sweep;
+    const std::vector<std::vector<size_t>>& grid = prepared.grid;
+    const std::vector<SimOptions>& plans = prepared.plans;
+    std::string error;
+    const size_t runsEach = RunsOfShard(base.runs, base.shard).size();
+    if (!base.quiet)
+        std::fprintf(stderr, "%zu variants of %zu runs each: %zu games\n", plans.size(), runsEach,
+                     plans.size() * runsEach);
+
+    auto t0 = Clock::now();
+    std::vector<std::vector<RunOutcome>> outcomes = RunSimulations(plans);
+    if (outcomes.empty()) {
+        std::fprintf(stderr, "\nflushpoint simulate: interrupted; nothing written\n");
+        return 130;
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const int jobs = std::min(base.jobs > 0 ? base.jobs : CoresAvailable(),
+                              std::max(1, static_cast<int>(plans.size() * runsEach)));
+    int failed = 0, played = 0;
+    std::vector<SweepVariant> variants;
+    for (size_t v = 0; v < plans.size(); ++v) {
+        ReportInfo info;
+        info.options = plans[v];
+        info.wallSeconds = wall;
+        info.jobs = jobs;
+        info.dataHash = platform::HashDataDirectory(plans[v].data);
+        info.dataDir = plans[v].data;
+        failed += ReportFailures(outcomes[v], "variant " + std::to_string(v + 1) + ": ");
+        played += static_cast<int>(outcomes[v].size());
+        if (!WriteResults(outcomes[v], info, error) ||
+            (sharded && !WriteShardNote(plans[v], info, outcomes[v], wall, error))) {
+            std::fprintf(stderr, "flushpoint simulate: %s\n", error.c_str());
+            return 1;
+        }
+        SweepVariant sv;
+        sv.folder = fs::path(plans[v].out).filename().string();
+        sv.choices = grid[v];
+        sv.runs = static_cast<int>(outcomes[v].size());
+        sv.dataHash = info.dataHash;
+        for (const RunOutcome& r : outcomes[v]) {
+            sv.failedRuns += r.failed ? 1 : 0;
+            sv.rows.insert(sv.rows.end(), r.rows.begin(), r.rows.end());
+        }
+        std::stable_sort(sv.rows.begin(), sv.rows.end(), [](const LevelRow& a, const LevelRow& b) {
+            return a.run != b.run ? a.run < b.run : a.level < b.level;
+        });
+        variants.push_back(std::move(sv));
+    }
+    if (sharded) {
+        if (!base.quiet)
+            std::fprintf(stderr,
+                         "wrote shard %d of %d of %zu variants into %s/variant-K (%d of %d games played "
+                         "through); `simulate --merge` writes the comparison\n",
+                         base.shard.index, base.shard.count, plans.size(), base.out.c_str(), played - failed,
+                         played);
+        return failed > 0 ? 1 : 0;
+    }
+    SweepInfo si;
+    si.sweepName = sweepPath;
+    si.runs = base.runs;
+    si.levels = base.levels;
+    si.seed = base.seed;
+    si.jobs = jobs;
+    si.wallSeconds = wall;
+    if (!WriteComparison(sweep, variants, si, base.out, error)) {
+        std::fprintf(stderr, "flushpoint simulate: %s\n", error.c_str());
+        return 1;
+    }
+    if (!base.quiet)
+        std::fprintf(
+            stderr,
+            "wrote %s/comparison.md, comparison.csv and comparison.png, and each variant's results in "
+            "%s/variant-K (%d of %d games played through, %.1f s)\n",
+            base.out.c_str(), base.out.c_str(), played - failed, played, wall);
+    return failed > 0 ? 1 : 0;
+}
+} // namespace
+
+int RunSimulateCommand(int argc, char** argv, GameMain game)
 {
     CLI::App app{"Balance simulation: many bot games from fresh installs, their tables and charts",
                  "flushpoint simulate"};
     SimOptions o;
+    o.game = game;
     std::vector<std::string> compare;
     std::vector<std::string> faults;
     app.add_option("--runs", o.runs, "independent games to play (seeds S, S+1, ...)")
@@ -428,7 +704,8 @@ int RunSimulateCommand(int argc, char** argv)
             ->type_name("K/N");
     auto* mergeOpt = app.add_option("--merge", merge,
                                     "join shard folders (or folders holding them) into --out: the results of "
-                                    "one simulate of every run")
+                                    "one simulate of every run (of a sweep: every variant's, and their "
+                                    "comparison)")
                          ->type_name("DIR...")
                          ->excludes(shardOpt);
     app.add_flag("--slurm", slurm,
@@ -444,6 +721,17 @@ int RunSimulateCommand(int argc, char** argv)
     app.add_option("--sbatch-arg", so.sbatchArgs,
                    "with --slurm: one more option for both sbatch calls, e.g. --sbatch-arg=--account=game "
                    "(repeatable)");
+    std::string sweepFile;
+    app.add_option("--sweep", sweepFile,
+                   "play the runs once per variant of a grid of data changes (a JSON file: "
+                   "{\"changes\": [{\"file\": \"enemies.json\", \"pointer\": \"/Data/*/health\", "
+                   "\"factors\": [0.8, 1, 1.2]}, ...]}, each change with \"values\" or \"factors\"; "
+                   "the grid is every combination), each variant's results in OUT/variant-K, their "
+                   "comparison in OUT/comparison.md, .csv and .png. A factor on an integer rounds to the "
+                   "nearest, halves away from zero. With --shard or --slurm every shard plays its share of "
+                   "every variant, and --merge writes the comparison. The format: docs/data.md")
+        ->type_name("FILE")
+        ->excludes(mergeOpt);
     app.add_option("--fault", faults, "")->group(""); // test only: SEED:crash, SEED:hang or SEED:report
     auto usage = [&](const std::string& message) {
         std::fprintf(stderr, "flushpoint simulate: %s\n\n%s", message.c_str(), app.help().c_str());
@@ -482,12 +770,19 @@ int RunSimulateCommand(int argc, char** argv)
     if (!merge.empty()) {
         if (!app.count("--out"))
             return usage("--merge needs --out, the folder for the merged results");
-        MergeOutcome m = MergeShards(merge, o.out);
+        const bool sweep = HoldsSweepShards(merge);
+        MergeOutcome m = sweep ? MergeSweepShards(merge, o.out) : MergeShards(merge, o.out);
         if (!m.error.empty()) {
             std::fprintf(stderr, "flushpoint simulate: --merge: %s\n", m.error.c_str());
             return m.refused ? 2 : 1;
         }
-        if (!o.quiet)
+        if (!o.quiet && sweep)
+            std::fprintf(
+                stderr,
+                "merged %d shards of a sweep into %s/variant-K and comparison.md, .csv and .png (%d of "
+                "%d games played through)\n",
+                m.shards, o.out.c_str(), m.runs - m.failedRuns, m.runs);
+        else if (!o.quiet)
             std::fprintf(
                 stderr,
                 "merged %d shards into %s/levels.csv, summary.md and the charts (%d of %d runs played "
@@ -508,21 +803,55 @@ int RunSimulateCommand(int argc, char** argv)
         }
         o.faults[seed] = fault;
     }
-    if (!compare.empty())
+    if (!compare.empty()) {
+        if (!sweepFile.empty())
+            return usage("--compare and --sweep go separately");
         return CompareResults(compare[0], compare[1]) ? 0 : 2;
+    }
 
     // Bad data stops here with the loader's message, before any game starts.
     if (!o.data.empty())
-        platform::SetDataDirOverride(fs::absolute(o.data).string());
+        o.data = fs::absolute(o.data).string();
     std::string error;
-    if (!LoadGameData(error)) {
+    if (!LoadDataFrom(o.data, error)) {
         std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
         return 2;
     }
-    if (!o.data.empty())
-        o.data = fs::absolute(o.data).string();
+    // The games start as copies of this process: what each would make for itself, and the same for all
+    // (the painted sprite atlas), is made once here.
+    if (o.game) {
+        platform::SpriteAtlas painted;
+        platform::BuildDefaultSprites(painted);
+    }
     if (slurm) {
         so.cpusPerTask = o.jobs > 0 ? o.jobs : 1;
+        if (!sweepFile.empty()) {
+            // Every variant is checked here, before anything is submitted; the tasks play the sweep's copy
+            // in OUT/slurm, on the file system the nodes share.
+            std::string tmpl = (fs::temp_directory_path() / "flushpoint-sweep-XXXXXX").string();
+            if (!mkdtemp(tmpl.data())) {
+                std::fprintf(stderr, "flushpoint simulate: cannot make a temporary folder\n");
+                return 1;
+            }
+            PreparedSweep prepared;
+            const int status = PrepareSweep(o, sweepFile, tmpl, false, prepared);
+            std::error_code ec;
+            fs::remove_all(tmpl, ec);
+            if (status != 0)
+                return status;
+            const fs::path copy = fs::absolute(o.out) / "slurm" / "sweep.json";
+            fs::create_directories(copy.parent_path(), ec);
+            std::error_code same;
+            if (!fs::equivalent(copy, sweepFile, same))
+                fs::copy_file(sweepFile, copy, fs::copy_options::overwrite_existing, ec);
+            if (ec) {
+                std::fprintf(stderr, "flushpoint simulate: %s: cannot be written\n", copy.c_str());
+                return 1;
+            }
+            o.sweep = copy.lexically_normal().string();
+            // The last variant's shard.json is the last file a sweep shard writes.
+            so.doneFile = VariantFolder(prepared.plans.size() - 1, prepared.plans.size()) + "/shard.json";
+        }
         SlurmSubmission sub;
         if (!SubmitSlurm(o, so, sub, error)) {
             std::fprintf(stderr, "flushpoint simulate: --slurm: %s\n", error.c_str());
@@ -538,6 +867,8 @@ int RunSimulateCommand(int argc, char** argv)
         return 0;
     }
     const bool sharded = o.shard.count > 1 || !shard.empty();
+    if (!sweepFile.empty())
+        return RunSweep(o, sweepFile, sharded);
     std::error_code ec;
     // A shard.json left from an earlier submission would pass this shard's results off as finished.
     if (sharded)
@@ -565,13 +896,7 @@ int RunSimulateCommand(int argc, char** argv)
                          std::max(1, static_cast<int>(outcomes.size()))); // as many as ran at once
     info.dataHash = platform::HashDataDirectory(platform::AssetPath("data"));
     info.dataDir = o.data.empty() ? std::string("assets/data") : o.data;
-    int failed = 0;
-    for (const RunOutcome& r : outcomes)
-        if (r.failed) {
-            ++failed;
-            std::fprintf(stderr, "flushpoint simulate: run %d (seed %u) %s%s", r.run, r.seed,
-                         r.reason.c_str(), r.reason.empty() || r.reason.back() != '\n' ? "\n" : "");
-        }
+    const int failed = ReportFailures(outcomes, "");
     if (!WriteResults(outcomes, info, error)) {
         std::fprintf(stderr, "flushpoint simulate: %s\n", error.c_str());
         return 1;
@@ -579,21 +904,7 @@ int RunSimulateCommand(int argc, char** argv)
     const int played = static_cast<int>(outcomes.size());
     if (sharded) {
         // Written last: its presence says the shard's results are complete.
-        ShardManifest m;
-        m.runs = o.runs;
-        m.levels = o.levels;
-        m.seed = o.seed;
-        m.shard = o.shard;
-        m.keepGoing = o.keepGoing;
-        m.record = o.record;
-        m.dataHash = info.dataHash;
-        m.dataDir = info.dataDir;
-        m.jobs = info.jobs;
-        m.wallSeconds = wall;
-        for (const RunOutcome& r : outcomes)
-            if (r.failed)
-                m.failed.push_back({r.run, r.seed, r.reason});
-        if (!WriteShardManifest(o.out, m, error)) {
+        if (!WriteShardNote(o, info, outcomes, wall, error)) {
             std::fprintf(stderr, "flushpoint simulate: %s\n", error.c_str());
             return 1;
         }

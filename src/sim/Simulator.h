@@ -9,6 +9,9 @@
 // shard.json to its folder; `--merge DIR... --out DIR` joins the shards' folders into the results one
 // `simulate` of every run writes; `--slurm` submits the shards as a Slurm array job and the merge as a job
 // that waits for it (sim/SlurmJob.h).
+//
+// `--sweep sweep.json` plays the same runs once per variant of a grid of data changes (sim/Sweep.h), each
+// with its own data copy, and writes their comparison (sim/SweepReport.h).
 
 #include "sim/LevelRow.h"
 #include "sim/LevelRows.h"
@@ -19,6 +22,10 @@
 #include <vector>
 
 namespace game::sim {
+
+/// A game's command line run in this process: the program's own entry point for everything but
+/// `simulate`. Returns the exit status.
+using GameMain = int (*)(int argc, char** argv);
 
 struct SimOptions {
     int runs = 16;
@@ -32,7 +39,11 @@ struct SimOptions {
     bool keepGoing = false;     ///< a run plays on after a loss (the scene starts again) up to `levels`
     double levelTimeout = 60.0; ///< [Units: s, wall clock] a run with no level end for this long is killed
     Shard shard;                ///< the share of the runs this process plays; 0/1: all of them
+    std::string sweep;          ///< with --slurm: the sweep file the tasks play (absolute); empty: none
     std::map<unsigned, Fault> faults; ///< test only: seeds whose game crashes or hangs on purpose
+    /// Each run's game: a forked copy of this process enters it with the run's command line, starting
+    /// with the data this process read. Null: each run executes this program afresh.
+    GameMain game = nullptr;
 };
 
 /// How one run ended.
@@ -60,8 +71,12 @@ std::string FormatProgress(const Progress& p, int width = 24);
 /// Plays the runs of options.shard and returns their outcomes in run order (none when interrupted by SIGINT
 /// or SIGTERM); progress goes to standard error unless quiet.
 std::vector<RunOutcome> RunSimulation(const SimOptions& options);
-/// The `simulate` command: argv[0] is "simulate". Returns the exit code (0 all runs played, 1 a run
-/// failed or an output could not be written, 2 bad arguments or bad data, 130 interrupted).
-int RunSimulateCommand(int argc, char** argv);
+/// Plays several simulations' runs from one queue, plan by plan, with the first plan's jobs, progress bar
+/// and quiet flag; outcomes per plan in run order (none when interrupted). A sweep's variants run so.
+std::vector<std::vector<RunOutcome>> RunSimulations(const std::vector<SimOptions>& plans);
+/// The `simulate` command: argv[0] is "simulate"; `game` plays each run (see SimOptions::game). Returns the
+/// exit code (0 all runs played, 1 a run failed or an output could not be written, 2 bad arguments or bad
+/// data, 130 interrupted).
+int RunSimulateCommand(int argc, char** argv, GameMain game = nullptr);
 
 } // namespace game::sim

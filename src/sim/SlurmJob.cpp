@@ -89,6 +89,14 @@ std::string Trimmed(std::string text)
 
 } // namespace
 
+std::string ShellWord(const std::string& text)
+{
+    const bool plain =
+        !text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                "0123456789._/-") == std::string::npos;
+    return plain ? text : ShellQuote(text);
+}
+
 std::string ShellQuote(const std::string& text)
 {
     std::string out = "'";
@@ -116,12 +124,14 @@ std::string ShardsScript(const std::string& executable, const SimOptions& sim, c
         s += " --keep-going";
     if (sim.record)
         s += " --record";
+    if (!sim.sweep.empty())
+        s += " --sweep " + ShellQuote(sim.sweep);
     s += "\nstatus=$?\n"
          "# A shard whose runs crashed or hung still wrote its results (status 1 and shard.json, written\n"
          "# last): the merge reports those runs, so the task counts as done.\n"
          "if [ \"$status\" -eq 1 ] && [ -f " +
-         ShellQuote(shardsDir + "/shard-") +
-         "\"$SLURM_ARRAY_TASK_ID\"/shard.json ]; then\n"
+         ShellQuote(shardsDir + "/shard-") + "\"$SLURM_ARRAY_TASK_ID\"/" + ShellWord(slurm.doneFile) +
+         " ]; then\n"
          "    exit 0\n"
          "fi\n"
          "exit \"$status\"\n";

@@ -20,6 +20,9 @@ struct SlurmOptions {
     std::string time;      ///< a task's time limit as sbatch takes it ("30", "1:00:00"); empty: the default
     std::vector<std::string> sbatchArgs; ///< more sbatch options, each one argument, for both jobs
     std::string sbatch = "sbatch";       ///< the command, looked up on PATH
+    /// The file a shard writes last, relative to its folder: a task whose runs crashed still counts as
+    /// done when it is there. A sweep's shard writes its last variant's shard.json last.
+    std::string doneFile = "shard.json";
 };
 
 /// What was submitted.
@@ -33,6 +36,8 @@ struct SlurmSubmission {
 
 /// Text as one word for sh: in single quotes, each ' written as '\''.
 std::string ShellQuote(const std::string& text);
+/// Text as one word for sh: as it is when it holds only letters, digits and ._/-, else ShellQuote'd.
+std::string ShellWord(const std::string& text);
 /// The array job's script for `sim` (absolute paths) split into `slurm.shards` shards.
 std::string ShardsScript(const std::string& executable, const SimOptions& sim, const SlurmOptions& slurm);
 /// The merge job's script.

@@ -26,6 +26,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -361,6 +362,12 @@ void CanvasController::ShowDamageDeal(DamageTextType type, platform::Vector3 wor
     }
     text->Show(type, worldPos, shown, owner, sideways, rise);
     _liveNumbers.push_back(text);
+}
+
+int CanvasController::LiveDamageNumbers() const
+{
+    return static_cast<int>(std::count_if(_liveNumbers.begin(), _liveNumbers.end(),
+                                          [](const DamageText* n) { return n->gameObject().activeSelf(); }));
 }
 
 void CanvasController::ShowLose()

@@ -135,6 +135,8 @@ public:
     /// As above, for a hit on `owner`: a hit on the same target within DamageNumberStack::kMergeWindow of
     /// its number's last growth adds to that number; any new number rises clear of the live ones.
     void ShowDamageDeal(DamageTextType type, platform::Vector3 worldPos, float value, const void* owner);
+    /// The damage numbers on screen now (screenshots aim at a moment with several).
+    int LiveDamageNumbers() const;
     /// Fades the defeat panel in over 0.3 s and hides what it covers: the indicators (enemy bars, damage
     /// numbers, edge arrows), the target mark and the joystick.
     void ShowLose();

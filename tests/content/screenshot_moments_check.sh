@@ -4,10 +4,12 @@
 #   2. --screenshot-at lose with the bot playing to lose writes a PNG of the lose panel;
 #   3. --screenshot-at win writes a PNG of a won level's results, --screenshot-at pause one of the pause
 #      panel (the bot taps the pause button 2 s into its first level);
-#   4. an unknown moment is a usage error (exit 2) and writes nothing.
+#   4. --screenshot-at menu writes one of the menu after the bot's first won level, --screenshot-at damage
+#      one of the first moment with three damage numbers on the screen;
+#   5. an unknown moment is a usage error (exit 2) and writes nothing.
 # Small windows keep the software renderer quick. Screenshot runs step a fixed 1/60 s, so with a seed they
 # replay exactly: the losing bot does not always lose (the character shoots whatever it faces, and at level
-# 17 it wins about half its fights), and seed 1 is one that loses its first fight. --seconds bounds the game
+# 17 it wins about half its fights), and seed 2 is one that loses its first fight. --seconds bounds the game
 # time, so a change that makes the bot win fails here with a message instead of running on.
 # Usage: tests/content/screenshot_moments_check.sh path/to/flushpoint   (exit 0 when all hold)
 set -eu
@@ -21,12 +23,18 @@ trap 'rm -rf "$work"' EXIT
 test -s "$work/play.png" || { echo "no play screenshot"; exit 1; }
 
 "$bin" --screenshot "$work/lose.png" --window 270x480 --bot --bot-lose --start-level 17 --screenshot-at lose --frames 5 \
-    --seed 1 --seconds 90 --data-dir "$work/b" --log-level warning >/dev/null
+    --seed 2 --seconds 90 --data-dir "$work/b" --log-level warning >/dev/null
 test -s "$work/lose.png" || { echo "no lose screenshot"; exit 1; }
 
 for moment in win pause; do
     "$bin" --screenshot "$work/$moment.png" --window 270x480 --bot --screenshot-at $moment --frames 20 --seed 1 \
         --seconds 60 --data-dir "$work/$moment" --log-level warning >/dev/null
+    test -s "$work/$moment.png" || { echo "no $moment screenshot"; exit 1; }
+done
+
+for moment in menu damage; do
+    "$bin" --screenshot "$work/$moment.png" --window 270x480 --bot --screenshot-at $moment --frames 5 --seed 1 \
+        --start-level 3 --seconds 60 --data-dir "$work/$moment" --log-level warning >/dev/null
     test -s "$work/$moment.png" || { echo "no $moment screenshot"; exit 1; }
 done
 

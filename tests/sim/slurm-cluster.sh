@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A one-node Slurm cluster of its own (munged, slurmctld, slurmd; everything in a temporary folder, on
 # ports nobody listens on), a sharded simulation submitted to it with `simulate --slurm`, and the merged
-# levels.csv compared with a local `simulate` of the same seeds. Every daemon it started is stopped on the
-# way out, whatever happened. Needs root (the daemons run as root) and Debian's slurm-wlm and munge;
+# levels.csv compared with a local `simulate` of the same seeds; then a sharded sweep of two variants
+# the same way, its variants and comparison against a local sweep. Every daemon it started is stopped on
+# the way out, whatever happened. Needs root (the daemons run as root) and Debian's slurm-wlm and munge;
 # without them it skips (status 77).
 #
 #   tests/sim/slurm-cluster.sh build/release/flushpoint
@@ -150,3 +151,26 @@ for k in 0 1 2 3; do
 done
 grep -q "Played as 4 shards" "$out/summary.md" || fail "the merged summary does not say it was merged"
 echo "PASS: 4 shards on a one-node Slurm cluster merged to the local run's $(($(wc -l <"$out/levels.csv") - 1)) rows"
+
+# A sweep through the same cluster: every task plays its share of both variants, the merge job writes each
+# variant and the comparison, as a local sweep does.
+sweep="$tmp/run/sweep 'q'.json"
+printf '%s' '{"changes": [{"file": "enemies.json", "pointer": "/Data/*/health", "factors": [1, 0.5]}]}' >"$sweep"
+swept="$tmp/run/swept 'q'"
+submit=$("$game" simulate --slurm --sweep "$sweep" --runs 4 --levels 2 --seed 3 --shards 2 --jobs 1 \
+    --out "$swept") || fail "simulate --slurm --sweep failed: $submit"
+merge_job=$(sed -n 's/^merge: job \([0-9]*\),.*/\1/p' <<<"$submit")
+[ -n "$merge_job" ] || fail "no merge job id in the sweep's output"
+state=""
+for _ in $(seq 600); do
+    state=$(scontrol show job "$merge_job" 2>/dev/null | sed -n 's/.*JobState=\([A-Z_]*\).*/\1/p')
+    case "$state" in COMPLETED | FAILED | CANCELLED | TIMEOUT | NODE_FAIL | OUT_OF_MEMORY) break ;; esac
+    sleep 0.5
+done
+[ "$state" = COMPLETED ] || fail "the sweep's merge job ended as '${state:-unknown}'"
+"$game" simulate --sweep "$sweep" --runs 4 --levels 2 --seed 3 --jobs 4 --quiet --out "$tmp/run/local-sweep" ||
+    fail "the local sweep failed"
+for file in variant-1/levels.csv variant-2/levels.csv comparison.csv; do
+    cmp "$swept/$file" "$tmp/run/local-sweep/$file" || fail "the merged sweep's $file differs from the local sweep's"
+done
+echo "PASS: a sweep of 2 variants in 2 shards on the cluster merged to the local sweep's variants and comparison"

@@ -50,7 +50,10 @@ bool InstallEngineServices(Engine& engine, const ServicesConfig& config, std::st
     Tweens::Install(engine);
     ObjectPool::Install(engine);
     Physics::Install(engine);
-    Navigation::Install(engine);
+    // The crowd steps at 30 Hz, the frames between coast: half the cost of the game's largest system.
+    NavigationConfig nav;
+    nav.crowdStepFrames = 2;
+    Navigation::Install(engine, nav);
     AnimationSystem::Of(engine);
     AudioManager& audio = AudioManager::Install(engine);
     if (config.openAudioDevice)

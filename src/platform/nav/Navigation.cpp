@@ -65,6 +65,8 @@ struct Navigation::Impl {
     dtQueryFilter filter;
     uint32_t version = 1; ///< bumped whenever the set of meshes changes
     size_t replanCursor = 0;
+    int framesSinceStep = 0;             ///< frames since the crowds last stepped (crowdStepFrames > 1)
+    float pendingDt = 0.0f;              ///< [Units: s] game time since the crowds last stepped
     std::vector<NavMeshAgent*> movers;   ///< scratch: agents whose objects were moved from outside
     std::vector<NavMeshAgent*> stranded; ///< scratch: agents to put back on their mesh
     std::vector<NavMeshAgent*> rehome;   ///< scratch: agents of a surface being baked again
@@ -100,6 +102,7 @@ struct Navigation::Impl {
     float Remaining(const NavMeshAgent& a, const dtCrowdAgent& ag) const;
     void Recover(NavMeshAgent& a);
     void Step(float dt);
+    void Coast(float dt);
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -694,6 +697,35 @@ void Navigation::Impl::Step(float dt)
         Recover(*a);
 }
 
+// A frame between crowd steps: every agent walking on a mesh goes on along its last velocity and turns as it
+// would, so the walk stays smooth; the next step starts from the crowd's own position, where the agent would
+// have been without this frame's move, and moves it by both frames' time.
+void Navigation::Impl::Coast(float dt)
+{
+    for (const auto& slot : slots) {
+        if (slot->agentCount == 0)
+            continue;
+        for (NavMeshAgent* a : slot->agents) {
+            if (!a || a->isStopped || a->_queued)
+                continue;
+            Transform& t = a->transform();
+            if (a->updatePosition && SqrMagnitude(t.position() - a->_lastWritten) > kMovedSqr)
+                continue; // moved from outside: the next step puts it back on the mesh where it is now
+            const Vector3 flat(a->_velocity.x, 0.0f, a->_velocity.z);
+            if (SqrMagnitude(flat) <= 1e-8f)
+                continue;
+            a->_simulatedPosition += flat * dt;
+            if (a->updatePosition) {
+                t.SetPosition(a->_simulatedPosition);
+                a->_lastWritten = a->_simulatedPosition;
+            }
+            if (a->updateRotation && SqrMagnitude(flat) > 1e-4f)
+                t.SetRotation(
+                    RotateTowards(t.rotation(), LookRotation(flat), std::max(a->angularSpeed, 0.0f) * dt));
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Navigation
 
@@ -706,6 +738,7 @@ Navigation::Navigation(Engine& engine, const NavigationConfig& config)
     c.maxAgentRadius = std::max(c.maxAgentRadius, 0.05f);
     c.replansPerFrame = std::max(c.replansPerFrame, 1);
     c.replanDistance = std::max(c.replanDistance, 0.0f);
+    c.crowdStepFrames = std::max(c.crowdStepFrames, 1);
     _impl->agents.reserve(256);
     _impl->movers.reserve(256);
     _impl->stranded.reserve(256);
@@ -770,8 +803,18 @@ bool Navigation::SamplePosition(const Vector3& position, NavMeshHit& hit, float 
 
 void Navigation::Update(float dt)
 {
-    if (dt > 0.0f)
-        _impl->Step(dt);
+    if (dt <= 0.0f)
+        return;
+    Impl& m = *_impl;
+    m.pendingDt += dt;
+    if (++m.framesSinceStep < std::max(m.config.crowdStepFrames, 1)) {
+        m.Coast(dt);
+        return;
+    }
+    const float stepDt = m.pendingDt;
+    m.framesSinceStep = 0;
+    m.pendingDt = 0.0f;
+    m.Step(stepDt);
 }
 
 const NavigationConfig& Navigation::config() const

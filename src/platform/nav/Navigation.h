@@ -43,7 +43,11 @@ struct NavigationConfig {
     /// [Limit: >= 0] how hard agents keep apart (scaled by avoidance priority)
     float separationWeight = 2.0f;
     int avoidanceQuality = 0; ///< [Limit: 0..3] velocity samples per agent: 0 fewest (cheapest), 3 most
-    int hookOrder = -1000;    ///< order inside the Tweens phase (before tweens at 0)
+    /// [Limit: >= 1] frames per crowd step: with 2 the crowd (paths, neighbours, avoidance, collisions)
+    /// steps every other frame by both frames' time, and in the frame between every walking agent goes on
+    /// along its velocity; about half the cost, the same walk to the eye.
+    int crowdStepFrames = 1;
+    int hookOrder = -1000; ///< order inside the Tweens phase (before tweens at 0)
 };
 
 /// Counters the tests and the inspector read; they only grow.

@@ -21,6 +21,7 @@ struct PairRecord {
     Collider* b = nullptr;
     bool trigger = false;
     uint8_t contactCount = 0;
+    uint32_t made = 0; ///< the record's place in the step's list (the merge sets it: ties keep that order)
     float minDistance = 1e30f;
     Vector3 relativeVelocity{0.0f}; ///< a's minus b's
     struct Contact {

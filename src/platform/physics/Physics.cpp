@@ -1,35 +1,44 @@
 #include "platform/physics/Physics.h"
 
 #include "platform/core/Assert.h"
+#include "platform/core/LibraryHeap.h"
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsInternal.h"
 
 #include <LinearMath/btAlignedAllocator.h>
-#include <atomic>
-#include <cstdlib>
+#include <algorithm>
 #include <mutex>
 
 namespace platform {
 
 namespace {
 
-// Bullet's own allocations, counted so that the benchmark can show the steady state allocates nothing.
-std::atomic<uint64_t> g_bulletAllocations{0};
-void* CountingAlloc(size_t size)
+// Bullet's blocks come from free lists: its broadphase frees and takes tree nodes as proxies come and go
+// (a bullet fired, a pickup spawned), and those must not reach the C heap once the level has been played
+// for a moment. Made once and never destroyed: Bullet objects may be freed by static destructors.
+LibraryHeap& BulletHeap()
 {
-    g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size);
+    static LibraryHeap* heap = new LibraryHeap();
+    return *heap;
 }
-void CountingFree(void* p)
+void* BulletAlignedAlloc(size_t size, int alignment)
 {
-    std::free(p);
+    return BulletHeap().Allocate(size, static_cast<size_t>(std::max(alignment, 1)));
+}
+void* BulletAlloc(size_t size)
+{
+    return BulletHeap().Allocate(size);
+}
+void BulletFree(void* p)
+{
+    BulletHeap().Free(p);
 }
 
 } // namespace
 
 uint64_t PhysicsStats::BulletAllocations()
 {
-    return g_bulletAllocations.load(std::memory_order_relaxed);
+    return BulletHeap().SystemAllocations();
 }
 
 Physics::Physics(Engine& engine, const PhysicsConfig& config) : _engine(engine)
@@ -37,7 +46,10 @@ Physics::Physics(Engine& engine, const PhysicsConfig& config) : _engine(engine)
     // Set once, before Bullet's first allocation, and never changed: blocks are always freed by the
     // allocator that made them.
     static std::once_flag once;
-    std::call_once(once, [] { btAlignedAllocSetCustom(&CountingAlloc, &CountingFree); });
+    std::call_once(once, [] {
+        btAlignedAllocSetCustom(&BulletAlloc, &BulletFree);
+        btAlignedAllocSetCustomAligned(&BulletAlignedAlloc, &BulletFree);
+    });
     _impl = std::make_unique<physicsdetail::WorldImpl>(engine, config);
     _stepHook = engine.AddHook(
         Phase::FixedStep, [this] { Step(_engine.time.fixedDeltaTime); }, config.hookOrder);

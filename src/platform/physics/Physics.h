@@ -50,8 +50,9 @@ struct PhysicsStats {
     int64_t steps = 0;     ///< fixed steps taken
     int64_t triggerEnters = 0, triggerExits = 0, collisionEnters = 0; ///< events delivered since start
 
-    /// Blocks Bullet has allocated in this process (every engine's world together); its growth over a
-    /// stretch of steps is what those steps allocated.
+    /// Blocks Bullet has taken from the system in this process (every engine's world together; freed
+    /// blocks are kept on free lists and reused first); its growth over a stretch of steps is what those
+    /// steps allocated.
     static uint64_t BulletAllocations();
 };
 

@@ -58,6 +58,57 @@ TEST_F(NavAgentTest, WalksAroundTheObstacleToTheFarEndAndReportsArrival)
     EXPECT_TRUE(Arrived(*a));
 }
 
+// The crowd stepping every other frame (as the game runs it): the frames between coast along the velocity,
+// so the agent moves every frame by about one frame's worth, never standing still and then jumping, and
+// it goes round the wall and arrives in the time the every-frame crowd takes.
+class CoastingNavTest : public NavFixture {
+protected:
+    CoastingNavTest() : NavFixture(TwoFrameSteps()) {}
+    static platform::NavigationConfig TwoFrameSteps()
+    {
+        platform::NavigationConfig c;
+        c.crowdStepFrames = 2;
+        return c;
+    }
+};
+
+TEST_F(CoastingNavTest, WalksSmoothlyRoundTheObstacleAndArrivesAsTheEveryFrameCrowdDoes)
+{
+    MakePart(0.0f, kMiddleWall);
+    NavMeshAgent* a = MakeAgent(Vector3(0.0f, 0.0f, 2.0f));
+    a->stoppingDistance = 0.5f;
+    ASSERT_TRUE(a->SetDestination(Vector3(0.0f, 0.0f, 38.0f)));
+    Step(30); // under way
+
+    Vector3 last = a->transform().position();
+    float widest = 0.0f, longestStep = 0.0f, shortestStep = 1e9f;
+    int seen = 0;
+    // Called before each frame: from the second call on, it sees the move of the frame before.
+    const int frames = RunUntilArrived(*a, 1200, [&] {
+        const Vector3 p = a->transform().position();
+        ASSERT_FALSE(InsideWall(p)) << "at (" << p.x << ", " << p.z << ")";
+        if (seen++ == 0)
+            return;
+        const float moved = platform::Distance(p, last);
+        longestStep = std::max(longestStep, moved);
+        if (a->remainingDistance() > 2.0f) // cruising, not braking at the end
+            shortestStep = std::min(shortestStep, moved);
+        last = p;
+        widest = std::max(widest, std::fabs(p.x));
+    });
+    ASSERT_GT(frames, 0) << "did not arrive; remaining " << a->remainingDistance();
+    const float perFrame = a->speed / 60.0f;
+    EXPECT_LT(longestStep, 1.25f * perFrame); // no double steps
+    EXPECT_GT(shortestStep, 0.3f * perFrame); // no frames standing still
+    EXPECT_GT(frames + 30, 36.0f / a->speed * 60.0f);
+    EXPECT_LT(frames + 30, 1.5f * 40.0f / a->speed * 60.0f);
+    EXPECT_GT(widest, 3.0f);
+    EXPECT_LT(platform::Distance(a->transform().position(), Vector3(0.0f, 0.0f, 38.0f)), 0.6f);
+    Step(60);
+    EXPECT_LT(platform::Magnitude(a->velocity()), 0.05f);
+    EXPECT_TRUE(Arrived(*a));
+}
+
 TEST_F(NavAgentTest, RemainingDistanceBeforeAPathIsKnown)
 {
     MakePart(0.0f);

@@ -25,7 +25,9 @@ struct Obstacle {
 
 class NavFixture : public testsupport::EngineFixture {
 protected:
-    NavFixture() : nav(platform::Navigation::Install(engine)) {}
+    explicit NavFixture(const platform::NavigationConfig& config = {})
+        : nav(platform::Navigation::Install(engine, config))
+    {}
 
     /// A road part whose near end sits at z = z0, baked.
     platform::NavMeshSurface* MakePart(float z0, const std::vector<Obstacle>& obstacles = {},
