@@ -27,6 +27,7 @@
 #include "player/PlayerController.h"
 #include "ui/BossBar.h"
 #include "ui/CanvasController.h"
+#include "ui/ChestOpening.h"
 #include "ui/LevelCompletePanel.h"
 #include "ui/PausePanel.h"
 
@@ -44,7 +45,7 @@ struct BotOptions {
     int levels = -1;
     bool lose = false;
     int startLevel = 0;       ///< 0: where the save left off
-    std::string screenshotAt; ///< "", "play", "boss", "lose", "win", "pause", "menu" or "damage"
+    std::string screenshotAt; ///< "", "play", "boss", "lose", "win", "pause", "menu", "damage", "chest" or "unlocked"
     int simRows = -1;         ///< a simulated run's row stream (the simulator's child games only)
     std::string simFault;     ///< test only: "crash", "hang" or "report" when the second level starts
     std::string data;         ///< another copy of assets/data
@@ -108,9 +109,10 @@ void AddOptions(CLI::App& app)
            "with --screenshot: count --frames from the first frame of play, from the boss bar's "
            "first showing (give a boss level: --start-level 5), or (with --bot) from the opening of the "
            "lose panel, of a won level's results, of the pause panel (the bot pauses 2 s into its "
-           "first level), of the menu after its first won level, or of the first moment with three "
-           "damage numbers on the screen")
-        ->check(CLI::IsMember({"play", "boss", "lose", "win", "pause", "menu", "damage"}));
+           "first level), of the menu after its first won level, of the first moment with three "
+           "damage numbers on the screen, from a chest bursting open or from a weapon's UNLOCKED! "
+           "(the bot watches each step of its chests)")
+        ->check(CLI::IsMember({"play", "boss", "lose", "win", "pause", "menu", "damage", "chest", "unlocked"}));
     // Applied at once: a replay's data check and the loaders both read the data through AssetPath().
     app.add_option("--data", gBot.data, "read the designer data from this copy of assets/data")
         ->check(CLI::ExistingDirectory)
@@ -159,6 +161,13 @@ bool ScreenshotMoment(platform::Engine& engine)
         const game::LevelCompletePanel* results = game::SceneHandles().levelCompletePanel;
         return bot && bot->LevelsFinished() > 0 && game &&
                game->CurrentGameState() == game::GameState::Menu && !(results && results->IsShown());
+    }
+    if (gBot.screenshotAt == "chest" || gBot.screenshotAt == "unlocked") {
+        const game::ChestOpening* opening = game::SceneHandles().economy.chestOpening;
+        const game::CanvasController* canvas = game ? game->canvasController : nullptr;
+        if (!opening || !canvas || canvas->CurrentLayout() != game::LayoutType::BoxOpen)
+            return false;
+        return gBot.screenshotAt == "chest" ? opening->HasBurst() : opening->IsUnlockShowing();
     }
     const platform::Button* restart = game::SceneHandles().restartButton;
     return restart && restart->gameObject().activeInHierarchy();
@@ -250,6 +259,8 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
                     bot->resultsDelayFrames = 240;
                 if (gBot.screenshotAt == "menu")
                     bot->menuDelayFrames = 240;
+                if (gBot.screenshotAt == "chest" || gBot.screenshotAt == "unlocked")
+                    bot->lootDelayFrames = 150;
                 if (gBot.screenshotAt == "pause") {
                     bot->pauseAt = 2.0f;
                     bot->pauseFrames = 240;

@@ -218,6 +218,9 @@ bool Bot::PlayMenu()
     const bool wantsWeapon = best && (!inHand || inHand->Item() != best);
     switch (canvas->CurrentLayout()) {
     case LayoutType::BoxOpen:
+        if (lootDelayFrames > 0 && ++_lootLooks < lootDelayFrames)
+            return true; // watching the chest burst, the card come out (screenshots)
+        _lootLooks = 0;
         TapButton(ui.lootTapButton); // deal the next card, show the grid, finish it, close
         return true;
     case LayoutType::Inventory:

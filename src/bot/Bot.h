@@ -22,8 +22,9 @@
 // end the run: the bot taps restart (after a timeout it restarts the scene itself) and plays on in the
 // reloaded scene until it has played levelsToPlay levels in all, won or not (long soak runs). A rewarded ad
 // on screen is watched to its end and closed with its close button. A won level's results panel is tapped
-// away at once (the line is printed before); for screenshots it can wait on it and on the menu after it,
-// and it can pause the first level once with the pause button and go on with Resume.
+// away at once (the line is printed before); for screenshots it can wait on it, on the menu after it and
+// on each step of a chest's opening, and it can pause the first level once with the pause button and go on
+// with Resume.
 
 #include "bot/RewardedAdWatcher.h"
 
@@ -59,6 +60,7 @@ public:
     float feelRadius = 1.2f;     ///< [Units: m] enemies this near are noticed wherever they stand
     int restartDelayFrames = 60; ///< frames of looking at the lose panel before tapping restart
     int resultsDelayFrames = 0;  ///< frames of looking at a won level's results before tapping them away
+    int lootDelayFrames = 0;     ///< frames of looking at each step of a chest's opening before the next tap
     float pauseAt = -1.0f;       ///< [Units: s] into the first level, tap the pause button once; -1: never
     int pauseFrames = 120;       ///< frames of looking at the pause panel before tapping Resume
     int menuDelayFrames = 0;     ///< frames of looking at the menu after a won level before the first tap
@@ -136,6 +138,7 @@ private:
     float _progressTime = 0.0f;                ///< [Units: s] when it did
     int _backOffLooks = 0;                     ///< looks left of backing off after being wedged
     int _menuActions = 0;                      ///< taps in the menu since the last level
+    int _lootLooks = 0;                        ///< frames spent on the current step of an opening
     bool _adChestTried = false;                ///< the advertisement chest was tapped in this menu visit
     int _chestsOpened = 0;                     ///< chests opened in this run
     int _adBoxesSeen = -1;                     ///< advertisement boxes waiting at the last look

@@ -16,7 +16,9 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "ui/ChestOpening.h"
 #include "ui/EconomyHud.h"
+#include "ui/NewWeaponBadge.h"
 #include "ui/UiTerms.h"
 #include "ui/UpgradePanel.h"
 
@@ -93,24 +95,45 @@ Text* NameLabel(RectTransform* parent, int size, int minSize, Vector2 sizeDelta,
     return t;
 }
 
-/// One card: a rarity-coloured back, the rarity's name, the icon, the item's name and the count. Laid out
-/// to be read in the loot grid at 0.7 of its size: every label is 40 or more, 28 or more on the canvas.
-CardUI BuildCard(RectTransform* parent, const char* name, Vector2 pos)
+/// One card: a rarity-coloured back, the rarity's name, the icon, the item's name, its card progress and
+/// the count dealt. Laid out to be read in the loot grid at 0.7 of its size: every label is 40 or more, 28
+/// or more on the canvas.
+ChestCardUI BuildCard(RectTransform* parent, const char* name, Vector2 pos)
 {
     // Wide enough for the longest name at 40 with room to the inner sheet's edges.
     RectTransform* rt = Node(parent, name, {0.5f, 0.5f}, {420, 490}, pos);
-    CardUI card;
+    ChestCardUI ui;
+    ui.rect = rt;
+    CardUI& card = ui.card;
     card.cardTransform = &rt->transform();
+    // The rays of an unlocked weapon, behind everything of the card.
+    RectTransform* glow = Node(rt, "Glow", {0.5f, 0.5f}, {760, 760}, {0, 0});
+    Picture(glow, "burst", pal::Hex(0xFFD75A, 0.55f))->raycastTarget = false;
+    glow->gameObject().SetActive(false);
+    ui.glow = &glow->transform();
     card.cardBack = PanelImage(rt, Vector4(1.0f));
     RectTransform* inner = Node(rt, "Inner", {0.5f, 0.5f}, {384, 454}, {0, 0});
     PanelImage(inner, pal::Hex(0x1E2A3A, 0.6f));
     card.rarityText = NameLabel(rt, 44, 40, {352, 60}, {0, 186});
     card.itemIcon =
-        Picture(Node(rt, "Icon", {0.5f, 0.5f}, {210, 210}, {0, 48}), "machine_gun", Vector4(1.0f));
-    card.itemNameText = NameLabel(rt, 48, 40, {352, 66}, {0, -104});
-    card.cardCountText = Label(rt, "", 52, {352, 64}, {0, -172});
+        Picture(Node(rt, "Icon", {0.5f, 0.5f}, {170, 170}, {0, 68}), "machine_gun", Vector4(1.0f));
+    card.itemNameText = NameLabel(rt, 48, 40, {352, 66}, {0, -50});
+    RectTransform* bar = Node(rt, "Progress", {0.5f, 0.5f}, {300, 50}, {0, -120});
+    Picture(bar, "white", pal::Hex(0x0E141C));
+    ui.progressBar = &bar->gameObject();
+    ui.progressFill = FilledBar(bar, "Fill", {300, 50}, kBought);
+    ui.fillColor = kBought;
+    ui.fullColor = kEquipped;
+    ui.progressText = Label(bar, "", 40, {300, 50});
+    card.cardCountText = Label(rt, "", 44, {352, 56}, {0, -188});
     card.resourceBackColor = kResourceBack;
-    return card;
+    // UNLOCKED!: a gold pill across the picture, slammed on when the opening completes the weapon.
+    RectTransform* stamp = Node(rt, "Unlocked", {0.5f, 0.5f}, {404, 100}, {0, 70});
+    PanelImage(stamp, kEquipped);
+    NameLabel(stamp, 58, 44, {372, 88}, {0, 0})->SetText(Localization::Translate(terms::kLootUnlocked));
+    stamp->gameObject().SetActive(false);
+    ui.unlockedStamp = &stamp->transform();
+    return ui;
 }
 
 } // namespace
@@ -278,7 +301,7 @@ BoxView* BuildChestWidget(RectTransform* parent, Transform* canvas, Button*& sim
     return view;
 }
 
-LootView* BuildLootView(RectTransform* screen, Button*& tapButton)
+LootView* BuildLootView(RectTransform* screen, Button*& tapButton, ChestOpening*& opening)
 {
     RectTransform* back = Node(screen, "LootBack", {0.5f, 0.5f}, {0, 0}, {0, 0});
     back->SetAnchors({0, 0}, {1, 1});
@@ -286,18 +309,34 @@ LootView* BuildLootView(RectTransform* screen, Button*& tapButton)
     PanelImage(back, kSheet);
     tapButton = back->gameObject().AddComponent<Button>();
     tapButton->pressedScale = 1.0f;
-    Label(back, Localization::Translate(terms::kLootTapToContinue), 44, {900, 80}, {0, -760});
+    Label(back, Localization::Translate(terms::kLootTapToContinue), 44, {900, 80}, {0, -790});
     auto* view = back->gameObject().AddComponent<LootView>();
-    view->mainCard = BuildCard(back, "MainCard", {0, 80});
-    RectTransform* grid = Node(back, "Grid", {0.5f, 0.5f}, {1000, 700}, {0, 60});
+    // The chest moment draws the opening: the chest with its rays and flash, then the cards over it.
+    opening = back->gameObject().AddComponent<ChestOpening>();
+    RectTransform* rays = Node(back, "Burst", {0.5f, 0.5f}, {640, 640}, opening->chestAt);
+    opening->burst = rays;
+    opening->burstImage = Picture(rays, "burst", pal::Hex(0xFFE27A, 0.7f));
+    rays->gameObject().SetActive(false);
+    RectTransform* chest = Node(back, "Chest", {0.5f, 0.5f}, {320, 320}, opening->chestAt);
+    opening->chest = chest;
+    opening->chestImage = Picture(chest, "chest", Vector4(1.0f));
+    // Over the chest: the burst whites it out for a moment.
+    RectTransform* flash = Node(back, "Flash", {0.5f, 0.5f}, {420, 420}, opening->chestAt);
+    opening->flash = flash;
+    opening->flashImage = Picture(flash, "soft_circle", pal::Hex(0xFFF8DC));
+    flash->gameObject().SetActive(false);
+    UiSystem& sprites = UiSystem::Get();
+    opening->closedSprites = {sprites.GetSprite("chest"), sprites.GetSprite("chest_ad")};
+    opening->openSprites = {sprites.GetSprite("chest_open"), sprites.GetSprite("chest_ad_open")};
+    chest->transform().SetLocalScale(Vector3(0.0f));
     for (int i = 0; i < LootView::kGridCards; ++i) {
-        // Two rows of three cards at the grid's 0.7 scale (294 x 343), a little apart.
-        const float x = -330.0f + 330.0f * static_cast<float>(i % 3);
-        const float y = i < 3 ? 185.0f : -185.0f;
-        view->gridCards.push_back(BuildCard(grid, "GridCard", {x, y}));
+        opening->cards.push_back(BuildCard(back, "LootCard", opening->chestAt));
+        opening->cards.back().rect->transform().SetLocalScale(Vector3(0.0f));
     }
-    view->grid = &grid->transform();
-    grid->gameObject().SetActive(false);
+    for (ChestCardUI& card : opening->cards)
+        for (Image* image : {card.card.cardBack, card.card.itemIcon})
+            image->raycastTarget = false; // the whole screen is the tap
+    view->presenter = opening;
     tapButton->onClick.Add([view] { view->ButtonHideView(); });
     return view;
 }
@@ -354,7 +393,7 @@ InventoryView* BuildInventoryView(RectTransform* screen, Button*& backButton)
     return view;
 }
 
-Button* BuildInventoryButton(RectTransform* parent, InventoryView* view)
+Button* BuildInventoryButton(RectTransform* parent, InventoryView* view, NewWeaponBadge*& badge)
 {
     RectTransform* rt = Node(parent, "InventoryButton", {0.5f, 0.5f}, {200, 200}, {0, 0});
     PanelImage(rt, pal::Hex(0x7E57C2));
@@ -365,6 +404,13 @@ Button* BuildInventoryButton(RectTransform* parent, InventoryView* view)
         if (view)
             view->ButtonSetActive();
     });
+    // NEW on the button's upper corner after a chest unlocked a weapon, until the inventory is opened.
+    RectTransform* mark = Node(rt, "NewBadge", {1.0f, 1.0f}, {116, 58}, {-30, -8});
+    PanelImage(mark, pal::Hex(0xE0524F));
+    Label(mark, Localization::Translate(terms::kGunsNew), 32, {96, 48});
+    mark->transform().SetLocalScale(Vector3(0.0f));
+    badge = rt->gameObject().AddComponent<NewWeaponBadge>();
+    badge->badge = &mark->transform();
     return button;
 }
 

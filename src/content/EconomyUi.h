@@ -16,10 +16,12 @@ struct Template;
 namespace game {
 
 class BoxView;
+class ChestOpening;
 class CurrencyCounter;
 class ExperienceBar;
 class InventoryView;
 class LootView;
+class NewWeaponBadge;
 class UpgradePanel;
 
 /// What the bot (and tests) steer the economy's UI by.
@@ -33,8 +35,10 @@ struct EconomyUiHandles {
     platform::Button* adBoxButton = nullptr;
     LootView* lootView = nullptr;
     platform::Button* lootTapButton = nullptr; ///< the whole BoxOpen screen
+    ChestOpening* chestOpening = nullptr;      ///< draws the loot view's openings
     InventoryView* inventoryView = nullptr;
     platform::Button* inventoryButton = nullptr; ///< on the menu
+    NewWeaponBadge* newWeaponBadge = nullptr;    ///< on the inventory button
     platform::Button* inventoryBackButton = nullptr;
 };
 
@@ -48,12 +52,15 @@ UpgradePanel* BuildUpgradePanel(platform::RectTransform* parent, std::array<plat
 /// flying boxes.
 BoxView* BuildChestWidget(platform::RectTransform* parent, platform::Transform* canvas,
                           platform::Button*& simpleButton, platform::Button*& adButton);
-/// The loot view over the whole BoxOpen screen; `tapButton` is the screen-wide tap.
-LootView* BuildLootView(platform::RectTransform* screen, platform::Button*& tapButton);
+/// The loot view over the whole BoxOpen screen with the chest moment that draws it; `tapButton` is the
+/// screen-wide tap.
+LootView* BuildLootView(platform::RectTransform* screen, platform::Button*& tapButton,
+                        ChestOpening*& opening);
 /// The inventory's slot grid and its back button on the Inventory screen.
 InventoryView* BuildInventoryView(platform::RectTransform* screen, platform::Button*& backButton);
-/// The menu's inventory button.
-platform::Button* BuildInventoryButton(platform::RectTransform* parent, InventoryView* view);
+/// The menu's inventory button with its NEW badge (wire the badge's opening and canvas).
+platform::Button* BuildInventoryButton(platform::RectTransform* parent, InventoryView* view,
+                                       NewWeaponBadge*& badge);
 
 /// The pooled flying box image and the "+{0}xp" label.
 const platform::Template& FlyingBoxTemplate();

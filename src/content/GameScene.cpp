@@ -50,6 +50,7 @@
 #include "quests/QuestManager.h"
 #include "ui/CanvasController.h"
 #include "ui/EconomyHud.h"
+#include "ui/NewWeaponBadge.h"
 #include "ui/SaveWarning.h"
 
 #include <string>
@@ -200,9 +201,12 @@ void BuildEconomyUi(GameSceneHandles& handles, PlayerManager& progression, Trans
     ui.boxView = BuildChestWidget(handles.chestSlot, canvas, ui.simpleBoxButton, ui.adBoxButton);
     ui.boxView->progressBarReward = rewardIcon->GetComponent<Image>();
     ui.boxView->boxSpawnPoint = &rewardIcon->transform();
-    ui.lootView = BuildLootView(handles.boxOpenScreen, ui.lootTapButton);
+    ui.lootView = BuildLootView(handles.boxOpenScreen, ui.lootTapButton, ui.chestOpening);
     ui.inventoryView = BuildInventoryView(handles.inventoryScreen, ui.inventoryBackButton);
-    ui.inventoryButton = BuildInventoryButton(handles.inventoryButtonSlot, ui.inventoryView);
+    ui.inventoryButton =
+        BuildInventoryButton(handles.inventoryButtonSlot, ui.inventoryView, ui.newWeaponBadge);
+    ui.newWeaponBadge->opening = ui.chestOpening;
+    ui.newWeaponBadge->canvas = canvas->gameObject().GetComponent<CanvasController>();
     progression.lootView = ui.lootView;
     progression.boxView = ui.boxView;
     BoxView* boxes = ui.boxView;

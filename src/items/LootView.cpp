@@ -42,14 +42,21 @@ void LootView::OpenBox(std::span<const Card> loot)
         grid->gameObject().SetActive(false);
     _currLoot.assign(loot.begin(), loot.end());
     _currShowedCard = -1;
+    if (presenter)
+        presenter->Open(_currLoot);
     ShowNextCard();
 }
 
 void LootView::ShowNextCard()
 {
+    ++_currShowedCard;
+    if (presenter) {
+        if (_currShowedCard >= 0 && _currShowedCard < static_cast<int>(_currLoot.size()))
+            presenter->ShowCard(_currShowedCard);
+        return;
+    }
     if (platform::AudioManager* audio = platform::AudioManager::Current())
         audio->PlaySound("UI", "CardDeparture");
-    ++_currShowedCard;
     if (_currShowedCard < 0 || _currShowedCard >= static_cast<int>(_currLoot.size()))
         return;
     mainCard.Fill(_currLoot[static_cast<size_t>(_currShowedCard)]);
@@ -80,18 +87,23 @@ void LootView::ShowLootGrid()
         Tweens::KillTweensOf(t);
         t->SetLocalScale(platform::Vector3(0.0f));
     }
-    if (grid)
-        grid->gameObject().SetActive(true);
     _gridStartShowed = true;
     _gridSequence = Tweens::CreateSequence();
-    for (size_t i = 0; i < gridCards.size() && i < static_cast<size_t>(kGridCards); ++i) {
+    if (presenter) {
+        for (size_t i = 0; i < _currLoot.size() && i < static_cast<size_t>(kGridCards); ++i)
+            _gridSequence.AppendInterval(kGridCardSeconds);
+        presenter->ShowGrid(_gridSequence);
+    }
+    if (grid)
+        grid->gameObject().SetActive(!presenter);
+    for (size_t i = 0; !presenter && i < gridCards.size() && i < static_cast<size_t>(kGridCards); ++i) {
         const CardUI& card = gridCards[i];
         if (!card.cardTransform)
             continue;
         card.cardTransform->SetLocalScale(platform::Vector3(0.0f));
         if (i < _currLoot.size()) {
             card.Fill(_currLoot[i]);
-            _gridSequence.Append(Tweens::Scale(*card.cardTransform, 0.7f, 0.15f));
+            _gridSequence.Append(Tweens::Scale(*card.cardTransform, 0.7f, kGridCardSeconds));
         }
     }
     platform::ObjectHandle self = handle();

@@ -33,9 +33,26 @@ struct CardUI {
     void Fill(const Card& card) const;
 };
 
+/// Draws a chest's opening in place of the loot view's own main card and grid. The view still decides
+/// every step (one per tap) and how long the grid takes; the presenter only shows them.
+class ILootPresenter {
+public:
+    virtual ~ILootPresenter() = default;
+    /// A box opens with `loot` (already added to the items' stored cards), in display order.
+    virtual void Open(std::span<const Card> loot) = 0;
+    /// Card `index` of the loot comes out; plays the card's departure sound.
+    virtual void ShowCard(int index) = 0;
+    /// The grid's pop-in: adds the presenter's tweens to `grid`, which already holds one
+    /// LootView::kGridCardSeconds interval per card and must not grow longer.
+    virtual void ShowGrid(platform::Sequence& grid) = 0;
+};
+
 class LootView final : public platform::Component {
 public:
     static constexpr int kGridCards = 6;
+    static constexpr float kGridCardSeconds = 0.15f; ///< [Units: s] each grid card's pop-in
+    /// Shows the opening instead of mainCard and gridCards when set (not owned; may be null).
+    ILootPresenter* presenter = nullptr;
     CardUI mainCard;
     std::vector<CardUI> gridCards; ///< at least kGridCards
     platform::Transform* grid = nullptr;

@@ -61,6 +61,9 @@ inline constexpr std::string_view kLootTapToContinue = "LOOT_TAP_TO_CONTINUE";
 inline constexpr std::string_view kLootCardCount = "LOOT_CARD_COUNT"; ///< "{0}": cards of the item
 inline constexpr std::string_view kLootNothingHere = "LOOT_NOTHING_HERE";
 inline constexpr std::string_view kLootResource = "LOOT_RESOURCE"; ///< a resource card's line for a rarity
+inline constexpr std::string_view kLootProgress = "LOOT_PROGRESS"; ///< "{0}" of "{1}" cards, filling
+inline constexpr std::string_view kLootUnlocked = "LOOT_UNLOCKED"; ///< the stamp of a weapon just unlocked
+inline constexpr std::string_view kGunsNew = "UI_GUNS_NEW"; ///< the GUNS button's badge after an unlock
 
 // Inventory
 inline constexpr std::string_view kInventoryTitle = "INVENTORY_TITLE";
@@ -130,6 +133,9 @@ inline constexpr std::string_view kAll[] = {
     kLootCardCount,
     kLootNothingHere,
     kLootResource,
+    kLootProgress,
+    kLootUnlocked,
+    kGunsNew,
     kInventoryTitle,
     kInventoryBack,
     kInventoryProgress,

@@ -3,7 +3,9 @@
 #   1. --screenshot-at play with the bot writes a PNG once the first level runs;
 #   2. --screenshot-at lose with the bot playing to lose writes a PNG of the lose panel;
 #   3. --screenshot-at win writes a PNG of a won level's results, --screenshot-at pause one of the pause
-#      panel (the bot taps the pause button 2 s into its first level);
+#      panel (the bot taps the pause button 2 s into its first level), --screenshot-at chest one of the
+#      first chest bursting open and --screenshot-at unlocked one of the first weapon a chest unlocks (the
+#      bot watches each step of its chests);
 #   4. --screenshot-at menu writes one of the menu after the bot's first won level, --screenshot-at damage
 #      one of the first moment with three damage numbers on the screen;
 #   5. an unknown moment is a usage error (exit 2) and writes nothing.
@@ -26,9 +28,12 @@ test -s "$work/play.png" || { echo "no play screenshot"; exit 1; }
     --seed 2 --seconds 90 --data-dir "$work/b" --log-level warning >/dev/null
 test -s "$work/lose.png" || { echo "no lose screenshot"; exit 1; }
 
-for moment in win pause; do
+# The first unlock comes in the third level's menu.
+for moment in win:60 pause:60 chest:60 unlocked:150; do
+    seconds=${moment#*:}
+    moment=${moment%:*}
     "$bin" --screenshot "$work/$moment.png" --window 270x480 --bot --screenshot-at $moment --frames 20 --seed 1 \
-        --seconds 60 --data-dir "$work/$moment" --log-level warning >/dev/null
+        --seconds $seconds --data-dir "$work/$moment" --log-level warning >/dev/null
     test -s "$work/$moment.png" || { echo "no $moment screenshot"; exit 1; }
 done
 

@@ -292,6 +292,89 @@ std::vector<Layer> ChestLayers(const ChestColors& k, bool playSign)
     return layers;
 }
 
+/// The same chest burst open: the lid thrown back shows its dark inside above the body, and the chest's
+/// mouth glows gold. The body, bands and plate stay where the closed chest has them, so swapping the two
+/// pictures reads as the lid flying up.
+std::vector<Layer> OpenChestLayers(const ChestColors& k, bool playSign)
+{
+    std::vector<Layer> layers = {
+        Fill(
+            [](Vector2 p) {
+                return Box(p, {50, 20}, {43, 12}, 8.0f, -6.0f);
+            },
+            k.edge),
+        Fill(
+            [](Vector2 p) {
+                return Box(p, {50, 20}, {39, 8}, 6.0f, -6.0f);
+            },
+            k.lid),
+        Fill(
+            [](Vector2 p) {
+                return Ellipse(p, {50, 42}, {44, 10});
+            },
+            k.edge),
+        Fill(
+            [](Vector2 p) {
+                return Ellipse(p, {50, 42}, {37, 6.5f});
+            },
+            0xFFE27A),
+        Fill(
+            [](Vector2 p) {
+                return Ellipse(p, {50, 41}, {22, 3.5f});
+            },
+            0xFFFBE6),
+        Fill(
+            [](Vector2 p) {
+                return Box(p, {50, 68}, {45, 24}, 6.0f);
+            },
+            k.edge),
+        Fill(
+            [](Vector2 p) {
+                return Box(p, {50, 68}, {41, 20}, 4.0f);
+            },
+            k.body),
+        Fill(
+            [](Vector2 p) {
+                return Union(Box(p, {24, 68}, {5, 22}), Box(p, {76, 68}, {5, 22}));
+            },
+            k.trim),
+        Fill(
+            [](Vector2 p) {
+                return Box(p, {50, 50}, {45, 3.5f});
+            },
+            k.trim),
+    };
+    if (!playSign) {
+        layers.push_back(Fill([](Vector2 p) { return Box(p, {50, 60}, {10, 10}, 3.0f); }, k.trim));
+        layers.push_back(Fill([](Vector2 p) { return Circle(p, {50, 59}, 3.5f); }, k.edge));
+        return layers;
+    }
+    static const std::vector<Vector2> play = {{45.5f, 53.0f}, {45.5f, 69.0f}, {59.5f, 61.0f}};
+    layers.push_back(Fill([](Vector2 p) { return Box(p, {50, 61}, {13, 12}, 4.0f); }, k.trim));
+    layers.push_back(Fill([](Vector2 p) { return Circle(p, {50, 61}, 10.0f); }, k.edge));
+    layers.push_back(Fill([](Vector2 p) { return Polygon(p, play) + 0.5f; }, kWhite));
+    return layers;
+}
+
+/// Rays from the middle, tinted where they are used (a chest bursting open, an unlocked weapon's glow).
+std::vector<Layer> BurstLayers()
+{
+    constexpr int kRays = 12;
+    return {Fill(
+        [](Vector2 p) {
+            const Vector2 q = p - Vector2(50, 50);
+            const float r = glm::length(q);
+            // Each ray is a wedge of the angle, narrowing to the rim; the middle is a soft round hub.
+            const float sector = 360.0f * Deg2Rad / static_cast<float>(kRays);
+            float a = std::atan2(q.y, q.x) + 0.5f * sector;
+            a -= sector * std::floor(a / sector);
+            const float offAxis = std::fabs(a - 0.5f * sector) * r; // design units from the ray's axis
+            const float halfWidth = 7.0f * (1.0f - r / 49.0f);
+            return Union(std::max(offAxis - halfWidth, r - 49.0f), Circle(p, {50, 50}, 14.0f));
+        },
+        kWhite)};
+}
+
 } // namespace
 
 namespace {
@@ -374,6 +457,9 @@ void PaintInto(SpriteAtlas& atlas)
     }
     icons.push_back({"chest", ChestLayers({0x5A3314, 0xA0622D, 0xB8743A, kTrim}, false)});
     icons.push_back({"chest_ad", ChestLayers({0x22124A, 0x4B37C8, 0x6A4FE6, kGold}, true)});
+    icons.push_back({"chest_open", OpenChestLayers({0x5A3314, 0xA0622D, 0xB8743A, kTrim}, false)});
+    icons.push_back({"chest_ad_open", OpenChestLayers({0x22124A, 0x4B37C8, 0x6A4FE6, kGold}, true)});
+    icons.push_back({"burst", BurstLayers()});
     icons.push_back({"pistol",
                      {Fill(
                          [](Vector2 p) {

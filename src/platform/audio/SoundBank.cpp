@@ -248,6 +248,35 @@ void UiCardDeparture(std::vector<float>& o, float s) // a swish
     Hiss(o, 0, s, 0.05f, 0.8f, 0.05f, 0.08f, 1.0f, 71);
     Normalise(o, 0.45f);
 }
+void UiChestShake(std::vector<float>& o, float s) // the chest rattling on the floor: wooden knocks
+{
+    for (int i = 0; i < 5; ++i) {
+        const float t = 0.075f * static_cast<float>(i);
+        Tone(o, t, s - t, 210.0f + 25.0f * static_cast<float>(i % 2), 150.0f, 0.001f, 0.025f, 0.8f, 0.3f);
+        Hiss(o, t, 0.05f, 0.5f, 0.2f, 0.001f, 0.012f, 0.5f, 81 + static_cast<uint32_t>(i));
+    }
+    Normalise(o, 0.5f);
+}
+void UiChestBurst(std::vector<float>& o, float s) // a pop, a puff and a rising sparkle
+{
+    Tone(o, 0, 0.12f, 260, 90, 0.001f, 0.05f, 1.0f, 0.4f);
+    Hiss(o, 0, s, 0.8f, 0.1f, 0.002f, 0.09f, 0.7f, 91);
+    for (int i = 0; i < 5; ++i)
+        Tone(o, 0.05f + 0.05f * static_cast<float>(i), 0.3f, Note(15 + i * 3), Note(15 + i * 3), 0.003f, 0.1f,
+             0.35f);
+    Normalise(o, 0.6f);
+}
+void UiUnlocked(std::vector<float>& o, float s) // a bright fanfare of three rising chords
+{
+    const int roots[] = {3, 8, 15};
+    for (int i = 0; i < 3; ++i) {
+        const float t = 0.11f * static_cast<float>(i);
+        for (int third : {0, 4, 7})
+            Tone(o, t, s - t, Note(roots[i] + third), Note(roots[i] + third), 0.004f, i == 2 ? 0.3f : 0.1f,
+                 0.4f, 0.25f);
+    }
+    Normalise(o, 0.6f);
+}
 void Victory(std::vector<float>& o, float) // a short fanfare
 {
     const int notes[] = {3, 7, 10, 15, 10, 15};
@@ -332,6 +361,9 @@ SoundBank::SoundBank()
         {"Upgrade", "", false, 0.55f, &Upgrade},
         {"UI", "Opening", false, 0.7f, &UiOpening},
         {"UI", "CardDeparture", false, 0.25f, &UiCardDeparture},
+        {"UI", "ChestShake", false, 0.45f, &UiChestShake},
+        {"UI", "ChestBurst", false, 0.5f, &UiChestBurst},
+        {"UI", "Unlocked", false, 0.8f, &UiUnlocked},
         // Shots (the weapon items name these) and pickups.
         {"ShotRifle", "", false, 0.12f, &ShotRifle},
         {"ShotPistol", "", false, 0.1f, &ShotPistol},

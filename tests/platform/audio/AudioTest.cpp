@@ -41,7 +41,8 @@ TEST_F(AudioTest, EveryNameTheGamePlaysIsInTheBank)
                           {"Death", "Player"},       {"Death", "Enemy"},         {"Explosion", ""},
                           {"WeaponEquip", "Pistol"}, {"WeaponEquip", "Machine"}, {"WeaponEquip", "Sniper"},
                           {"GettingChest", ""},      {"ClickButton", ""},        {"Upgrade", ""},
-                          {"UI", "Opening"},         {"UI", "CardDeparture"}};
+                          {"UI", "Opening"},         {"UI", "CardDeparture"},    {"UI", "ChestShake"},
+                          {"UI", "ChestBurst"},      {"UI", "Unlocked"}};
     for (const Name& n : names)
         EXPECT_TRUE(audio.HasSound(n.group, n.variation)) << n.group << "/" << n.variation;
     EXPECT_GE(audio.Bank().FindPlaylist("Menu"), 0);
