@@ -8,8 +8,10 @@
 
 #include "bot/Bot.h"
 
+#include "content/AssetWatch.h"
 #include "content/GameData.h"
 #include "content/GameScene.h"
+#include "content/ModelFiles.h"
 #include "content/RewardedAdDemo.h"
 #include "content/ScreenPreview.h"
 #include "content/ShowcaseScene.h"
@@ -214,12 +216,28 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
             std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
             return 2;
         }
+        // The models' files give the looks; a run that draws nothing never reads them.
+        if (!engine.app.headless && !game::LoadModelFiles(error)) {
+            std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
+            return 2;
+        }
         if (gBot.startLevel > 0) {
             // The track is rebuilt from the counter; a fresh shuffle follows the fixed first parts.
             platform::Saves::SaveInt(game::LevelGenerator::KEY_SAVE_LEVEL, gBot.startLevel - 1);
             platform::Saves::SaveInt(game::LevelGenerator::KEY_SAVE_LAST_INDEX, -1);
         }
-        engine.RegisterScene(0, [rewarded] {
+#ifndef __EMSCRIPTEN__
+        // A designer's or artist's window: changed files load while the game runs.
+        const bool watchAssets = !engine.app.headless && options.screenshot.empty();
+#else
+        const bool watchAssets = false;
+#endif
+        engine.RegisterScene(0, [rewarded, watchAssets] {
+            static bool watching = false;
+            if (watchAssets && !watching) {
+                watching = true;
+                platform::GameObject::Create("AssetWatch")->AddComponent<game::AssetWatch>();
+            }
             game::BuildGameScene();
             if (!gBot.show.empty()) {
                 auto* preview =

@@ -5,6 +5,7 @@
 #include "platform/data/DataReader.h"
 #include "platform/data/Localization.h"
 #include "platform/physics/Physics.h"
+#include "platform/ui/Sprite.h"
 
 #include <cstdlib>
 #include <set>
@@ -339,6 +340,10 @@ bool LoadGameData(std::string& error)
             error = DataFileName("brains.json") + ": /AIBrains: expected a brain named \"" + brain + "\"";
             return false;
         }
+    // The sprites' index names every icon the data refers to; its image waits for the first draw.
+    SpriteAtlas sprites;
+    if (!LoadDefaultSprites(sprites, false, error))
+        return false;
     ApplovineMaxConfig::SetDefaults(d.ads.sdkKey, d.ads.rewardedAdUnitId);
     g_loaded = true;
     return true;

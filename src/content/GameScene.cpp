@@ -3,12 +3,14 @@
 #include "ads/AdManager.h"
 #include "analytics/FacebookWrapper.h"
 #include "combat/Rifle.h"
+#include "content/AssetWatch.h"
 #include "content/EconomyUi.h"
 #include "content/GameData.h"
 #include "content/GameLayers.h"
 #include "content/GameTemplates.h"
 #include "content/HudModels.h"
 #include "content/MessageEvents.h"
+#include "content/ModelFiles.h"
 #include "content/ModelKit.h"
 #include "content/Palette.h"
 #include "content/PlayerModel.h"
@@ -43,6 +45,7 @@
 #include "player/PlayerMoveController.h"
 #include "player/PlayerRigBuilder.h"
 #include "player/RagdollController.h"
+#include "player/TargetMark.h"
 #include "quests/QuestManager.h"
 #include "ui/BoxView.h"
 #include "ui/CanvasController.h"
@@ -103,6 +106,7 @@ PlayerParts BuildPlayer()
     for (const WeaponData& w : data.weapons)
         looks.push_back(w.model);
     PlayerModel model = BuildPlayerModel(*root, looks);
+    ApplyModelFile(*root, "player");
 
     std::vector<Rifle*> rifles;
     GameTemplates& t = Templates();
@@ -220,6 +224,7 @@ GameSceneHandles& SceneHandles()
 
 void BuildGameScene()
 {
+    AssetWatch::ApplyPendingReloads();
     GameData& data = Data();
     ApplyPhysicsData(data.physics);
     GameTemplates& t = Templates();
@@ -296,6 +301,7 @@ void BuildGameScene()
     player.mover->joystick = handles.joystick;
     player.controller->hpBar = handles.playerHpBar;
     player.controller->targetMark = BuildTargetMark();
+    ApplyModelFile(player.controller->targetMark->gameObject(), "target_mark");
     game->ItemDatabase = &data.items;
     BuildEconomyUi(handles, *progression, canvasTransform(*game->canvasController));
 }

@@ -10,6 +10,7 @@
 #include "content/EnemyModels.h"
 #include "content/GameData.h"
 #include "content/HudModels.h"
+#include "content/ModelFiles.h"
 #include "content/ModelKit.h"
 #include "content/ParkModels.h"
 #include "content/PropModels.h"
@@ -44,6 +45,7 @@ AttackCaster* AddCaster(Transform& at, const StrikeProbe& strike)
 void BuildToilet(GameObject& root)
 {
     ToiletModel m = BuildToiletModel(root);
+    ApplyModelFile(root, "toilet");
     auto* agent = root.AddComponent<NavMeshAgent>();
     agent->radius = 0.4f;
     agent->height = 1.5f;
@@ -69,6 +71,7 @@ void BuildToilet(GameObject& root)
 void BuildBoss(GameObject& root)
 {
     BossModel m = BuildBossModel(root);
+    ApplyModelFile(root, "boss");
     auto* agent = root.AddComponent<NavMeshAgent>();
     agent->radius = 1.0f;
     agent->height = 3.5f;
@@ -134,11 +137,21 @@ GameTemplates& Templates()
         auto* g = new GameTemplates();
         g->toilet = {"Toilet", BuildToilet};
         g->boss = {"Boss", BuildBoss};
-        g->muzzleFlash = {"MuzzleFlash", [](GameObject& r) { BuildMuzzleFlash(r); }};
-        g->impact = {"Impact", [](GameObject& r) { BuildImpact(r); }};
-        g->explosion = {"Explosion", [](GameObject& r) { BuildExplosion(r); }};
+        g->muzzleFlash = {"MuzzleFlash", [](GameObject& r) {
+                              BuildMuzzleFlash(r);
+                              ApplyModelFile(r, "muzzle_flash");
+                          }};
+        g->impact = {"Impact", [](GameObject& r) {
+                         BuildImpact(r);
+                         ApplyModelFile(r, "impact");
+                     }};
+        g->explosion = {"Explosion", [](GameObject& r) {
+                            BuildExplosion(r);
+                            ApplyModelFile(r, "explosion");
+                        }};
         g->coin = {"Coin", [](GameObject& r) {
                        BuildPickupModel(r, false);
+                       ApplyModelFile(r, "coin");
                        auto* p = r.AddComponent<CurrencyPickup>();
                        p->currencyType = CurrencyType::Money;
                        p->value = Data().pickups.coinValue;
@@ -146,6 +159,7 @@ GameTemplates& Templates()
                    }};
         g->experience = {"Experience", [](GameObject& r) {
                              BuildPickupModel(r, true);
+                             ApplyModelFile(r, "experience");
                              auto* p = r.AddComponent<EXPPickup>();
                              p->xp = Data().pickups.experienceXp;
                              p->pickupSound = Data().pickups.experienceSound;
@@ -157,6 +171,7 @@ GameTemplates& Templates()
             float impulse = w.bulletImpulse;
             g->bullets.push_back({"Bullet " + w.item->itemName, [impulse](GameObject& r) {
                                       BulletModel m = BuildBulletModel(r);
+                                      ApplyModelFile(r, "bullet");
                                       auto* b = r.AddComponent<MyBullet>();
                                       b->bulletObject = m.bulletObject;
                                       b->trailRenderer = m.trail;
@@ -165,14 +180,22 @@ GameTemplates& Templates()
                                   }});
         }
         for (int v = 0; v < 3; ++v) {
-            g->leftBuildings.push_back(
-                {"BuildingLeft " + std::to_string(v), [v](GameObject& r) { BuildBuilding(r, -1, v); }});
-            g->rightBuildings.push_back(
-                {"BuildingRight " + std::to_string(v), [v](GameObject& r) { BuildBuilding(r, 1, v); }});
-            g->parkLeftBuildings.push_back(
-                {"ParkLeft " + std::to_string(v), [v](GameObject& r) { park::BuildLawnProp(r, -1, v); }});
-            g->parkRightBuildings.push_back(
-                {"ParkRight " + std::to_string(v), [v](GameObject& r) { park::BuildLawnProp(r, 1, v); }});
+            g->leftBuildings.push_back({"BuildingLeft " + std::to_string(v), [v](GameObject& r) {
+                                            BuildBuilding(r, -1, v);
+                                            ApplyModelFile(r, "building_left_" + std::to_string(v));
+                                        }});
+            g->rightBuildings.push_back({"BuildingRight " + std::to_string(v), [v](GameObject& r) {
+                                             BuildBuilding(r, 1, v);
+                                             ApplyModelFile(r, "building_right_" + std::to_string(v));
+                                         }});
+            g->parkLeftBuildings.push_back({"ParkLeft " + std::to_string(v), [v](GameObject& r) {
+                                                park::BuildLawnProp(r, -1, v);
+                                                ApplyModelFile(r, "park_left_" + std::to_string(v));
+                                            }});
+            g->parkRightBuildings.push_back({"ParkRight " + std::to_string(v), [v](GameObject& r) {
+                                                 park::BuildLawnProp(r, 1, v);
+                                                 ApplyModelFile(r, "park_right_" + std::to_string(v));
+                                             }});
         }
         for (const LevelPartData& d : Data().levels)
             g->levelParts.push_back(MakeLevelPartTemplate(d));

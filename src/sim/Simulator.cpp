@@ -817,11 +817,14 @@ int RunSimulateCommand(int argc, char** argv, GameMain game)
         std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
         return 2;
     }
-    // The games start as copies of this process: what each would make for itself, and the same for all
-    // (the painted sprite atlas), is made once here.
+    // The games start as copies of this process: what each would read for itself, and the same for all
+    // (the sprite atlas's index; headless games never decode its image), is read once here.
     if (o.game) {
-        platform::SpriteAtlas painted;
-        platform::BuildDefaultSprites(painted);
+        platform::SpriteAtlas sprites;
+        if (!platform::LoadDefaultSprites(sprites, false, error)) {
+            std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
+            return 2;
+        }
     }
     if (slurm) {
         so.cpusPerTask = o.jobs > 0 ? o.jobs : 1;

@@ -70,7 +70,7 @@ TEST(ContentData, TheItemDatabaseCoversEveryRarityAndWeaponType)
     EXPECT_GE(d.weapons.size(), 8u);
     EXPECT_EQ(d.weapons.front().item->itemCost, 0); // the default rifle is free
     platform::SpriteAtlas sprites;
-    platform::BuildDefaultSprites(sprites);
+    ASSERT_TRUE(platform::LoadDefaultSprites(sprites, false, error)) << error;
     std::set<int> rarities, types, looks;
     std::set<std::string> icons;
     for (const game::WeaponData& w : d.weapons) {

@@ -326,6 +326,18 @@ void ObjectPool::Clear()
     }
 }
 
+void ObjectPool::Clear(const Template& tmpl)
+{
+    auto it = _poolIndex.find(&tmpl);
+    if (it == _poolIndex.end())
+        return;
+    TemplatePool& p = _pools[static_cast<size_t>(it->second)];
+    for (const Instance& i : p.free)
+        if (IsUsable(i))
+            GameObject::Destroy(i.obj);
+    p.free.clear();
+}
+
 int ObjectPool::InUseCount(const Template& tmpl)
 {
     auto it = _poolIndex.find(&tmpl);

@@ -65,6 +65,8 @@ public:
     void Prewarm(const Template& tmpl, int count);
     /// Destroys every resting instance (at the end of the frame); instances in use are left alone.
     void Clear();
+    /// Destroys the resting instances of `tmpl` only (at the end of the frame).
+    void Clear(const Template& tmpl);
 
     int InUseCount(const Template& tmpl); ///< alive instances of `tmpl` spawned and not despawned
     int FreeCount(const Template& tmpl);  ///< alive instances of `tmpl` resting in the pool

@@ -1,5 +1,6 @@
 #include "platform/ui/Font.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 
 #include <stb_truetype.h>
@@ -322,10 +323,27 @@ void Font::ReserveTop(const CpuTexture& image)
     m.reservedWidth = std::min(image.width, kAtlasWidth);
     m.reservedHeight = image.height;
     m.reserved.assign(static_cast<size_t>(m.reservedWidth) * m.reservedHeight * 4, 0);
-    for (int y = 0; y < m.reservedHeight; ++y)
-        std::copy_n(image.rgba.data() + static_cast<size_t>(y) * image.width * 4, m.reservedWidth * 4,
-                    m.reserved.data() + static_cast<size_t>(y) * m.reservedWidth * 4);
+    if (image.rgba.size() >= static_cast<size_t>(image.width) * image.height * 4)
+        for (int y = 0; y < m.reservedHeight; ++y)
+            std::copy_n(image.rgba.data() + static_cast<size_t>(y) * image.width * 4, m.reservedWidth * 4,
+                        m.reserved.data() + static_cast<size_t>(y) * m.reservedWidth * 4);
     m.ClearAtlas();
+}
+
+void Font::FillReserved(const CpuTexture& image)
+{
+    Impl& m = *_impl;
+    FP_ASSERT(image.width >= m.reservedWidth && image.height == m.reservedHeight &&
+                  image.rgba.size() >= static_cast<size_t>(image.width) * image.height * 4,
+              "FillReserved needs an image of the size given to ReserveTop");
+    for (int y = 0; y < m.reservedHeight; ++y) {
+        const uint8_t* row = image.rgba.data() + static_cast<size_t>(y) * image.width * 4;
+        std::copy_n(row, m.reservedWidth * 4,
+                    m.reserved.data() + static_cast<size_t>(y) * m.reservedWidth * 4);
+        std::copy_n(row, m.reservedWidth * 4,
+                    m.atlas.rgba.data() + static_cast<size_t>(y) * m.atlas.width * 4);
+    }
+    ++m.atlas.version;
 }
 
 void Font::BeginFrame()

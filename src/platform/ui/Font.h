@@ -55,7 +55,10 @@ public:
     const GlyphRaster* GetGlyph(uint32_t codepoint, int pixelSize, int outlinePx);
     /// Keeps a copy of `image` (at most 1024 wide) in the atlas's top rows, through every clear; glyphs are
     /// packed below it. The UI puts its sprites there, so a whole screen draws from one texture.
+    /// An image without pixels reserves its rows blank, to be filled by FillReserved.
     void ReserveTop(const CpuTexture& image);
+    /// Copies `image`'s pixels into the rows ReserveTop kept (same size), leaving the glyphs alone.
+    void FillReserved(const CpuTexture& image);
     /// Clears the atlas if it ran out of room; the UI system calls it before each draw.
     void BeginFrame();
     const CpuTexture& atlas() const;

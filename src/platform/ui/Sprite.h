@@ -1,6 +1,8 @@
 #pragma once
 // Sprites: named rectangles of a CPU texture, with the border that sliced drawing keeps unscaled. The UI's
-// built-in sprites (rounded panels, circles, rings, icons) are painted in code into one atlas at start-up.
+// built-in sprites (rounded panels, circles, rings, icons) come from one atlas in the assets: a PNG image
+// (assets/ui/sprites.png) and its JSON index of rectangles (assets/ui/sprites.json). The index is read when
+// the UI starts; the image only when the UI is first drawn, so a headless run never decodes it.
 //
 //   Built-in names: white, panel, bar, circle, soft_circle, ring, coin, gem, chest, chest_ad (the
 //   advertisement chest), chest_open and chest_ad_open (the two burst open), burst (rays), pistol, machine_gun, rifle, smg, minigun, sniper, revolver, shotgun, cannon, heart,
@@ -47,12 +49,33 @@ public:
     /// font's atlas keeps them in its top rows).
     void Retarget(const CpuTexture* texture);
     const Sprite& At(int i) const { return *_sprites.at(static_cast<size_t>(i)); }
+    /// Takes the rectangles of `other`'s sprites by name, keeping every sprite's address (images hold
+    /// them); names new in `other` are added.
+    void UpdateFrom(const SpriteAtlas& other);
 
 private:
     std::vector<std::unique_ptr<Sprite>> _sprites;
 };
 
-/// Paints the built-in sprites (the names above) into `atlas`, replacing its texture.
-void BuildDefaultSprites(SpriteAtlas& atlas);
+/// Reads an atlas index (JSON: "image", "width", "height", "sprites" with name, x, y, width, height and the
+/// optional "border" [l, b, r, t] and "pixelsPerUnit") into `atlas`, sizing its texture without pixels.
+/// False with `error` naming the file and the field when the index is unreadable or a rectangle leaves
+/// the image. `imagePath` receives the image's path beside the index.
+[[nodiscard]] bool LoadSpriteIndex(const std::string& indexPath, SpriteAtlas& atlas, std::string& imagePath,
+                                   std::string& error);
+/// Decodes the PNG at `imagePath` into `texture`, which must already have the image's size. False with
+/// `error` when it cannot be read or its size differs.
+[[nodiscard]] bool LoadSpritePixels(const std::string& imagePath, CpuTexture& texture, std::string& error);
+
+/// The built-in sprites (the names above) from the assets' ui/sprites.json into `atlas`, with their pixels
+/// when `withPixels` (else the texture is sized but empty: see LoadDefaultSpritePixels). Read once per
+/// process and copied (every engine, and so every test, gets its own atlas). False with `error` set
+/// when the files are missing or bad.
+[[nodiscard]] bool LoadDefaultSprites(SpriteAtlas& atlas, bool withPixels, std::string& error);
+/// Fills `texture` (sized by LoadDefaultSprites) with the built-in sprites' pixels.
+[[nodiscard]] bool LoadDefaultSpritePixels(CpuTexture& texture, std::string& error);
+/// Reads the built-in sprites' files again into the process' copy. False with `error` when they fail to
+/// load: the copy read before stays.
+[[nodiscard]] bool ReloadDefaultSprites(std::string& error);
 
 } // namespace platform

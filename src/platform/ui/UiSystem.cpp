@@ -69,7 +69,10 @@ ClipRect Intersect(const ClipRect& a, const ClipRect& b, bool& empty)
 
 UiSystem::UiSystem(Engine& engine) : _engine(engine)
 {
-    BuildDefaultSprites(_sprites);
+    // The index only: the image is decoded when the UI is first drawn (EnsureSpritePixels).
+    std::string error;
+    if (!LoadDefaultSprites(_sprites, false, error))
+        Log::Error("ui: {}", error);
     _inputHook = _engine.AddHook(Phase::Input, [this] {
         UpdateCanvases(_engine.input.screenWidth, _engine.input.screenHeight);
         UpdateLayouts();
@@ -148,6 +151,42 @@ void UiSystem::UseFont(std::unique_ptr<Font> font)
     font->ReserveTop(_sprites.texture);
     _sprites.Retarget(&font->atlas());
     _font = std::move(font);
+}
+
+void UiSystem::EnsureSpritePixels()
+{
+    if (_spritePixelsTried)
+        return;
+    _spritePixelsTried = true;
+    std::string error;
+    if (!LoadDefaultSpritePixels(_sprites.texture, error)) {
+        Log::Error("ui: {}", error);
+        return;
+    }
+    if (_font)
+        _font->FillReserved(_sprites.texture);
+}
+
+bool UiSystem::ReloadSprites(std::string& error)
+{
+    if (!ReloadDefaultSprites(error))
+        return false;
+    SpriteAtlas fresh;
+    if (!LoadDefaultSprites(fresh, true, error))
+        return false;
+    if (fresh.texture.width != _sprites.texture.width || fresh.texture.height != _sprites.texture.height) {
+        error = "assets/ui/sprites.png: the atlas changed size; restart the game to see it";
+        return false;
+    }
+    _sprites.UpdateFrom(fresh);
+    if (_font)
+        _sprites.Retarget(&_font->atlas());
+    _sprites.texture.rgba = std::move(fresh.texture.rgba);
+    ++_sprites.texture.version;
+    _spritePixelsTried = true;
+    if (_font)
+        _font->FillReserved(_sprites.texture);
+    return true;
 }
 
 const Sprite* UiSystem::GetSprite(std::string_view name) const
@@ -259,6 +298,7 @@ void UiSystem::BuildDrawList(DrawList2D& list, int width, int height)
     UpdateCanvases(width, height);
     UpdateLayouts();
     SortCanvases();
+    EnsureSpritePixels();
     Font* font = DefaultFont();
     if (font)
         font->BeginFrame();

@@ -51,6 +51,9 @@ public:
     /// The UI font, loaded on first use; null when no font file could be read.
     Font* DefaultFont();
     const SpriteAtlas& sprites() const { return _sprites; }
+    /// Reads the built-in sprites' files again and shows them at once. False with `error` when they fail
+    /// to load or the image changed size (that takes a restart): the sprites shown before stay.
+    [[nodiscard]] bool ReloadSprites(std::string& error);
     /// The built-in sprite of that name; null and a warning when there is none.
     const Sprite* GetSprite(std::string_view name) const;
 
@@ -102,6 +105,8 @@ private:
     PointerState& StateFor(int pointerId);
     void TryAttachRenderer();
     void UseFont(std::unique_ptr<Font> font);
+    /// Decodes the sprites' image on the first draw; headless runs never call it.
+    void EnsureSpritePixels();
 
     Engine& _engine;
     std::vector<Canvas*> _canvases; ///< sorted by sortingOrder, stable
@@ -109,6 +114,7 @@ private:
     std::vector<GridLayout*> _layouts;
     std::vector<PointerState> _pointers;
     SpriteAtlas _sprites;
+    bool _spritePixelsTried = false;
     std::unique_ptr<Font> _font;
     std::string _fontPath;
     bool _fontTried = false;

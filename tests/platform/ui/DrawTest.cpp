@@ -137,10 +137,11 @@ TEST_F(Draw, SlicedPanelsKeepTheirCornersAndMasksClipTheirChildren)
     EXPECT_EQ(clipped.clipH, 200);
 }
 
-TEST(Sprites, EveryBuiltInNameIsPainted)
+TEST(Sprites, EveryBuiltInNameHasPixelsInTheAtlas)
 {
     SpriteAtlas atlas;
-    BuildDefaultSprites(atlas);
+    std::string error;
+    ASSERT_TRUE(LoadDefaultSprites(atlas, true, error)) << error;
     for (const char* name : {"white",     "panel",    "bar",       "circle",     "soft_circle", "ring",
                              "coin",      "gem",      "chest",     "chest_ad",   "pistol",      "machine_gun",
                              "rifle",     "smg",      "minigun",   "sniper",     "revolver",    "shotgun",
@@ -170,7 +171,8 @@ TEST(Sprites, EveryBuiltInNameIsPainted)
 TEST(Sprites, GunIconsAndTheTwoChestsTellApart)
 {
     SpriteAtlas atlas;
-    BuildDefaultSprites(atlas);
+    std::string error;
+    ASSERT_TRUE(LoadDefaultSprites(atlas, true, error)) << error;
     const CpuTexture& tex = atlas.texture;
     auto pixel = [&](const Sprite& s, int x, int y) {
         return &tex.rgba[(static_cast<size_t>(s.y + y) * tex.width + s.x + x) * 4];

@@ -1,6 +1,9 @@
 // The built-in UI sprites, painted with signed distance functions: each shape's distance to a pixel centre
 // gives an antialiased coverage, and shapes are composited in order like layers. Icon geometry is written
-// in a 100 x 100 design square with y down.
+// in a 100 x 100 design square with y down. The art tool writes the result to assets/ui; the game loads
+// that file and never paints.
+
+#include "SpritePainter.h"
 
 #include "platform/core/Assert.h"
 #include "platform/math/PortableMath.h"
@@ -377,7 +380,7 @@ std::vector<Layer> BurstLayers()
 
 namespace {
 
-void PaintDefaultSprites(SpriteAtlas& atlas)
+void PaintInto(SpriteAtlas& atlas)
 {
     CpuTexture& tex = atlas.texture;
     tex.width = kAtlasWidth;
@@ -757,26 +760,9 @@ void PaintDefaultSprites(SpriteAtlas& atlas)
 
 } // namespace
 
-void BuildDefaultSprites(SpriteAtlas& atlas)
+void PaintDefaultSprites(SpriteAtlas& atlas)
 {
-    // Painting takes tens of milliseconds and always gives the same pixels: paint once per process and
-    // copy (every engine, and so every test, still gets its own atlas).
-    static const SpriteAtlas painted = [] {
-        SpriteAtlas a;
-        PaintDefaultSprites(a);
-        return a;
-    }();
-    atlas.texture.width = painted.texture.width;
-    atlas.texture.height = painted.texture.height;
-    atlas.texture.linearFilter = painted.texture.linearFilter;
-    atlas.texture.rgba = painted.texture.rgba;
-    ++atlas.texture.version;
-    for (int i = 0; i < painted.Count(); ++i) {
-        const Sprite& s = painted.At(i);
-        Sprite& copy = atlas.Add(s.name, s.x, s.y, s.width, s.height);
-        copy.border = s.border;
-        copy.pixelsPerUnit = s.pixelsPerUnit;
-    }
+    PaintInto(atlas);
 }
 
 } // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+// The models' files (assets/models/<stem>.glb, written first by flushpoint-art from the builders and the
+// art's source from then on). Runs that draw load them at start-up; each model's builder then makes its
+// nodes and components, and the file gives the looks: every node the builder made takes the file's pose
+// (matched by its path of names), every mesh renderer the file's mesh, material and tint where they differ
+// from the built ones. Headless runs draw nothing and load no file.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+class GameObject;
+}
+
+namespace game {
+
+/// Loads every model file and checks the nodes the code relies on (ModelFileNodes). False with `error`
+/// naming the file and the node; the files loaded before stay in use.
+[[nodiscard]] bool LoadModelFiles(std::string& error);
+/// Whether LoadModelFiles succeeded in this process.
+bool ModelFilesLoaded();
+/// Forgets every loaded file: models keep their built looks again (tests).
+void UnloadModelFiles();
+/// Gives the hierarchy under `root`, just built by its builder, the looks of model file `stem`. Does
+/// nothing when the files are not loaded. A built node the file lacks keeps its built looks and is
+/// reported once in the log.
+void ApplyModelFile(platform::GameObject& root, std::string_view stem);
+/// Loads again the files changed on disk since they were read (polled by the window's file watch); they
+/// wait for UseReloadedModelFiles. False with `error` when one fails: the old version stays in use.
+/// `changed` tells whether any file was loaded again.
+[[nodiscard]] bool ReloadChangedModelFiles(bool& changed, std::string& error);
+/// Puts the files loaded again into use for the models built from now on; true when there were any.
+bool UseReloadedModelFiles();
+
+} // namespace game

@@ -1,0 +1,262 @@
+// flushpoint-art: writes the models built in code to binary glTF under <out>/models/ and the painted UI
+// sprites to a PNG atlas with its JSON index under <out>/ui/. The files it writes are the game's art from
+// then on; run it again only to regenerate a procedural piece from its builder.
+//
+//   flushpoint-art [--out DIR] [--only NAME]...
+//
+// Every template of the game's template table is exported (one file per template, named after it in
+// lower case with underscores: "LevelPart 3" -> level_part_3.glb), plus the player with the guns of the
+// item data and the target ring, which the game builds outside the table.
+
+#include "SpritePainter.h"
+
+#include "content/GameData.h"
+#include "content/GameTemplates.h"
+#include "content/HudModels.h"
+#include "content/PlayerModel.h"
+#include "platform/core/Engine.h"
+#include "platform/anim/AnimationSystem.h"
+#include "platform/core/GameObject.h"
+#include "platform/data/DataReader.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/physics/Physics.h"
+#include "platform/pool/ObjectPool.h"
+#include "platform/render/ModelFile.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/UiSystem.h"
+#include "player/TargetMark.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace platform;
+
+/// "LevelPart 3" -> "level_part_3".
+std::string FileStem(std::string_view name)
+{
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            if (std::isupper(static_cast<unsigned char>(c)) && i > 0 &&
+                std::islower(static_cast<unsigned char>(name[i - 1])))
+                out += '_';
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else if (!out.empty() && out.back() != '_') {
+            out += '_';
+        }
+    }
+    while (!out.empty() && out.back() == '_')
+        out.pop_back();
+    return out;
+}
+
+/// The hierarchy under `root` (root included) as a model file: every transform a node, every mesh
+/// renderer its node's mesh and material.
+ModelFile Capture(GameObject& root)
+{
+    ModelFile file;
+    std::map<const Mesh*, int> meshes;
+    std::map<const Material*, int> materials;
+    std::function<void(Transform&, int)> walk = [&](Transform& t, int parent) {
+        ModelNode node;
+        node.name = std::string(t.gameObject().name());
+        node.parent = parent;
+        node.position = t.localPosition();
+        node.rotation = t.localRotation();
+        node.scale = t.localScale();
+        if (auto* r = t.gameObject().GetComponent<MeshRenderer>(); r && r->mesh) {
+            auto [mi, newMesh] = meshes.emplace(r->mesh.get(), static_cast<int>(file.meshes.size()));
+            if (newMesh)
+                file.meshes.push_back(r->mesh);
+            node.mesh = mi->second;
+            MaterialPtr material = r->material ? r->material : Material::Create(Vector4(1.0f));
+            auto [ma, newMaterial] =
+                materials.emplace(material.get(), static_cast<int>(file.materials.size()));
+            if (newMaterial)
+                file.materials.push_back(material);
+            node.material = ma->second;
+            node.tint = r->color;
+        }
+        file.nodes.push_back(std::move(node));
+        const int self = static_cast<int>(file.nodes.size()) - 1;
+        for (Transform* child : t.children())
+            walk(*child, self);
+    };
+    walk(root.transform(), -1);
+    return file;
+}
+
+struct Entry {
+    std::string name;
+    std::function<GameObject*()> make; ///< the built model's root, destroyed after the capture
+};
+
+// Built under an inactive root: components are added but never wake, so nothing runs.
+Entry FromBuilder(std::string name, std::function<void(GameObject&)> build)
+{
+    return {name, [name, build] {
+                GameObject* root = GameObject::Create(name);
+                root->SetActive(false);
+                build(*root);
+                return root;
+            }};
+}
+
+// The game's template table, then what the game builds outside it.
+std::vector<Entry> Entries()
+{
+    std::vector<Entry> out;
+    game::GameTemplates& t = game::Templates();
+    for (const Template* tp :
+         {&t.toilet, &t.boss, &t.muzzleFlash, &t.impact, &t.explosion, &t.coin, &t.experience})
+        out.push_back(FromBuilder(tp->name, tp->build));
+    // Every weapon's bullet is the same model: one file.
+    if (!t.bullets.empty())
+        out.push_back(FromBuilder("Bullet", t.bullets.front().build));
+    for (const std::vector<Template>* list :
+         {&t.leftBuildings, &t.rightBuildings, &t.parkLeftBuildings, &t.parkRightBuildings, &t.levelParts})
+        for (const Template& tp : *list)
+            out.push_back(FromBuilder(tp.name, tp.build));
+    out.push_back(FromBuilder("Player", [](GameObject& root) {
+        // The guns in the order the game builds them: one per weapon of the item data.
+        std::vector<game::GunLook> looks;
+        for (const game::WeaponData& w : game::Data().weapons)
+            looks.push_back(w.model);
+        game::BuildPlayerModel(root, looks);
+    }));
+    out.push_back({"TargetMark", [] { return &game::BuildTargetMark()->gameObject(); }});
+    return out;
+}
+
+bool WriteSprites(const std::filesystem::path& dir, std::string& error)
+{
+    SpriteAtlas atlas;
+    PaintDefaultSprites(atlas);
+    const CpuTexture& tex = atlas.texture;
+    const std::string png = (dir / "sprites.png").string();
+    if (!stbi_write_png(png.c_str(), tex.width, tex.height, 4, tex.rgba.data(), tex.width * 4)) {
+        error = png + ": cannot be written";
+        return false;
+    }
+    nlohmann::ordered_json index;
+    index["image"] = "sprites.png";
+    index["width"] = tex.width;
+    index["height"] = tex.height;
+    index["linearFilter"] = tex.linearFilter;
+    nlohmann::ordered_json sprites = nlohmann::ordered_json::array();
+    for (int i = 0; i < atlas.Count(); ++i) {
+        const Sprite& s = atlas.At(i);
+        nlohmann::ordered_json e;
+        e["name"] = s.name;
+        e["x"] = s.x;
+        e["y"] = s.y;
+        e["width"] = s.width;
+        e["height"] = s.height;
+        if (s.HasBorder())
+            e["border"] = {s.border.x, s.border.y, s.border.z, s.border.w};
+        if (s.pixelsPerUnit != 1.0f)
+            e["pixelsPerUnit"] = s.pixelsPerUnit;
+        sprites.push_back(std::move(e));
+    }
+    index["sprites"] = std::move(sprites);
+    const std::filesystem::path json = dir / "sprites.json";
+    std::ofstream f(json);
+    f << index.dump(2) << '\n';
+    if (!f) {
+        error = json.string() + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"Writes the game's code-built models and painted sprites as asset files."};
+    std::string out = "assets";
+    std::vector<std::string> only;
+    app.add_option("--out", out, "the assets folder to write models/ and ui/ into");
+    app.add_option("--only", only, "export only these files (stems, e.g. toilet, level_part_0, sprites)");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    }
+    auto wanted = [&only](const std::string& stem) {
+        return only.empty() || std::find(only.begin(), only.end(), stem) != only.end();
+    };
+
+    namespace fs = std::filesystem;
+    const fs::path models = fs::path(out) / "models", ui = fs::path(out) / "ui";
+    std::error_code ec;
+    fs::create_directories(models, ec);
+    fs::create_directories(ui, ec);
+
+    EngineConfig config;
+    config.seed = 1;
+    Engine engine(config);
+    // The builders make the objects the game makes: renderers, rigs, colliders, UI. No service installs
+    // itself, so the tool installs what they stand on, as the application does.
+    RenderWorld::Install(engine);
+    AnimationSystem::Install(engine);
+    UiSystem::Install(engine);
+    Tweens::Install(engine);
+    ObjectPool::Install(engine);
+    Physics::Install(engine);
+    std::string error;
+    if (!game::LoadGameData(error)) {
+        std::fprintf(stderr, "flushpoint-art: %s\n", error.c_str());
+        return 2;
+    }
+    int written = 0;
+    std::set<std::string> stems;
+    for (const Entry& e : Entries()) {
+        const std::string stem = FileStem(e.name);
+        if (!stems.insert(stem).second) {
+            std::fprintf(stderr, "flushpoint-art: two models would be written to %s.glb\n", stem.c_str());
+            return 1;
+        }
+        if (!wanted(stem))
+            continue;
+        GameObject* root = e.make();
+        const ModelFile file = Capture(*root);
+        GameObject::Destroy(root);
+        const std::string path = (models / (stem + ".glb")).string();
+        if (!SaveModelFile(path, file, error)) {
+            std::fprintf(stderr, "flushpoint-art: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("%s: %zu nodes, %zu meshes, %zu materials\n", path.c_str(), file.nodes.size(),
+                    file.meshes.size(), file.materials.size());
+        ++written;
+    }
+    if (wanted("sprites")) {
+        if (!WriteSprites(ui, error)) {
+            std::fprintf(stderr, "flushpoint-art: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("%s: sprite atlas and index\n", (ui / "sprites.png").string().c_str());
+    }
+    engine.Frame(0.0f); // the deferred destroys
+    std::printf("flushpoint-art: %d model files\n", written);
+    return 0;
+}
