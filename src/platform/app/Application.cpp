@@ -225,13 +225,15 @@ int64_t RunHeadlessLoop(Engine& engine, const AppOptions& options, const GameHoo
             break;
         float dt = fixed;
         if (!options.fixedDt) {
-            // Real time, paced at the target frame rate (60 when the game set none).
+            // Real time, paced at the target frame rate (60 when the game set none). The first frame
+            // takes one frame's step at once: there is no frame before it to keep apart from.
             int fps = engine.app.targetFrameRate > 0 ? engine.app.targetFrameRate : 60;
-            auto target =
-                last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-            std::this_thread::sleep_until(target);
+            auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            if (frames > 0)
+                std::this_thread::sleep_until(last + step);
             auto now = Clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
+            dt = frames > 0 ? std::chrono::duration<float>(now - last).count()
+                            : std::chrono::duration<float>(step).count();
             last = now;
         }
         if (hooks.beforeFrame && !hooks.beforeFrame(engine, dt))
