@@ -89,10 +89,10 @@ Mesh HedgeMesh(float length)
     MeshCombiner c;
     c.Add(MeshBuilder::Box({0.6f, 0.9f, length}), TRS({0, 0.45f, 0}, QuatIdentity()), pal::kHedge);
     c.Add(MeshBuilder::Box({0.5f, 0.12f, length - 0.1f}), TRS({0, 0.94f, 0}, QuatIdentity()), pal::kHedgeTop);
-    // Round clipped tops every 2.5 m break the long line.
+    // Round clipped tops every 2.5 m break the long line; one sphere, built once, placed at each.
+    const Mesh top = MeshBuilder::Sphere(0.42f, 10, 6);
     for (float z = -length * 0.5f + 1.25f; z < length * 0.5f - 0.5f; z += 2.5f)
-        c.Add(MeshBuilder::Sphere(0.42f, 10, 6), TRS({0, 1.0f, z}, QuatIdentity(), Vector3(1.0f, 0.7f, 1.2f)),
-              pal::kHedgeTop);
+        c.Add(top, TRS({0, 1.0f, z}, QuatIdentity(), Vector3(1.0f, 0.7f, 1.2f)), pal::kHedgeTop);
     return c.Build();
 }
 
@@ -173,7 +173,8 @@ void BuildLawnProp(GameObject& root, int side, int variant)
             for (int i = 0; i < 6; ++i) {
                 const float a = static_cast<float>(i) * 3.14159265f / 3.0f;
                 c.Add(MeshBuilder::Cylinder(0.14f, 2.6f, 8),
-                      TRS(at + Vector3(2.5f * platform::pmath::Cos(a), 1.6f, 2.5f * platform::pmath::Sin(a)), QuatIdentity()),
+                      TRS(at + Vector3(2.5f * platform::pmath::Cos(a), 1.6f, 2.5f * platform::pmath::Sin(a)),
+                          QuatIdentity()),
                       pal::kFlagstone);
             }
             c.Add(MeshBuilder::Cylinder(3.1f, 0.25f, 8), TRS(at + Vector3(0, 3.0f, 0), QuatIdentity()),
