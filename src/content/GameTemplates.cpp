@@ -45,7 +45,7 @@ AttackCaster* AddCaster(Transform& at, const StrikeProbe& strike)
 void BuildToilet(GameObject& root)
 {
     ToiletModel m = BuildToiletModel(root);
-    ApplyModelFile(root, "toilet");
+    ApplyModelFile(root, "Toilet");
     auto* agent = root.AddComponent<NavMeshAgent>();
     agent->radius = 0.4f;
     agent->height = 1.5f;
@@ -71,7 +71,7 @@ void BuildToilet(GameObject& root)
 void BuildBoss(GameObject& root)
 {
     BossModel m = BuildBossModel(root);
-    ApplyModelFile(root, "boss");
+    ApplyModelFile(root, "Boss");
     auto* agent = root.AddComponent<NavMeshAgent>();
     agent->radius = 1.0f;
     agent->height = 3.5f;
@@ -139,19 +139,19 @@ GameTemplates& Templates()
         g->boss = {"Boss", BuildBoss};
         g->muzzleFlash = {"MuzzleFlash", [](GameObject& r) {
                               BuildMuzzleFlash(r);
-                              ApplyModelFile(r, "muzzle_flash");
+                              ApplyModelFile(r, "MuzzleFlash");
                           }};
         g->impact = {"Impact", [](GameObject& r) {
                          BuildImpact(r);
-                         ApplyModelFile(r, "impact");
+                         ApplyModelFile(r, "Impact");
                      }};
         g->explosion = {"Explosion", [](GameObject& r) {
                             BuildExplosion(r);
-                            ApplyModelFile(r, "explosion");
+                            ApplyModelFile(r, "Explosion");
                         }};
         g->coin = {"Coin", [](GameObject& r) {
                        BuildPickupModel(r, false);
-                       ApplyModelFile(r, "coin");
+                       ApplyModelFile(r, "Coin");
                        auto* p = r.AddComponent<CurrencyPickup>();
                        p->currencyType = CurrencyType::Money;
                        p->value = Data().pickups.coinValue;
@@ -159,7 +159,7 @@ GameTemplates& Templates()
                    }};
         g->experience = {"Experience", [](GameObject& r) {
                              BuildPickupModel(r, true);
-                             ApplyModelFile(r, "experience");
+                             ApplyModelFile(r, "Experience");
                              auto* p = r.AddComponent<EXPPickup>();
                              p->xp = Data().pickups.experienceXp;
                              p->pickupSound = Data().pickups.experienceSound;
@@ -171,7 +171,7 @@ GameTemplates& Templates()
             float impulse = w.bulletImpulse;
             g->bullets.push_back({"Bullet " + w.item->itemName, [impulse](GameObject& r) {
                                       BulletModel m = BuildBulletModel(r);
-                                      ApplyModelFile(r, "bullet");
+                                      ApplyModelFile(r, "Bullet");
                                       auto* b = r.AddComponent<MyBullet>();
                                       b->bulletObject = m.bulletObject;
                                       b->trailRenderer = m.trail;
@@ -182,19 +182,19 @@ GameTemplates& Templates()
         for (int v = 0; v < 3; ++v) {
             g->leftBuildings.push_back({"BuildingLeft " + std::to_string(v), [v](GameObject& r) {
                                             BuildBuilding(r, -1, v);
-                                            ApplyModelFile(r, "building_left_" + std::to_string(v));
+                                            ApplyModelFile(r, "BuildingLeft " + std::to_string(v));
                                         }});
             g->rightBuildings.push_back({"BuildingRight " + std::to_string(v), [v](GameObject& r) {
                                              BuildBuilding(r, 1, v);
-                                             ApplyModelFile(r, "building_right_" + std::to_string(v));
+                                             ApplyModelFile(r, "BuildingRight " + std::to_string(v));
                                          }});
             g->parkLeftBuildings.push_back({"ParkLeft " + std::to_string(v), [v](GameObject& r) {
                                                 park::BuildLawnProp(r, -1, v);
-                                                ApplyModelFile(r, "park_left_" + std::to_string(v));
+                                                ApplyModelFile(r, "ParkLeft " + std::to_string(v));
                                             }});
             g->parkRightBuildings.push_back({"ParkRight " + std::to_string(v), [v](GameObject& r) {
                                                  park::BuildLawnProp(r, 1, v);
-                                                 ApplyModelFile(r, "park_right_" + std::to_string(v));
+                                                 ApplyModelFile(r, "ParkRight " + std::to_string(v));
                                              }});
         }
         for (const LevelPartData& d : Data().levels)
