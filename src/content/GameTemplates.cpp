@@ -9,10 +9,10 @@
 #include "content/EffectModels.h"
 #include "content/EnemyModels.h"
 #include "content/GameData.h"
+#include "content/GameLayers.h"
 #include "content/HudModels.h"
 #include "content/ModelFiles.h"
 #include "content/ModelKit.h"
-#include "content/ParkModels.h"
 #include "content/PropModels.h"
 #include "content/SceneDressing.h"
 #include "economy/Pickup.h"
@@ -22,8 +22,10 @@
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/MeshRenderer.h"
 
 #include <string>
+#include <vector>
 
 namespace game {
 
@@ -95,6 +97,20 @@ void BuildBoss(GameObject& root)
     b->loot.pickups = {{&Templates().coin, loot.coinsMin, loot.coinsMax},
                        {&Templates().experience, loot.orbsMin, loot.orbsMax}};
     b->lootRadius = loot.radius;
+}
+
+// A building or lawn beside the track: its file's art, culled by distance on the main camera and never
+// moved. A run that draws nothing keeps only the placed root.
+Template StreetArt(const std::string& name)
+{
+    return {name, [name](GameObject& r) {
+                r.SetLayer(layers::Get(layers::kBuilding));
+                InstantiateModelFile(r, name);
+                std::vector<MeshRenderer*> renderers;
+                r.GetComponentsInChildren<MeshRenderer>(renderers, true);
+                for (MeshRenderer* m : renderers)
+                    m->isStatic = true;
+            }};
 }
 
 } // namespace
@@ -180,22 +196,11 @@ GameTemplates& Templates()
                                   }});
         }
         for (int v = 0; v < 3; ++v) {
-            g->leftBuildings.push_back({"BuildingLeft " + std::to_string(v), [v](GameObject& r) {
-                                            BuildBuilding(r, -1, v);
-                                            ApplyModelFile(r, "BuildingLeft " + std::to_string(v));
-                                        }});
-            g->rightBuildings.push_back({"BuildingRight " + std::to_string(v), [v](GameObject& r) {
-                                             BuildBuilding(r, 1, v);
-                                             ApplyModelFile(r, "BuildingRight " + std::to_string(v));
-                                         }});
-            g->parkLeftBuildings.push_back({"ParkLeft " + std::to_string(v), [v](GameObject& r) {
-                                                park::BuildLawnProp(r, -1, v);
-                                                ApplyModelFile(r, "ParkLeft " + std::to_string(v));
-                                            }});
-            g->parkRightBuildings.push_back({"ParkRight " + std::to_string(v), [v](GameObject& r) {
-                                                 park::BuildLawnProp(r, 1, v);
-                                                 ApplyModelFile(r, "ParkRight " + std::to_string(v));
-                                             }});
+            const std::string n = std::to_string(v);
+            g->leftBuildings.push_back(StreetArt("BuildingLeft " + n));
+            g->rightBuildings.push_back(StreetArt("BuildingRight " + n));
+            g->parkLeftBuildings.push_back(StreetArt("ParkLeft " + n));
+            g->parkRightBuildings.push_back(StreetArt("ParkRight " + n));
         }
         for (const LevelPartData& d : Data().levels)
             g->levelParts.push_back(MakeLevelPartTemplate(d));

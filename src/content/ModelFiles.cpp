@@ -1,6 +1,7 @@
 #include "content/ModelFiles.h"
 
 #include "content/GameData.h"
+#include "content/ModelKit.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/data/DataReader.h"
@@ -190,7 +191,52 @@ void Apply(LoadedFile& f, Transform& built, int node, const std::string& path)
     }
 }
 
+// Grows the file's node `node` on `go`: its renderer, then its children.
+void Grow(const ModelFile& m, GameObject& go, int node)
+{
+    const ModelNode& n = m.nodes[static_cast<size_t>(node)];
+    if (n.mesh >= 0) {
+        auto* r = go.AddComponent<MeshRenderer>();
+        r->mesh = m.meshes[static_cast<size_t>(n.mesh)];
+        r->material = n.material >= 0 ? m.materials[static_cast<size_t>(n.material)] : kit::LitMaterial();
+        r->color = n.tint;
+    }
+    for (size_t i = static_cast<size_t>(node) + 1; i < m.nodes.size(); ++i) {
+        const ModelNode& c = m.nodes[i];
+        if (c.parent != node)
+            continue;
+        GameObject* child = GameObject::Create(c.name, &go.transform());
+        child->SetLayer(go.layer());
+        child->transform().SetLocalPosition(c.position);
+        child->transform().SetLocalRotation(c.rotation);
+        child->transform().SetLocalScale(c.scale);
+        Grow(m, *child, static_cast<int>(i));
+    }
+}
+
 } // namespace
+
+bool InstantiateModelFile(GameObject& root, std::string_view model)
+{
+    Library& lib = Lib();
+    if (!lib.loaded)
+        return false;
+    auto it = lib.files.find(model);
+    if (it == lib.files.end() || it->second.model.nodes.empty())
+        return false;
+    Grow(it->second.model, root, 0);
+    return true;
+}
+
+bool InstantiateModelFileAt(GameObject& root, const std::string& file, std::string& error)
+{
+    ModelFile m;
+    if (!LoadModelFile(AssetPath(file), m, error))
+        return false;
+    if (!m.nodes.empty())
+        Grow(m, root, 0);
+    return true;
+}
 
 bool LoadModelTable(const DataReader& reader, ModelTable& out)
 {
