@@ -127,10 +127,11 @@ ChestCardUI BuildCard(RectTransform* parent, const char* name, Vector2 pos)
     ui.progressText = Label(bar, "", 40, {300, 50});
     card.cardCountText = Label(rt, "", 44, {352, 56}, {0, -188});
     card.resourceBackColor = kResourceBack;
-    // UNLOCKED!: a gold pill across the picture, slammed on when the opening completes the weapon.
-    RectTransform* stamp = Node(rt, "Unlocked", {0.5f, 0.5f}, {404, 100}, {0, 70});
+    // UNLOCKED!: a gold pill over the rarity's name at the top, slammed on when the opening completes the
+    // weapon; the picture of the weapon just won stays in sight under it.
+    RectTransform* stamp = Node(rt, "Unlocked", {0.5f, 0.5f}, {404, 84}, {0, 190});
     PanelImage(stamp, kEquipped);
-    NameLabel(stamp, 58, 44, {372, 88}, {0, 0})->SetText(Localization::Translate(terms::kLootUnlocked));
+    NameLabel(stamp, 52, 40, {372, 76}, {0, 0})->SetText(Localization::Translate(terms::kLootUnlocked));
     stamp->gameObject().SetActive(false);
     ui.unlockedStamp = &stamp->transform();
     return ui;
