@@ -230,7 +230,7 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
         // A designer's or artist's window: changed files load while the game runs.
         const bool watchAssets = !engine.app.headless && options.screenshot.empty();
 #else
-        const bool watchAssets = false;
+        bool watchAssets = false; // the page's files are packed: nothing to watch
 #endif
         engine.RegisterScene(0, [rewarded, watchAssets] {
             static bool watching = false;

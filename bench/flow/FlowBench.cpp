@@ -1,5 +1,7 @@
-// Game-flow costs: the nearest-visible-enemy query the player's auto-aim runs ten times a second, over a
-// part with 30 live enemies and cover walls, with the heap allocations of the measured loop (goal: 0).
+// Game-flow costs: the nearest-visible-enemy query the player's auto-aim runs ten times a second, with the
+// heap allocations of the measured loop (goal: 0): on the first level's shipped part with 10 and 30 real
+// toilets (the game scene built from the shipped data, the level started from the menu), and over a toy
+// part of 30 still enemies and cover walls that isolates the query's pruning.
 
 #include "ai/AICharacter.h"
 #include "analytics/AppMetricaWrapper.h"
@@ -22,8 +24,12 @@
 #include "player/PlayerMoveController.h"
 #include "support/AllocCounter.h"
 #include "support/BenchServices.h"
+#include "support/GameRun.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
 
 using namespace platform;
 
@@ -101,6 +107,51 @@ void BM_GetNearestEnemy30(benchmark::State& state)
     state.counters["mallocs"] = mallocs;
 }
 BENCHMARK(BM_GetNearestEnemy30)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The query as the character asks it (its own attack range, from player.json) on the first level's shipped
+// part, its cover and its door, against `range(0)` real toilets. Arg 1: 0 the moment the level has filled
+// (most toilets still beyond the range at their spawn points), 1 after 4 s of the fight (they have walked
+// up; the fight is kept going with the count fixed, see GameRun.h). Nothing moves while the query is timed.
+void BM_GetNearestEnemyOnPart(benchmark::State& state)
+{
+    const int enemies = static_cast<int>(state.range(0));
+    benchsupport::Game g(false);
+    std::string error = g.error;
+    if (!g.ok || !benchsupport::StartCombat(g, enemies, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    if (state.range(1) == 1)
+        for (int i = 0; i < 240; ++i) {
+            benchsupport::KeepFighting();
+            g.Frame();
+        }
+    game::GameController* gc = game::GameController::instance;
+    const float range = gc->playerController->attackRange;
+    int inRange = 0;
+    const Vector3 at = gc->playerController->transform().position();
+    for (game::AICharacter* e : gc->EnemyList())
+        inRange += Distance(at, e->transform().position()) < range ? 1 : 0;
+    for (int i = 0; i < 10; ++i)
+        benchmark::DoNotOptimize(gc->GetNearestEnemy(range));
+    benchsupport::AllocScope allocs;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gc->GetNearestEnemy(range));
+    const double mallocs = static_cast<double>(allocs.Mallocs()); // before the counters map allocates
+    state.counters["allocs"] = static_cast<double>(allocs.Count());
+    state.counters["mallocs"] = mallocs;
+    state.counters["in_range"] = inRange;
+    char label[64];
+    std::snprintf(label, sizeof label, "part %d, range %.1f m",
+                  game::LevelGenerator::instance->CurrentPart()->Index(), static_cast<double>(range));
+    state.SetLabel(label);
+}
+BENCHMARK(BM_GetNearestEnemyOnPart)
+    ->Args({10, 0})
+    ->Args({30, 0})
+    ->Args({10, 1})
+    ->Args({30, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // Steady fire: the player's search, turning, aim glide and rifle (a bullet every 0.1 s from the pool, each
 // spent on an enemy or a wall and returned 3 s later) against 10 enemies that never die. Frames per second of

@@ -1,9 +1,14 @@
-// Navigation costs: baking one 10 x 40 level part (again, and for the first time with its crowd), and the
-// per-frame crowd step with agents chasing a
-// moving target (each agent's destination set every frame, as the chasing AI does). Allocation counters
-// cover the timed loops only, after warm-up: "allocs" counts operator new, "lib_allocs" the heap blocks
-// Recast and Detour take.
+// Navigation costs: baking a shipped level part, built from assets/data/levels.json by the game's own
+// template (again, and for the first time with its crowd; arg 0: part 0, the first level's; arg 1: the
+// longest part, the most cover on it breaking ties), and the per-frame crowd step with agents chasing a
+// moving target on a 10 x 40 road with a wall and three obstacles (each agent's destination set every
+// frame, as the chasing AI does). Allocation counters cover the timed loops only, after warm-up: "allocs"
+// counts operator new, "lib_allocs" the heap blocks Recast and Detour take.
 
+#include "content/GameData.h"
+#include "content/GameTemplates.h"
+#include "flow/LevelPart.h"
+#include "platform/app/EngineServices.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/math/Rotation.h"
@@ -12,10 +17,12 @@
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/nav/Navigation.h"
 #include "support/AllocCounter.h"
+#include "support/BenchServices.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,6 +35,53 @@ platform::EngineConfig QuietConfig()
     c.seed = 7;
     c.logToStderr = false;
     return c;
+}
+
+/// An engine as the game's, with the designer data loaded (once per process, as the game does) and its
+/// physics layers applied. False with `error` set when the data does not load.
+bool SetUpGameEngine(platform::Engine& engine, std::string& error)
+{
+    static std::string loadError;
+    static bool loaded = false;
+    benchsupport::InstallSceneServices(engine);
+    if (!platform::InstallEngineServices(engine, {}, error))
+        return false;
+    if (!loaded) {
+        loaded = true;
+        game::LoadGameData(loadError);
+    }
+    error = loadError;
+    return error.empty() && game::ApplyPhysicsData(game::Data().physics);
+}
+
+/// Which shipped part a bake benchmark stands on: 0 the first one, 1 the longest (ties: the most cover).
+size_t ShippedPartIndex(int64_t which)
+{
+    const std::vector<game::LevelPartData>& levels = game::Data().levels;
+    if (which == 0)
+        return 0;
+    size_t best = 0;
+    for (size_t i = 1; i < levels.size(); ++i) {
+        const game::LevelPartData& a = levels[i];
+        const game::LevelPartData& b = levels[best];
+        if (a.length > b.length || (a.length == b.length && a.cover.size() > b.cover.size()))
+            best = i;
+    }
+    return best;
+}
+
+/// The shipped part `index` as the level track places it (its template), with its navigation surface.
+platform::NavMeshSurface* MakeShippedPart(size_t index)
+{
+    platform::GameObject* go = platform::Instantiate(game::Templates().levelParts[index], Vector3(0.0f));
+    return go->GetComponent<game::LevelPart>()->navMesh;
+}
+
+std::string PartLabel(size_t index)
+{
+    const game::LevelPartData& d = game::Data().levels[index];
+    return "part " + std::to_string(d.index) + ", " + std::to_string(static_cast<int>(d.length)) + " m, " +
+           std::to_string(d.cover.size()) + " cover";
 }
 
 // A 10 x 40 road along +z with a wall across the middle, two crates and a pillar.
@@ -59,8 +113,14 @@ platform::NavMeshSurface* MakePart()
 void BM_BakeLevelPart(benchmark::State& state)
 {
     platform::Engine engine(QuietConfig());
-    platform::Navigation::Install(engine);
-    platform::NavMeshSurface* surface = MakePart();
+    std::string error;
+    if (!SetUpGameEngine(engine, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const size_t index = ShippedPartIndex(state.range(0));
+    state.SetLabel(PartLabel(index));
+    platform::NavMeshSurface* surface = MakeShippedPart(index);
     for (int i = 0; i < 3; ++i)
         surface->BuildNavMesh(); // warm-up: the scratch reaches its size
     benchsupport::AllocScope allocs;
@@ -80,21 +140,29 @@ void BM_BakeLevelPart(benchmark::State& state)
                            static_cast<double>(bakes));
     state.counters["polys"] = surface->PolygonCount();
 }
-BENCHMARK(BM_BakeLevelPart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BakeLevelPart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // What a level start costs the first time a part is used: baking a fresh surface, then the first agent
 // joining it (which makes the surface's crowd). Building and destroying the objects is not timed.
 void BM_FirstBakeAndCrowd(benchmark::State& state)
 {
     platform::Engine engine(QuietConfig());
-    platform::Navigation::Install(engine);
-    MakePart()->BuildNavMesh(); // warm-up: the bake arena reaches its size
+    std::string error;
+    if (!SetUpGameEngine(engine, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const size_t index = ShippedPartIndex(state.range(0));
+    state.SetLabel(PartLabel(index));
+    platform::NavMeshSurface* warm = MakeShippedPart(index);
+    warm->BuildNavMesh(); // warm-up: the bake arena reaches its size
+    platform::GameObject::Destroy(&warm->gameObject());
     engine.Frame(1.0f / 60.0f);
     uint64_t allocs = 0, mallocs = 0, libAllocs = 0;
     int64_t n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        platform::NavMeshSurface* surface = MakePart();
+        platform::NavMeshSurface* surface = MakeShippedPart(index);
         platform::GameObject* enemy = platform::GameObject::Create("Enemy");
         enemy->transform().SetPosition(Vector3(0.0f, 0.0f, 4.0f));
         enemy->SetActive(false);
@@ -120,7 +188,7 @@ void BM_FirstBakeAndCrowd(benchmark::State& state)
     state.counters["mallocs"] = static_cast<double>(mallocs) / static_cast<double>(n);
     state.counters["lib_allocs"] = static_cast<double>(libAllocs) / static_cast<double>(n);
 }
-BENCHMARK(BM_FirstBakeAndCrowd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstBakeAndCrowd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_CrowdChase(benchmark::State& state)
 {

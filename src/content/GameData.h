@@ -8,6 +8,7 @@
 #include "ai/AIBrains.h"
 #include "ai/EnemyConfig.h"
 #include "content/LayoutData.h"
+#include "content/ModelFiles.h"
 #include "content/PlayerModel.h"
 #include "content/PropModels.h"
 #include "economy/PlayerManager.h"
@@ -115,6 +116,7 @@ struct GameData {
     PlayerData player;
     LootData toiletLoot;
     LootData bossLoot;
+    ModelTable models; ///< each drawn model's file
 };
 
 /// Reads pickups.json; false with the reader's error set.

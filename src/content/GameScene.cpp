@@ -106,7 +106,7 @@ PlayerParts BuildPlayer()
     for (const WeaponData& w : data.weapons)
         looks.push_back(w.model);
     PlayerModel model = BuildPlayerModel(*root, looks);
-    ApplyModelFile(*root, "player");
+    ApplyModelFile(*root, "Player");
 
     std::vector<Rifle*> rifles;
     GameTemplates& t = Templates();
@@ -301,7 +301,7 @@ void BuildGameScene()
     player.mover->joystick = handles.joystick;
     player.controller->hpBar = handles.playerHpBar;
     player.controller->targetMark = BuildTargetMark();
-    ApplyModelFile(player.controller->targetMark->gameObject(), "target_mark");
+    ApplyModelFile(player.controller->targetMark->gameObject(), "TargetMark");
     game->ItemDatabase = &data.items;
     BuildEconomyUi(handles, *progression, canvasTransform(*game->canvasController));
 }

@@ -9,10 +9,10 @@
 #include "content/EffectModels.h"
 #include "content/EnemyModels.h"
 #include "content/GameData.h"
+#include "content/GameLayers.h"
 #include "content/HudModels.h"
 #include "content/ModelFiles.h"
 #include "content/ModelKit.h"
-#include "content/ParkModels.h"
 #include "content/PropModels.h"
 #include "content/SceneDressing.h"
 #include "economy/Pickup.h"
@@ -22,8 +22,10 @@
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/MeshRenderer.h"
 
 #include <string>
+#include <vector>
 
 namespace game {
 
@@ -45,7 +47,7 @@ AttackCaster* AddCaster(Transform& at, const StrikeProbe& strike)
 void BuildToilet(GameObject& root)
 {
     ToiletModel m = BuildToiletModel(root);
-    ApplyModelFile(root, "toilet");
+    ApplyModelFile(root, "Toilet");
     auto* agent = root.AddComponent<NavMeshAgent>();
     agent->radius = 0.4f;
     agent->height = 1.5f;
@@ -71,7 +73,7 @@ void BuildToilet(GameObject& root)
 void BuildBoss(GameObject& root)
 {
     BossModel m = BuildBossModel(root);
-    ApplyModelFile(root, "boss");
+    ApplyModelFile(root, "Boss");
     auto* agent = root.AddComponent<NavMeshAgent>();
     agent->radius = 1.0f;
     agent->height = 3.5f;
@@ -95,6 +97,20 @@ void BuildBoss(GameObject& root)
     b->loot.pickups = {{&Templates().coin, loot.coinsMin, loot.coinsMax},
                        {&Templates().experience, loot.orbsMin, loot.orbsMax}};
     b->lootRadius = loot.radius;
+}
+
+// A building or lawn beside the track: its file's art, culled by distance on the main camera and never
+// moved. A run that draws nothing keeps only the placed root.
+Template StreetArt(const std::string& name)
+{
+    return {name, [name](GameObject& r) {
+                r.SetLayer(layers::Get(layers::kBuilding));
+                InstantiateModelFile(r, name);
+                std::vector<MeshRenderer*> renderers;
+                r.GetComponentsInChildren<MeshRenderer>(renderers, true);
+                for (MeshRenderer* m : renderers)
+                    m->isStatic = true;
+            }};
 }
 
 } // namespace
@@ -139,19 +155,19 @@ GameTemplates& Templates()
         g->boss = {"Boss", BuildBoss};
         g->muzzleFlash = {"MuzzleFlash", [](GameObject& r) {
                               BuildMuzzleFlash(r);
-                              ApplyModelFile(r, "muzzle_flash");
+                              ApplyModelFile(r, "MuzzleFlash");
                           }};
         g->impact = {"Impact", [](GameObject& r) {
                          BuildImpact(r);
-                         ApplyModelFile(r, "impact");
+                         ApplyModelFile(r, "Impact");
                      }};
         g->explosion = {"Explosion", [](GameObject& r) {
                             BuildExplosion(r);
-                            ApplyModelFile(r, "explosion");
+                            ApplyModelFile(r, "Explosion");
                         }};
         g->coin = {"Coin", [](GameObject& r) {
                        BuildPickupModel(r, false);
-                       ApplyModelFile(r, "coin");
+                       ApplyModelFile(r, "Coin");
                        auto* p = r.AddComponent<CurrencyPickup>();
                        p->currencyType = CurrencyType::Money;
                        p->value = Data().pickups.coinValue;
@@ -159,7 +175,7 @@ GameTemplates& Templates()
                    }};
         g->experience = {"Experience", [](GameObject& r) {
                              BuildPickupModel(r, true);
-                             ApplyModelFile(r, "experience");
+                             ApplyModelFile(r, "Experience");
                              auto* p = r.AddComponent<EXPPickup>();
                              p->xp = Data().pickups.experienceXp;
                              p->pickupSound = Data().pickups.experienceSound;
@@ -171,7 +187,7 @@ GameTemplates& Templates()
             float impulse = w.bulletImpulse;
             g->bullets.push_back({"Bullet " + w.item->itemName, [impulse](GameObject& r) {
                                       BulletModel m = BuildBulletModel(r);
-                                      ApplyModelFile(r, "bullet");
+                                      ApplyModelFile(r, "Bullet");
                                       auto* b = r.AddComponent<MyBullet>();
                                       b->bulletObject = m.bulletObject;
                                       b->trailRenderer = m.trail;
@@ -180,22 +196,11 @@ GameTemplates& Templates()
                                   }});
         }
         for (int v = 0; v < 3; ++v) {
-            g->leftBuildings.push_back({"BuildingLeft " + std::to_string(v), [v](GameObject& r) {
-                                            BuildBuilding(r, -1, v);
-                                            ApplyModelFile(r, "building_left_" + std::to_string(v));
-                                        }});
-            g->rightBuildings.push_back({"BuildingRight " + std::to_string(v), [v](GameObject& r) {
-                                             BuildBuilding(r, 1, v);
-                                             ApplyModelFile(r, "building_right_" + std::to_string(v));
-                                         }});
-            g->parkLeftBuildings.push_back({"ParkLeft " + std::to_string(v), [v](GameObject& r) {
-                                                park::BuildLawnProp(r, -1, v);
-                                                ApplyModelFile(r, "park_left_" + std::to_string(v));
-                                            }});
-            g->parkRightBuildings.push_back({"ParkRight " + std::to_string(v), [v](GameObject& r) {
-                                                 park::BuildLawnProp(r, 1, v);
-                                                 ApplyModelFile(r, "park_right_" + std::to_string(v));
-                                             }});
+            const std::string n = std::to_string(v);
+            g->leftBuildings.push_back(StreetArt("BuildingLeft " + n));
+            g->rightBuildings.push_back(StreetArt("BuildingRight " + n));
+            g->parkLeftBuildings.push_back(StreetArt("ParkLeft " + n));
+            g->parkRightBuildings.push_back(StreetArt("ParkRight " + n));
         }
         for (const LevelPartData& d : Data().levels)
             g->levelParts.push_back(MakeLevelPartTemplate(d));

@@ -1,5 +1,7 @@
 #include "content/ModelFiles.h"
 
+#include "content/GameData.h"
+#include "content/ModelKit.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/data/DataReader.h"
@@ -20,36 +22,72 @@ using namespace platform;
 
 namespace {
 
-/// A model file the game loads and the node names its code looks up in the built model (and so the file
-/// must keep: renaming one in an artist's tool stops start-up with the file and the name).
-struct ModelFileSpec {
-    const char* stem;
+/// The looks of each street template: its side's buildings and the park's lawn props.
+constexpr int kStreetLooks = 3;
+
+/// A model the game draws and the node names its code looks up in the built model (and so the file must
+/// keep: renaming one in an artist's tool stops start-up with the file and the name).
+struct ModelSpec {
+    const char* key;
+    int looks; ///< 1: one file under `key`; more: a list of files, keys "<key> 0" ..
     std::vector<std::string> nodes;
 };
 
-std::vector<ModelFileSpec> Specs()
+const std::vector<ModelSpec>& Specs()
 {
-    std::vector<ModelFileSpec> specs = {
-        {"toilet",
+    static const std::vector<ModelSpec> specs = {
+        {"Toilet",
+         1,
          {"Body", "Head", "Head 0", "Head 1", "Head 2", "Head 3", "Hair", "DeadToilet", "AttackCaster",
           "HpBarTarget"}},
-        {"boss", {"Body", "Head", "SpiderLegs", "LegsRig", "AttackCaster", "HpBarTarget"}},
-        {"player",
+        {"Boss", 1, {"Body", "Head", "SpiderLegs", "LegsRig", "AttackCaster", "HpBarTarget"}},
+        {"Player",
+         1,
          {"Model", "WeaponHolder", "LeftIK", "RightIK", "AimTarget", "Gun 0", "Muzzle", "LeftHandIK",
           "RightHandIK"}},
-        {"bullet", {"BulletObject", "Trail"}},
-        {"muzzle_flash", {}},
-        {"impact", {}},
-        {"explosion", {}},
-        {"coin", {"Token", "FakeShadow"}},
-        {"experience", {"Token", "FakeShadow"}},
-        {"target_mark", {"Ring", "Fade"}},
+        {"Bullet", 1, {"BulletObject", "Trail"}},
+        {"MuzzleFlash", 1, {}},
+        {"Impact", 1, {}},
+        {"Explosion", 1, {}},
+        {"Coin", 1, {"Token", "FakeShadow"}},
+        {"Experience", 1, {"Token", "FakeShadow"}},
+        {"TargetMark", 1, {"Ring", "Fade"}},
+        {"BuildingLeft", kStreetLooks, {}},
+        {"BuildingRight", kStreetLooks, {}},
+        {"ParkLeft", kStreetLooks, {}},
+        {"ParkRight", kStreetLooks, {}},
     };
     return specs;
 }
 
+const std::vector<std::string>& NodesOf(std::string_view key)
+{
+    static const std::vector<std::string> none;
+    for (const ModelSpec& s : Specs()) {
+        const std::string_view k(s.key);
+        if (key == k || (s.looks > 1 && key.starts_with(k) && key.size() > k.size() && key[k.size()] == ' '))
+            return s.nodes;
+    }
+    return none;
+}
+
+// A model's file, `parent`'s member `key`: a path under the assets folder, in models/, a binary glTF.
+void CheckFileName(const DataReader& reader, const DataNode& parent, std::string_view key, std::string file,
+                   std::string& out)
+{
+    if (!reader.Ok())
+        return;
+    if (!file.starts_with("models/") || !file.ends_with(".glb") || file.size() <= 11 ||
+        file.find("..") != std::string::npos || file.find('\\') != std::string::npos) {
+        parent.Fail(key, "expected a file in models/ ending in .glb, got \"" + file + "\"");
+        return;
+    }
+    out = std::move(file);
+}
+
 struct LoadedFile {
-    std::string path;
+    std::string file; ///< under the assets folder
+    std::string path; ///< as messages name it
     ModelFile model;
     std::filesystem::file_time_type stamp;
     /// Built mesh -> the file's mesh replacing it (null: the same geometry, the built one stays).
@@ -70,41 +108,19 @@ Library& Lib()
     return lib;
 }
 
-std::vector<std::string> Stems()
+bool LoadOne(const std::string& key, const std::string& file, LoadedFile& out, std::string& error)
 {
-    std::vector<std::string> stems;
-    for (const ModelFileSpec& s : Specs())
-        if (s.stem)
-            stems.push_back(s.stem);
-    for (const char* kind : {"building", "park"})
-        for (const char* side : {"left", "right"})
-            for (int v = 0; v < 3; ++v)
-                stems.push_back(fmt::format("{}_{}_{}", kind, side, v));
-    return stems;
-}
-
-const std::vector<std::string>& NodesOf(std::string_view stem)
-{
-    static const std::vector<ModelFileSpec> specs = Specs();
-    static const std::vector<std::string> none;
-    for (const ModelFileSpec& s : specs)
-        if (s.stem && stem == s.stem)
-            return s.nodes;
-    return none;
-}
-
-bool LoadOne(const std::string& stem, LoadedFile& out, std::string& error)
-{
-    const std::string path = AssetPath("models/" + stem + ".glb");
+    const std::string path = AssetPath(file);
     LoadedFile f;
-    f.path = "assets/models/" + stem + ".glb";
+    f.file = file;
+    f.path = "assets/" + file;
     if (!LoadModelFile(path, f.model, error)) {
         // Name the file as the assets folder knows it, as the data files' messages do.
         if (error.starts_with(path))
             error = f.path + error.substr(path.size());
         return false;
     }
-    for (const std::string& node : NodesOf(stem))
+    for (const std::string& node : NodesOf(key))
         if (f.model.Find(node) < 0) {
             error = fmt::format("{}: expected a node named \"{}\"", f.path, node);
             return false;
@@ -175,16 +191,94 @@ void Apply(LoadedFile& f, Transform& built, int node, const std::string& path)
     }
 }
 
+// Grows the file's node `node` on `go`: its renderer, then its children.
+void Grow(const ModelFile& m, GameObject& go, int node)
+{
+    const ModelNode& n = m.nodes[static_cast<size_t>(node)];
+    if (n.mesh >= 0) {
+        auto* r = go.AddComponent<MeshRenderer>();
+        r->mesh = m.meshes[static_cast<size_t>(n.mesh)];
+        r->material = n.material >= 0 ? m.materials[static_cast<size_t>(n.material)] : kit::LitMaterial();
+        r->color = n.tint;
+    }
+    for (size_t i = static_cast<size_t>(node) + 1; i < m.nodes.size(); ++i) {
+        const ModelNode& c = m.nodes[i];
+        if (c.parent != node)
+            continue;
+        GameObject* child = GameObject::Create(c.name, &go.transform());
+        child->SetLayer(go.layer());
+        child->transform().SetLocalPosition(c.position);
+        child->transform().SetLocalRotation(c.rotation);
+        child->transform().SetLocalScale(c.scale);
+        Grow(m, *child, static_cast<int>(i));
+    }
+}
+
 } // namespace
+
+bool InstantiateModelFile(GameObject& root, std::string_view model)
+{
+    Library& lib = Lib();
+    if (!lib.loaded)
+        return false;
+    auto it = lib.files.find(model);
+    if (it == lib.files.end() || it->second.model.nodes.empty())
+        return false;
+    Grow(it->second.model, root, 0);
+    return true;
+}
+
+bool InstantiateModelFileAt(GameObject& root, const std::string& file, std::string& error)
+{
+    ModelFile m;
+    if (!LoadModelFile(AssetPath(file), m, error))
+        return false;
+    if (!m.nodes.empty())
+        Grow(m, root, 0);
+    return true;
+}
+
+bool LoadModelTable(const DataReader& reader, ModelTable& out)
+{
+    ModelTable table;
+    const DataNode root = reader.Root();
+    for (const ModelSpec& s : Specs()) {
+        if (s.looks == 1) {
+            CheckFileName(reader, root, s.key, root.String(s.key), table[s.key]);
+            continue;
+        }
+        const DataNode list = root.Array(s.key, static_cast<size_t>(s.looks));
+        if (!reader.Ok())
+            return false;
+        if (list.Size() != static_cast<size_t>(s.looks)) {
+            root.Fail(s.key, fmt::format("expected a list of {} files, got {}", s.looks, list.Size()));
+            return false;
+        }
+        for (int v = 0; v < s.looks; ++v)
+            CheckFileName(reader, list, std::to_string(v), list.At(static_cast<size_t>(v)).AsString(),
+                          table[fmt::format("{} {}", s.key, v)]);
+    }
+    for (const std::string& key : root.Keys()) {
+        bool known = false;
+        for (const ModelSpec& s : Specs())
+            known = known || key == s.key;
+        if (!known)
+            root.Fail(key, "expected the name of a model the game draws (\"Toilet\", \"BuildingLeft\" ..)");
+    }
+    if (!reader.Ok())
+        return false;
+    out = std::move(table);
+    return true;
+}
 
 bool LoadModelFiles(std::string& error)
 {
     Library& lib = Lib();
-    for (const std::string& stem : Stems()) {
+    for (const auto& [key, file] : Data().models) {
         LoadedFile f;
-        if (!LoadOne(stem, f, error))
+        if (!LoadOne(key, file, f, error))
             return false;
-        lib.files.insert_or_assign(stem, std::move(f));
+        lib.files.insert_or_assign(key, std::move(f));
     }
     lib.loaded = true;
     return true;
@@ -200,12 +294,12 @@ void UnloadModelFiles()
     Lib() = Library{};
 }
 
-void ApplyModelFile(GameObject& root, std::string_view stem)
+void ApplyModelFile(GameObject& root, std::string_view model)
 {
     Library& lib = Lib();
     if (!lib.loaded)
         return;
-    auto it = lib.files.find(stem);
+    auto it = lib.files.find(model);
     if (it == lib.files.end() || it->second.model.nodes.empty())
         return;
     // The file's top node is the model's root: its pose belongs to whoever places the model.
@@ -225,21 +319,21 @@ bool ReloadChangedModelFiles(bool& changed, std::string& error)
     Library& lib = Lib();
     if (!lib.loaded)
         return true;
-    for (auto& [stem, file] : lib.files) {
-        auto waiting = lib.reloaded.find(stem);
+    for (auto& [key, file] : lib.files) {
+        auto waiting = lib.reloaded.find(key);
         const auto known = waiting != lib.reloaded.end() ? waiting->second.stamp : file.stamp;
         std::error_code ec;
-        const auto stamp = std::filesystem::last_write_time(AssetPath("models/" + stem + ".glb"), ec);
+        const auto stamp = std::filesystem::last_write_time(AssetPath(file.file), ec);
         if (ec || stamp == known)
             continue;
         LoadedFile fresh;
-        if (!LoadOne(stem, fresh, error)) {
+        if (!LoadOne(key, file.file, fresh, error)) {
             file.stamp = stamp; // reported once; the old version stays until the file changes again
             if (waiting != lib.reloaded.end())
                 lib.reloaded.erase(waiting);
             return false;
         }
-        lib.reloaded.insert_or_assign(stem, std::move(fresh));
+        lib.reloaded.insert_or_assign(key, std::move(fresh));
         changed = true;
     }
     return true;
@@ -249,8 +343,8 @@ bool UseReloadedModelFiles()
 {
     Library& lib = Lib();
     const bool any = !lib.reloaded.empty();
-    for (auto& [stem, file] : lib.reloaded)
-        lib.files.insert_or_assign(stem, std::move(file));
+    for (auto& [key, file] : lib.reloaded)
+        lib.files.insert_or_assign(key, std::move(file));
     lib.reloaded.clear();
     return any;
 }

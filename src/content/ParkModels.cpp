@@ -16,8 +16,6 @@ using namespace platform;
 using kit::Place;
 namespace pal = palette;
 
-namespace {
-
 // A round tree: trunk of `height` [m] to the crown's foot, crown of `radius` [m] in green `leaves`.
 void AddRoundTree(MeshCombiner& c, const Vector3& at, float height, float radius, int leaves)
 {
@@ -31,26 +29,7 @@ void AddRoundTree(MeshCombiner& c, const Vector3& at, float height, float radius
           green * Vector4(0.92f, 0.92f, 0.92f, 1.0f));
 }
 
-// A pointed tree: three stacked cones over a short trunk, `height` [m] to the tip.
-void AddPointedTree(MeshCombiner& c, const Vector3& at, float height, int leaves)
-{
-    c.Add(MeshBuilder::Cylinder(0.18f, 1.0f, 8), TRS(at + Vector3(0, 0.5f, 0), QuatIdentity()), pal::kTrunk);
-    const Vector4 green = pal::kLeaves[leaves % 3];
-    const float tier = (height - 0.8f) / 2.2f;
-    for (int i = 0; i < 3; ++i) {
-        const float r = 1.5f - 0.4f * static_cast<float>(i);
-        const float y = 0.8f + tier * (0.5f + 0.75f * static_cast<float>(i));
-        c.Add(MeshBuilder::Cone(r, tier * 1.1f, 10), TRS(at + Vector3(0, y, 0), QuatIdentity()), green);
-    }
-}
-
-// A park lamp: a dark pole with a pale globe, 3.2 m high.
-void AddLamp(MeshCombiner& c, const Vector3& at)
-{
-    c.Add(MeshBuilder::Cylinder(0.09f, 3.0f, 8), TRS(at + Vector3(0, 1.5f, 0), QuatIdentity()), pal::kIron);
-    c.Add(MeshBuilder::Sphere(0.28f, 10, 7), TRS(at + Vector3(0, 3.2f, 0), QuatIdentity()), pal::kFlagstone);
-}
-
+// A park bench with its back to -z, 2.2 m long, 1 m high.
 void AddBench(MeshCombiner& c, const Vector3& at, float yaw)
 {
     const Quaternion q = Euler(0, yaw, 0);
@@ -64,8 +43,6 @@ void AddBench(MeshCombiner& c, const Vector3& at, float yaw)
         put(MeshBuilder::Box({0.08f, 0.5f, 0.06f}), {x, 0.7f, -0.25f}, pal::kIron);
     }
 }
-
-} // namespace
 
 Mesh PathMesh(float length)
 {
@@ -89,10 +66,10 @@ Mesh HedgeMesh(float length)
     MeshCombiner c;
     c.Add(MeshBuilder::Box({0.6f, 0.9f, length}), TRS({0, 0.45f, 0}, QuatIdentity()), pal::kHedge);
     c.Add(MeshBuilder::Box({0.5f, 0.12f, length - 0.1f}), TRS({0, 0.94f, 0}, QuatIdentity()), pal::kHedgeTop);
-    // Round clipped tops every 2.5 m break the long line.
+    // Round clipped tops every 2.5 m break the long line; one sphere, built once, placed at each.
+    const Mesh top = MeshBuilder::Sphere(0.42f, 10, 6);
     for (float z = -length * 0.5f + 1.25f; z < length * 0.5f - 0.5f; z += 2.5f)
-        c.Add(MeshBuilder::Sphere(0.42f, 10, 6), TRS({0, 1.0f, z}, QuatIdentity(), Vector3(1.0f, 0.7f, 1.2f)),
-              pal::kHedgeTop);
+        c.Add(top, TRS({0, 1.0f, z}, QuatIdentity(), Vector3(1.0f, 0.7f, 1.2f)), pal::kHedgeTop);
     return c.Build();
 }
 
@@ -145,63 +122,6 @@ std::shared_ptr<Mesh> PlanterMesh()
         return std::make_shared<Mesh>(c.Build());
     }();
     return mesh;
-}
-
-void BuildLawnProp(GameObject& root, int side, int variant)
-{
-    static std::shared_ptr<Mesh> meshes[2][3];
-    const int s = side < 0 ? 0 : 1;
-    const int v = ((variant % 3) + 3) % 3;
-    auto& slot = meshes[s][v];
-    if (!slot) {
-        const float d = side < 0 ? -1.0f : 1.0f; // away from the path
-        MeshCombiner c;
-        // The lawn: from just outside the hedge to well past the props, one 10 m step long.
-        c.Add(MeshBuilder::Box({14.0f, 0.1f, 10.0f}), TRS({d * 11.5f, -0.06f, 5.0f}, QuatIdentity()),
-              pal::kLawn);
-        switch (v) {
-        case 0: // a grove: a pointed tree, two round ones and a lamp by the hedge
-            AddPointedTree(c, {d * 7.0f, 0, 2.5f}, 6.5f, 2);
-            AddRoundTree(c, {d * 10.5f, 0, 6.5f}, 2.6f, 1.8f, 1);
-            AddRoundTree(c, {d * 13.5f, 0, 2.0f}, 3.2f, 2.0f, 0);
-            AddLamp(c, {d * 5.3f, 0, 8.0f});
-            break;
-        case 1: { // a pavilion: six posts under a red roof on a stone floor, a tree beside it
-            const Vector3 at{d * 10.0f, 0, 5.0f};
-            c.Add(MeshBuilder::Cylinder(3.0f, 0.3f, 8), TRS(at + Vector3(0, 0.15f, 0), QuatIdentity()),
-                  pal::kStone);
-            for (int i = 0; i < 6; ++i) {
-                const float a = static_cast<float>(i) * 3.14159265f / 3.0f;
-                c.Add(MeshBuilder::Cylinder(0.14f, 2.6f, 8),
-                      TRS(at + Vector3(2.5f * platform::pmath::Cos(a), 1.6f, 2.5f * platform::pmath::Sin(a)), QuatIdentity()),
-                      pal::kFlagstone);
-            }
-            c.Add(MeshBuilder::Cylinder(3.1f, 0.25f, 8), TRS(at + Vector3(0, 3.0f, 0), QuatIdentity()),
-                  pal::kFlagstone);
-            c.Add(MeshBuilder::Cone(3.6f, 1.8f, 8), TRS(at + Vector3(0, 4.0f, 0), QuatIdentity()),
-                  pal::kRoofTile);
-            c.Add(MeshBuilder::Sphere(0.22f, 8, 6), TRS(at + Vector3(0, 5.0f, 0), QuatIdentity()),
-                  pal::kGold);
-            AddRoundTree(c, {d * 6.2f, 0, 1.0f}, 2.4f, 1.5f, 2);
-            break;
-        }
-        default: // a pond in a stone rim, with a bench and two trees
-            c.Add(MeshBuilder::Cylinder(3.3f, 0.3f, 16), TRS({d * 10.5f, 0.15f, 4.5f}, QuatIdentity()),
-                  pal::kStone);
-            c.Add(MeshBuilder::Cylinder(3.0f, 0.05f, 16), TRS({d * 10.5f, 0.31f, 4.5f}, QuatIdentity()),
-                  pal::kPond);
-            c.Add(MeshBuilder::Sphere(0.22f, 8, 6), TRS({d * 9.8f, 0.45f, 5.2f}, QuatIdentity()), pal::kGold);
-            AddBench(c, {d * 6.0f, 0, 1.2f}, side < 0 ? 90.0f : -90.0f);
-            AddRoundTree(c, {d * 6.5f, 0, 8.5f}, 2.8f, 1.7f, 0);
-            AddPointedTree(c, {d * 14.5f, 0, 8.0f}, 5.5f, 1);
-            break;
-        }
-        slot = std::make_shared<Mesh>(c.Build());
-    }
-    root.SetLayer(layers::Get(layers::kBuilding)); // culled by distance on the main camera
-    kit::AddVisual(root, slot);
-    if (auto* r = root.GetComponent<MeshRenderer>())
-        r->isStatic = true;
 }
 
 } // namespace game::park

@@ -5,6 +5,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/MeshBuilder.h"
 
 #include <memory>
 
@@ -24,8 +25,11 @@ std::shared_ptr<platform::Mesh> FountainMesh();
 /// A tree in a square stone planter 1.6 m across and 1 m high; the crown stands above at 2.5-4 m.
 std::shared_ptr<platform::Mesh> PlanterMesh();
 
-/// Fills `root` with lawn variant `variant` (0..2: a grove, a pavilion, a pond) on the left (`side` -1) or
-/// right (+1) of the path: a 10 m strip of lawn from beside the hedge outwards, from the root's z on.
-void BuildLawnProp(platform::GameObject& root, int side, int variant);
+/// Adds a round tree at `at`: trunk of `height` [m] to the crown's foot, crown of `radius` [m] in the
+/// palette's green `leaves`.
+void AddRoundTree(platform::MeshCombiner& c, const platform::Vector3& at, float height, float radius,
+                  int leaves);
+/// Adds a park bench at `at` turned by `yaw` [deg], its back to -z, 2.2 m long, 1 m high.
+void AddBench(platform::MeshCombiner& c, const platform::Vector3& at, float yaw);
 
 } // namespace game::park

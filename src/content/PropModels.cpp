@@ -325,40 +325,4 @@ GameObject* BuildFinishTrigger(Transform& parent, float z)
     return finish;
 }
 
-void BuildBuilding(GameObject& root, int side, int variant)
-{
-    static std::shared_ptr<Mesh> meshes[2][3];
-    int s = side < 0 ? 0 : 1;
-    int v = ((variant % 3) + 3) % 3;
-    auto& slot = meshes[s][v];
-    if (!slot) {
-        // Variant shapes: a tall tower, a wide low block with a step, a middle block with a roof box.
-        struct Block {
-            float x, z, w, d, h;
-            int color;
-        };
-        const Block variants[3][2] = {
-            {{8.0f, 4.5f, 5.0f, 7.0f, 11.5f, 0}, {11.5f, 4.0f, 3.0f, 5.0f, 7.0f, 3}},
-            {{8.2f, 4.5f, 5.5f, 8.5f, 5.0f, 1}, {8.8f, 3.0f, 3.0f, 4.0f, 7.5f, 4}},
-            {{8.0f, 4.5f, 5.0f, 8.0f, 8.5f, 2}, {8.0f, 5.5f, 2.0f, 2.0f, 9.6f, 3}},
-        };
-        MeshCombiner c;
-        for (const Block& b : variants[v]) {
-            float x = b.x * static_cast<float>(side < 0 ? -1 : 1);
-            Vector4 col = pal::kBuildings[(b.color + s * 2) % 5];
-            c.Add(MeshBuilder::Box({b.w, b.h, b.d}), TRS({x, b.h * 0.5f, b.z}, QuatIdentity()), col);
-            c.Add(MeshBuilder::Box({b.w + 0.2f, 0.25f, b.d + 0.2f}),
-                  TRS({x, b.h + 0.125f, b.z}, QuatIdentity()), col * Vector4(0.85f, 0.85f, 0.85f, 1.0f));
-            // Window bands every 2 m of height, proud of the wall by a few centimetres.
-            for (float y = 1.6f; y + 0.8f < b.h; y += 2.0f)
-                c.Add(MeshBuilder::Box({b.w + 0.06f, 0.7f, b.d + 0.06f}), TRS({x, y, b.z}, QuatIdentity()),
-                      pal::kWindowBand);
-        }
-        slot = std::make_shared<Mesh>(c.Build());
-    }
-    root.SetLayer(layers::Get(layers::kBuilding)); // culled by distance on the main camera
-    kit::AddVisual(root, slot);
-    MakeStatic(root);
-}
-
 } // namespace game

@@ -57,8 +57,4 @@ DoorModel BuildDoor(platform::Transform& parent, float z, PartTheme theme = Part
 /// Adds the finish trigger (tag "Finish") at local z = `z`, across the road.
 platform::GameObject* BuildFinishTrigger(platform::Transform& parent, float z);
 
-/// Fills `root` with building variant `variant` (0..2) on the left (`side` -1) or right (+1) of the
-/// track; the block stands 7-13 m to that side and covers about 9 m of track from the root's z.
-void BuildBuilding(platform::GameObject& root, int side, int variant);
-
 } // namespace game

@@ -3,19 +3,26 @@
 #include "content/EffectModels.h"
 #include "content/Effects.h"
 #include "content/EnemyModels.h"
+#include "content/GameLayers.h"
+#include "content/ModelFiles.h"
 #include "content/Palette.h"
 #include "content/PlayerModel.h"
 #include "content/PropModels.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/RigLayer.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
 
+#include <fmt/format.h>
+
+#include <string>
 #include <vector>
 
 namespace game {
@@ -79,8 +86,19 @@ void BuildShowcaseScene()
     door.leftDoor->SetLocalEulerAngles({0, 60, 0});
     door.rightDoor->SetLocalEulerAngles({0, -60, 0});
     for (int i = 0; i < 4; ++i) {
-        BuildBuilding(*Place("BuildingLeft", {0, 0, -10.0f + 10.0f * static_cast<float>(i)}, 0), -1, i);
-        BuildBuilding(*Place("BuildingRight", {0, 0, -10.0f + 10.0f * static_cast<float>(i)}, 0), 1, i + 1);
+        // The buildings are art only: their files, read as the game reads them.
+        const float z = -10.0f + 10.0f * static_cast<float>(i);
+        auto building = [z](const char* name, const std::string& file) {
+            GameObject* b = Place(name, {0, 0, z}, 0);
+            b->SetLayer(layers::Get(layers::kBuilding));
+            std::string error;
+            if (!InstantiateModelFileAt(*b, file, error))
+                Log::Error("{}", error);
+            else if (auto* r = b->GetComponent<MeshRenderer>())
+                r->isStatic = true;
+        };
+        building("BuildingLeft", fmt::format("models/building_left_{}.glb", i % 3));
+        building("BuildingRight", fmt::format("models/building_right_{}.glb", (i + 1) % 3));
     }
 
     const GunLook guns[] = {GunLook::Rifle};

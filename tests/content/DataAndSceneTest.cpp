@@ -314,6 +314,36 @@ TEST(ContentData, ValuesThatWouldBreakPlayAreRefusedAtLoad)
     }
 }
 
+TEST(ContentData, EveryDrawnModelNamesItsFileInModelsJson)
+{
+    struct Case {
+        const char* name;
+        std::function<void(nlohmann::json&)> edit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a model without its file", [](nlohmann::json& doc) { doc.erase("Coin"); }, "/Coin: expected"},
+        {"a file name that is not a string", Set("/Toilet", 3), "/Toilet: expected a string"},
+        {"a text glTF", Set("/Boss", "models/boss.gltf"),
+         "/Boss: expected a file in models/ ending in .glb, got \"models/boss.gltf\""},
+        {"a file outside the models", Set("/Impact", "models/../data/ads.glb"),
+         "/Impact: expected a file in models/ ending in .glb"},
+        {"one look too many", Set("/ParkLeft/3", "models/park_left_0.glb"),
+         "/ParkLeft: expected a list of 3 files, got 4"},
+        {"a bad file in a list", Set("/BuildingRight/1", ""), "/BuildingRight/1: expected a file in models/"},
+        {"a misspelt model", Set("/Toliet", "models/toilet.glb"), "/Toliet: expected the name of a model"},
+    };
+    EditedData data;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = data.LoadWith("models.json", c.edit);
+        EXPECT_EQ(error.rfind(data.Name("models.json") + ": " + c.message, 0), 0u) << error;
+    }
+    EXPECT_EQ(data.LoadWith("models.json", [](nlohmann::json&) {}), "");
+    EXPECT_EQ(game::Data().models.at("Toilet"), "models/toilet.glb");
+    EXPECT_EQ(game::Data().models.at("ParkRight 2"), "models/park_right_2.glb");
+}
+
 using testsupport::ContentScene;
 
 TEST_F(ContentScene, EveryLevelPartTemplateHasWhatTheFlowNeeds)

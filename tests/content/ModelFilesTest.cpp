@@ -4,6 +4,7 @@
 #include "content/ModelFiles.h"
 
 #include "content/EnemyModels.h"
+#include "content/GameData.h"
 #include "content/ModelKit.h"
 #include "platform/app/EngineServices.h"
 #include "platform/data/DataReader.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -47,12 +50,14 @@ protected:
         edit(m);
         ASSERT_TRUE(SaveModelFile(path, m, error)) << error;
     }
+    // Start-up's order: the data, whose models.json names the files, then the files.
+    static bool Load(std::string& error) { return game::LoadGameData(error) && game::LoadModelFiles(error); }
     // A toilet built as the enemy template builds it: the model, then the file's looks.
     GameObject* BuildToilet()
     {
         GameObject* go = GameObject::Create("Toilet");
         game::BuildToiletModel(*go);
-        game::ApplyModelFile(*go, "toilet");
+        game::ApplyModelFile(*go, "Toilet");
         return go;
     }
 
@@ -71,7 +76,7 @@ TEST_F(ModelFilesTest, EveryInstanceSharesTheFilesMeshes)
     });
     SetAssetRoot(root.string());
     std::string error;
-    ASSERT_TRUE(game::LoadModelFiles(error)) << error;
+    ASSERT_TRUE(Load(error)) << error;
     auto meshesOf = [](GameObject& go) {
         std::vector<MeshRenderer*> renderers;
         go.GetComponentsInChildren<MeshRenderer>(renderers, true);
@@ -98,7 +103,7 @@ TEST_F(ModelFilesTest, AnArtistsEditShowsOnTheBuiltModel)
     });
     SetAssetRoot(root.string());
     std::string error;
-    ASSERT_TRUE(game::LoadModelFiles(error)) << error;
+    ASSERT_TRUE(Load(error)) << error;
     GameObject* toilet = BuildToilet();
     Transform* head = game::kit::FindDeep(toilet->transform(), "Head");
     ASSERT_NE(head, nullptr);
@@ -115,8 +120,32 @@ TEST_F(ModelFilesTest, ARenamedNodeTheCodeUsesStopsTheLoadNamingFileAndNode)
     EditToilet([](ModelFile& m) { m.nodes[static_cast<size_t>(m.Find("Hair"))].name = "Hairdo"; });
     SetAssetRoot(root.string());
     std::string error;
-    EXPECT_FALSE(game::LoadModelFiles(error));
+    EXPECT_FALSE(Load(error));
     EXPECT_EQ(error, "assets/models/toilet.glb: expected a node named \"Hair\"");
+}
+
+TEST_F(ModelFilesTest, TheFileModelsJsonNamesIsTheOneLoaded)
+{
+    // The toilet's look moves to a file of another name; the old name is gone.
+    fs::rename(root / "models" / "toilet.glb", root / "models" / "toilet_blue.glb");
+    SetAssetRoot(root.string());
+    std::string error;
+    EXPECT_FALSE(Load(error));
+    EXPECT_EQ(error.rfind("assets/models/toilet.glb: ", 0), 0u) << error;
+
+    const fs::path table = root / "data" / "models.json";
+    std::string text;
+    {
+        std::ifstream in(table);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t at = text.find("models/toilet.glb");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 17, "models/toilet_blue.glb");
+    std::ofstream(table) << text;
+    error.clear();
+    ASSERT_TRUE(Load(error)) << error;
+    EXPECT_NE(game::kit::FindDeep(BuildToilet()->transform(), "Hair"), nullptr);
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "content/EffectModels.h"
 #include "content/Effects.h"
 #include "content/EnemyModels.h"
+#include "content/GameData.h"
+#include "content/GameTemplates.h"
+#include "content/ModelFiles.h"
 #include "content/ModelKit.h"
 #include "content/PlayerModel.h"
 #include "content/PropModels.h"
@@ -230,8 +233,13 @@ TEST_F(ModelsTest, PropsBuild)
     EXPECT_TRUE(d.leftDoor && d.rightDoor && d.lockCollider);
     GameObject* finish = game::BuildFinishTrigger(part->transform(), 31.0f);
     EXPECT_TRUE(finish->CompareTag("Finish"));
-    Template left{"BuildingLeft", [](GameObject& r) { game::BuildBuilding(r, -1, 0); }};
-    GameObject* b = Instantiate(left);
+    // The buildings are art only: the template draws its file.
+    std::string error;
+    ASSERT_TRUE(game::LoadGameData(error) && game::LoadModelFiles(error)) << error;
+    GameObject* b = Instantiate(game::Templates().leftBuildings[0]);
+    game::UnloadModelFiles();
+    ASSERT_NE(b->GetComponent<MeshRenderer>(), nullptr);
+    EXPECT_TRUE(b->GetComponent<MeshRenderer>()->isStatic);
     Bounds bounds = b->GetComponent<MeshRenderer>()->worldBounds();
     EXPECT_LT(bounds.max().x, -5.0f); // clear of the left wall
     EXPECT_GE(bounds.max().y, 4.0f);

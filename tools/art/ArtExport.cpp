@@ -9,18 +9,19 @@
 // item data and the target ring, which the game builds outside the table.
 
 #include "SpritePainter.h"
+#include "StreetModels.h"
 
 #include "content/GameData.h"
 #include "content/GameTemplates.h"
 #include "content/HudModels.h"
 #include "content/PlayerModel.h"
-#include "platform/core/Engine.h"
 #include "platform/anim/AnimationSystem.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/data/DataReader.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/physics/Physics.h"
 #include "platform/pool/ObjectPool.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/ModelFile.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/tween/Tween.h"
@@ -131,10 +132,16 @@ std::vector<Entry> Entries()
     // Every weapon's bullet is the same model: one file.
     if (!t.bullets.empty())
         out.push_back(FromBuilder("Bullet", t.bullets.front().build));
-    for (const std::vector<Template>* list :
-         {&t.leftBuildings, &t.rightBuildings, &t.parkLeftBuildings, &t.parkRightBuildings, &t.levelParts})
-        for (const Template& tp : *list)
-            out.push_back(FromBuilder(tp.name, tp.build));
+    // The street's art: the game only draws its files.
+    for (int v = 0; v < 3; ++v) {
+        const std::string n = std::to_string(v);
+        out.push_back(FromBuilder("BuildingLeft " + n, [v](GameObject& r) { art::BuildBuilding(r, -1, v); }));
+        out.push_back(FromBuilder("BuildingRight " + n, [v](GameObject& r) { art::BuildBuilding(r, 1, v); }));
+        out.push_back(FromBuilder("ParkLeft " + n, [v](GameObject& r) { art::BuildLawnProp(r, -1, v); }));
+        out.push_back(FromBuilder("ParkRight " + n, [v](GameObject& r) { art::BuildLawnProp(r, 1, v); }));
+    }
+    for (const Template& tp : t.levelParts)
+        out.push_back(FromBuilder(tp.name, tp.build));
     out.push_back(FromBuilder("Player", [](GameObject& root) {
         // The guns in the order the game builds them: one per weapon of the item data.
         std::vector<game::GunLook> looks;

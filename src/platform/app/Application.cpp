@@ -7,6 +7,7 @@
 #include "platform/app/InputRecording.h"
 #include "platform/app/Inspector.h"
 #include "platform/app/LaunchPlan.h"
+#include "platform/app/RunStats.h"
 #include "platform/app/Window.h"
 #include "platform/app/WindowLoop.h"
 #if defined(__EMSCRIPTEN__)
@@ -153,6 +154,8 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, const GameHooks& ho
         ->check(CLI::IsMember({"up", "down"}));
     app.add_flag("--trace-saves", out.traceSaves,
                  "print each save to standard error as it commits: 'save <key> <value>'");
+    app.add_flag("--stats", out.stats,
+                 "at exit, print frame time percentiles (ms), draw calls per frame and peak memory");
     if (hooks.addOptions)
         hooks.addOptions(app);
 #if defined(__EMSCRIPTEN__)
@@ -218,6 +221,7 @@ int64_t RunHeadlessLoop(Engine& engine, const AppOptions& options, const GameHoo
     const float fixed = 1.0f / 60.0f;
     auto last = Clock::now();
     int64_t frames = 0;
+    RunStats* stats = engine.GetService<RunStats>();
     while (!App::IsStopRequested() && !engine.app.quitRequested) {
         if (options.frames >= 0 && frames >= options.frames)
             break;
@@ -225,18 +229,26 @@ int64_t RunHeadlessLoop(Engine& engine, const AppOptions& options, const GameHoo
             break;
         float dt = fixed;
         if (!options.fixedDt) {
-            // Real time, paced at the target frame rate (60 when the game set none).
+            // Real time, paced at the target frame rate (60 when the game set none). The first frame
+            // takes one frame's step at once: there is no frame before it to keep apart from.
             int fps = engine.app.targetFrameRate > 0 ? engine.app.targetFrameRate : 60;
-            auto target =
-                last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-            std::this_thread::sleep_until(target);
+            auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            if (frames > 0)
+                std::this_thread::sleep_until(last + step);
             auto now = Clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
+            dt = frames > 0 ? std::chrono::duration<float>(now - last).count()
+                            : std::chrono::duration<float>(step).count();
             last = now;
         }
         if (hooks.beforeFrame && !hooks.beforeFrame(engine, dt))
             break;
-        engine.Frame(dt);
+        if (stats) {
+            const auto start = Clock::now();
+            engine.Frame(dt);
+            stats->AddFrame(std::chrono::duration<double, std::milli>(Clock::now() - start).count(), 0);
+        } else {
+            engine.Frame(dt);
+        }
         ++frames;
         if (hooks.shouldQuit && hooks.shouldQuit(engine))
             break;
@@ -366,6 +378,8 @@ int StartSession(AppSession& session, int argc, char** argv, const GameHooks& ga
     }
     if (options.traceSaves)
         TraceSaves(engine);
+    if (options.stats)
+        engine.AddService(std::make_unique<RunStats>());
     AddEnginePanels(engine, engine.AddService(std::make_unique<Inspector>()));
 #if FP_HAVE_RENDER
     // Before the renderer, so that the world outlives it (services go in reverse order).
@@ -427,6 +441,10 @@ int EndSession(AppSession& session, int loopStatus)
     // exit times are stored and saves and analytics reach the disk.
     engine.SetFocus(false);
     int finished = session.hooks.finish ? session.hooks.finish(engine, session.options) : 0;
+    if (const RunStats* stats = engine.GetService<RunStats>()) {
+        std::fputs(stats->Report(PeakMemoryKib()).c_str(), stdout);
+        std::fflush(stdout);
+    }
     if (session.replayer && session.replayer->DivergedAt() > 0) {
         std::fprintf(stderr, "flushpoint: --replay: the run went its own way at frame %lld (see the log)\n",
                      static_cast<long long>(session.replayer->DivergedAt()));

@@ -35,6 +35,7 @@ struct AppOptions {
     std::string record;      ///< write every frame's input here (InputRecording.h)
     std::string replay;      ///< play a recording's input instead of the real one (and its seed and screen)
     bool traceSaves = false; ///< print every committed save to standard error
+    bool stats = false;      ///< at exit, print frame times, draw calls and peak memory on standard output
     /// --network up|down: what the device answers when asked for a network, for the whole run; unset: the
     /// device itself. A replay plays back the recorded network instead, whatever this says.
     std::optional<bool> network;

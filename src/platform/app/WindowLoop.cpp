@@ -5,6 +5,7 @@
 #include "platform/app/Inspector.h"
 #include "platform/app/InspectorGui.h"
 #include "platform/app/Png.h"
+#include "platform/app/RunStats.h"
 #include "platform/app/Window.h"
 #include "platform/core/Log.h"
 
@@ -268,7 +269,19 @@ bool WindowRun::Step()
     float dt = s.fixed ? 1.0f / 60.0f : realDt;
     if (s.hooks.beforeFrame && !s.hooks.beforeFrame(engine, dt))
         return end();
-    engine.Frame(dt);
+    if (RunStats* stats = engine.GetService<RunStats>()) {
+        const Clock::time_point start = Clock::now();
+        engine.Frame(dt);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        int drawCalls = 0;
+#if FP_HAVE_RENDER
+        if (const Renderer* renderer = engine.GetService<Renderer>())
+            drawCalls = renderer->LastFrameStats().drawCalls;
+#endif
+        stats->AddFrame(ms, drawCalls);
+    } else {
+        engine.Frame(dt);
+    }
     ++s.result.frames;
     if (s.inspector)
         s.inspector->RecordFrameTime(realDt * 1000.0f);

@@ -2,6 +2,8 @@
 // alternate for the music so that playlists cross-fade. The mixer sums in floating point, which has no
 // ceiling, and the limiter on the finished mix keeps every sample under full scale; SDL converts to what
 // the device takes. Where the mixer cannot run in floating point, 16-bit chunks play as they sum.
+// Natively the mixer library is opened when a device is first asked for, not linked: it and its codecs
+// are a third of the libraries a start would map and relocate, and headless runs never play a sound.
 
 #include "platform/audio/AudioManager.h"
 #include "platform/audio/Limiter.h"
@@ -10,6 +12,10 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -22,16 +28,71 @@ namespace {
 /// [Units: full scale] the level of a clip's loudest sample as rendered, a little under full scale
 constexpr float kClipLevel = 32000.0f / 32768.0f;
 
+// The mixer calls this output makes, each written once.
+#define FP_MIXER_CALLS(X)                                                                                    \
+    X(Mix_SetPostMix)                                                                                        \
+    X(Mix_HaltChannel)                                                                                       \
+    X(Mix_FreeChunk)                                                                                         \
+    X(Mix_CloseAudio)                                                                                        \
+    X(Mix_OpenAudioDevice)                                                                                   \
+    X(Mix_QuerySpec)                                                                                         \
+    X(Mix_AllocateChannels)                                                                                  \
+    X(Mix_ReserveChannels)                                                                                   \
+    X(Mix_QuickLoad_RAW)                                                                                     \
+    X(Mix_PlayChannel)                                                                                       \
+    X(Mix_Volume)                                                                                            \
+    X(Mix_FadeOutChannel)                                                                                    \
+    X(Mix_FadeInChannel)
+
+/// The mixer's entry points, bound once per process; a member is named as the call it stands for.
+struct MixerCalls {
+#define FP_MIXER_MEMBER(name) decltype(&::name) name = nullptr;
+    FP_MIXER_CALLS(FP_MIXER_MEMBER)
+#undef FP_MIXER_MEMBER
+};
+
+/// The mixer, bound at the first call; null when the library or one of its calls is missing. The
+/// library stays loaded for the rest of the process: the audio thread may still be inside it at exit.
+const MixerCalls* Mixer()
+{
+    static const MixerCalls* const bound = []() -> const MixerCalls* {
+        static MixerCalls calls;
+#ifdef __EMSCRIPTEN__
+#define FP_MIXER_BIND(name) calls.name = &::name;
+        FP_MIXER_CALLS(FP_MIXER_BIND)
+#undef FP_MIXER_BIND
+#else
+        void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            Log::Warning("audio: no mixer library ({}); playing silently", dlerror());
+            return nullptr;
+        }
+#define FP_MIXER_BIND(name)                                                                                  \
+    calls.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name));                                     \
+    if (!calls.name) {                                                                                       \
+        Log::Warning("audio: the mixer library lacks {}; playing silently", #name);                          \
+        return nullptr;                                                                                      \
+    }
+        FP_MIXER_CALLS(FP_MIXER_BIND)
+#undef FP_MIXER_BIND
+#endif
+        return &calls;
+    }();
+    return bound;
+}
+
 class SdlAudioOutput final : public AudioOutput {
 public:
+    explicit SdlAudioOutput(const MixerCalls& mix) : _mix(mix) {}
+
     ~SdlAudioOutput() override
     {
-        Mix_SetPostMix(nullptr, nullptr);
-        Mix_HaltChannel(-1);
+        _mix.Mix_SetPostMix(nullptr, nullptr);
+        _mix.Mix_HaltChannel(-1);
         for (Mix_Chunk* c : _chunks)
             if (c)
-                Mix_FreeChunk(c);
-        Mix_CloseAudio();
+                _mix.Mix_FreeChunk(c);
+        _mix.Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
@@ -42,20 +103,20 @@ public:
             return false;
         }
         // No format change allowed: the mixer gets floating point and SDL converts for the device.
-        if (Mix_OpenAudioDevice(SoundBank::kSampleRate, AUDIO_F32SYS, 2, 1024, nullptr, 0) != 0) {
+        if (_mix.Mix_OpenAudioDevice(SoundBank::kSampleRate, AUDIO_F32SYS, 2, 1024, nullptr, 0) != 0) {
             Log::Warning("audio: no audio device ({}); playing silently", Mix_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
         int rate = 0, channels = 0;
         Uint16 format = 0;
-        Mix_QuerySpec(&rate, &format, &channels);
+        _mix.Mix_QuerySpec(&rate, &format, &channels);
         _float = format == AUDIO_F32SYS && channels == 2;
         if (!_float)
             Log::Warning("audio: the mixer runs in format {:#x}, not floating point: no limiter on the mix",
                          format);
-        Mix_AllocateChannels(24);
-        Mix_ReserveChannels(2); // 0 and 1: the music
+        _mix.Mix_AllocateChannels(24);
+        _mix.Mix_ReserveChannels(2); // 0 and 1: the music
         std::vector<float> mono;
         _pcm.resize(bank.Clips().size());
         _chunks.resize(bank.Clips().size(), nullptr);
@@ -74,13 +135,13 @@ public:
                     out[2 * k] = out[2 * k + 1] =
                         static_cast<int16_t>(std::clamp(mono[k], -1.0f, 1.0f) * kClipLevel * 32768.0f);
             }
-            _chunks[i] = Mix_QuickLoad_RAW(pcm.data(), static_cast<Uint32>(pcm.size()));
+            _chunks[i] = _mix.Mix_QuickLoad_RAW(pcm.data(), static_cast<Uint32>(pcm.size()));
         }
         if (_float) {
             Limiter::Def def;
             def.sampleRate = rate;
             _limiter = Limiter(def);
-            Mix_SetPostMix(&SdlAudioOutput::LimitMix, this);
+            _mix.Mix_SetPostMix(&SdlAudioOutput::LimitMix, this);
         }
         return true;
     }
@@ -89,9 +150,9 @@ public:
     {
         if (clip < 0 || static_cast<size_t>(clip) >= _chunks.size() || !_chunks[clip])
             return;
-        int ch = Mix_PlayChannel(-1, _chunks[clip], 0);
+        int ch = _mix.Mix_PlayChannel(-1, _chunks[clip], 0);
         if (ch >= 0)
-            Mix_Volume(ch, static_cast<int>(volume * MIX_MAX_VOLUME));
+            _mix.Mix_Volume(ch, static_cast<int>(volume * MIX_MAX_VOLUME));
     }
 
     void PlayMusic(int clip, float volume, float fadeSeconds) override
@@ -99,27 +160,27 @@ public:
         int fadeMs = static_cast<int>(fadeSeconds * 1000.0f);
         if (_musicChannel >= 0) {
             if (fadeMs > 0)
-                Mix_FadeOutChannel(_musicChannel, fadeMs);
+                _mix.Mix_FadeOutChannel(_musicChannel, fadeMs);
             else
-                Mix_HaltChannel(_musicChannel);
+                _mix.Mix_HaltChannel(_musicChannel);
         }
         if (clip < 0 || static_cast<size_t>(clip) >= _chunks.size() || !_chunks[clip]) {
             _musicChannel = -1;
             return;
         }
         _musicChannel = _musicChannel == 0 ? 1 : 0;
-        Mix_HaltChannel(_musicChannel);
-        Mix_Volume(_musicChannel, static_cast<int>(volume * MIX_MAX_VOLUME));
+        _mix.Mix_HaltChannel(_musicChannel);
+        _mix.Mix_Volume(_musicChannel, static_cast<int>(volume * MIX_MAX_VOLUME));
         if (fadeMs > 0)
-            Mix_FadeInChannel(_musicChannel, _chunks[clip], -1, fadeMs);
+            _mix.Mix_FadeInChannel(_musicChannel, _chunks[clip], -1, fadeMs);
         else
-            Mix_PlayChannel(_musicChannel, _chunks[clip], -1);
+            _mix.Mix_PlayChannel(_musicChannel, _chunks[clip], -1);
     }
 
     void SetMusicVolume(float volume) override
     {
         if (_musicChannel >= 0)
-            Mix_Volume(_musicChannel, static_cast<int>(volume * MIX_MAX_VOLUME));
+            _mix.Mix_Volume(_musicChannel, static_cast<int>(volume * MIX_MAX_VOLUME));
     }
 
     bool IsReal() const override { return true; }
@@ -133,6 +194,7 @@ private:
                               static_cast<size_t>(bytes) / (2 * sizeof(float)));
     }
 
+    const MixerCalls& _mix;
     Limiter _limiter;
     bool _float = false;
     std::vector<std::vector<uint8_t>> _pcm;
@@ -144,7 +206,10 @@ private:
 
 std::unique_ptr<AudioOutput> CreateSdlAudioOutput(const SoundBank& bank)
 {
-    auto out = std::make_unique<SdlAudioOutput>();
+    const MixerCalls* mix = Mixer();
+    if (!mix)
+        return nullptr;
+    auto out = std::make_unique<SdlAudioOutput>(*mix);
     if (!out->Open(bank))
         return nullptr;
     return out;

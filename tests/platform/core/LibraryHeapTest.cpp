@@ -41,8 +41,9 @@ TEST(LibraryHeap, BlocksHoldTheirSizeAndAlignmentAcrossTheClassEdges)
         SCOPED_TRACE(testing::Message() << "size " << cases[i].size);
         for (std::size_t b = 0; b < cases[i].size; b += 97)
             ASSERT_EQ(blocks[i][b], static_cast<unsigned char>(i + 1));
-        if (cases[i].size > 0)
+        if (cases[i].size > 0) {
             ASSERT_EQ(blocks[i][cases[i].size - 1], static_cast<unsigned char>(i + 1));
+        }
     }
     for (unsigned char* p : blocks)
         heap.Free(p);
