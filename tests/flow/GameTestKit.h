@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces for the game-flow, player and combat tests: the game fixture (support/GameFixture.h), a
-// stand-in enemy that skips its brain, and code-built level part templates.
+// Shared pieces for the tests that drive the game controller (flow and above): the game fixture
+// (support/GameFixture.h), a stand-in enemy that skips its brain, and code-built level part templates.
 
 #include "ai/AICharacter.h"
 #include "analytics/AppMetricaWrapper.h"

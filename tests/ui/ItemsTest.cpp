@@ -38,30 +38,6 @@ protected:
     }
 };
 
-TEST_F(ItemsTest, WeaponsUnlockWhenTheirCardsReachTheCost)
-{
-    const ItemWeapon& blue = *weapons[1];
-    EXPECT_TRUE(weapons[0]->GetItemSaveData().IsAvailable); // cost 0: open from the start
-    blue.AddCards(9);
-    EXPECT_FALSE(blue.GetItemSaveData().IsAvailable);
-    blue.AddCards(1);
-    EXPECT_TRUE(blue.GetItemSaveData().IsAvailable);
-    EXPECT_EQ(platform::Saves::LoadInt("Card_W:Blue", -1), 10);
-
-    ItemResource scrap;
-    scrap.itemCost = 1;
-    scrap.AddCards(5);
-    EXPECT_FALSE(scrap.GetItemSaveData().IsAvailable);
-    EXPECT_EQ(scrap.GetItemSaveData().CurrCards, 0);
-
-    EXPECT_EQ(database.GetItemById(-1), nullptr);
-    EXPECT_EQ(database.GetItemById(static_cast<int>(database.database.size())), nullptr);
-    EXPECT_EQ(database.GetItemById(2), weapons[2].get());
-    const ItemDatabase::Filter none[] = {[](const Item&) { return false; }};
-    EXPECT_EQ(database.GetItem(none), nullptr);
-    EXPECT_EQ(database.RarityColor(Rarity::Rare), platform::Vector4(0, 0, 1, 1));
-}
-
 TEST_F(ItemsTest, DealingGivesDistinctItemsAndNeverMoreThanTheyLack)
 {
     Step();

@@ -1,24 +1,23 @@
 #include "player/PlayerMoveController.h"
 
-#include "flow/GameController.h"
-#include "flow/GameTestKit.h"
 #include "platform/math/Rotation.h"
+#include "support/GameFixture.h"
+#include "support/SessionStandIns.h"
 
 using namespace game;
 using platform::Vector3;
 
 namespace {
 
-class PlayerMoveControllerTest : public gametest::GameFixture {
+class PlayerMoveControllerTest : public testsupport::GameFixture {
 protected:
     PlayerMoveControllerTest()
     {
-        AppMetricaWrapper::SetLevelCount(1);
-        controller = platform::GameObject::Create("Game")->AddComponent<GameController>();
+        session.state = GameState::Menu;
         mover = platform::GameObject::Create("Player")->AddComponent<PlayerMoveController>();
         Step();
     }
-    GameController* controller = nullptr;
+    testsupport::StandInSession session; // in the menu until a test starts the level
     PlayerMoveController* mover = nullptr;
 };
 
@@ -30,7 +29,7 @@ TEST_F(PlayerMoveControllerTest, AngleToTheTargetIsMeasuredBeforeEachTurn)
     mover->SetRotateTarget(&target);
     Step(); // menu: no turning
     EXPECT_FLOAT_EQ(mover->ToTargetAngle(), 360.0f);
-    controller->ButtonStartGame();
+    session.ChangeState(GameState::Game);
     Step();
     EXPECT_NEAR(mover->ToTargetAngle(), 90.0f, 1e-3f);
     float last = mover->ToTargetAngle();
@@ -58,6 +57,7 @@ TEST_F(PlayerMoveControllerTest, CarryThroughEndsOnTheGroundFacingTheGivenWay)
     EXPECT_NEAR(p.y, 0.0f, 1e-4f);
     EXPECT_NEAR(p.z, 42.0f, 1e-4f);
     EXPECT_TRUE(mover->canControl);
+    EXPECT_EQ(session.partsAdvanced, 1); // landing moves the level on to its next part
 }
 
 } // namespace

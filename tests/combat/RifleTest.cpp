@@ -1,16 +1,16 @@
 #include "combat/Rifle.h"
 
+#include "combat/ITargetable.h"
 #include "combat/MyBullet.h"
 #include "economy/PlayerManager.h"
-#include "flow/GameController.h"
-#include "flow/GameTestKit.h"
 #include "items/ItemWeapon.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/save/SaveStore.h"
-#include "player/PlayerController.h"
+#include "support/GameFixture.h"
+#include "support/SessionStandIns.h"
 
 #include <algorithm>
 #include <string>
@@ -22,7 +22,23 @@ using platform::Vector3;
 
 namespace {
 
-class RifleTest : public gametest::GameFixture {
+/// A target that keeps still and records the damage of each hit.
+class StandInTarget final : public platform::Component, public ITargetable {
+public:
+    platform::GameObject& SceneObject() override { return gameObject(); }
+    float CurrHp() const override { return 100.0f; }
+    float Height() const override { return 1.6f; }
+    TargetType type() const override { return TargetType::NPC; }
+    void OnTargeted(ITargetable*) override {}
+    void OnUntargeted(ITargetable*) override {}
+    void GetHit(Weapon*, const platform::Vector3&, float damage) override { hits.push_back(damage); }
+
+    std::vector<float> hits;
+};
+
+// A gun at (0, 1, 0) with its muzzle, firing pooled bullets into the session's transient container for a
+// stand-in character.
+class RifleTest : public testsupport::GameFixture {
 protected:
     RifleTest()
     {
@@ -39,11 +55,7 @@ protected:
                                    body->SetCollisionDetectionMode(platform::CollisionDetectionMode::Swept);
                                    root.AddComponent<MyBullet>()->moveSpeed = 3.0f;
                                }};
-        platform::GameObject* gameObj = platform::GameObject::Create("Game");
-        controller = gameObj->AddComponent<GameController>();
-        controller->garbageContainer = &platform::GameObject::Create("Garbage")->transform();
-        player = platform::GameObject::Create("Player")->AddComponent<PlayerController>();
-        controller->playerController = player;
+        session.player = &player;
 
         platform::GameObject* gun = platform::GameObject::Create("Rifle");
         gun->transform().SetPosition(Vector3(0.0f, 1.0f, 0.0f));
@@ -64,8 +76,8 @@ protected:
 
     ItemWeapon item;
     platform::Template bulletTemplate;
-    GameController* controller = nullptr;
-    PlayerController* player = nullptr;
+    testsupport::StandInSession session;
+    testsupport::StandInPlayer player;
     Rifle* rifle = nullptr;
 };
 
@@ -87,12 +99,13 @@ TEST_F(RifleTest, FiresAtOnceThenEveryRateSeconds)
     EXPECT_EQ(Shots(), 4);
     Step(10);
     EXPECT_EQ(Shots(), 4);
+    EXPECT_EQ(player.recoils, 4); // the character shows each shot's recoil
 }
 
 TEST_F(RifleTest, ADeadPlayerStopsTheRoutineButKeepsTheRequest)
 {
     rifle->Attack();
-    player->GetHit(1000.0f, Vector3(0.0f, 0.0f, 1.0f)); // health 0 (never initialised, so already 0)
+    player.GetHit(1000.0f, Vector3(0.0f, 0.0f, 1.0f));
     Step(60);
     EXPECT_EQ(Shots(), 1);
     EXPECT_FALSE(rifle->IsFiring());
@@ -110,7 +123,7 @@ TEST_F(RifleTest, SpreadTurnsOnlyTheYaw)
         rifle->Attack();
     }
     int bullets = 0;
-    for (platform::Transform* t : controller->garbageContainer->children()) {
+    for (platform::Transform* t : session.transientParent->children()) {
         const Vector3 e = platform::EulerAngles(t->rotation());
         EXPECT_NEAR(e.x, 10.0f, 0.01f);
         EXPECT_NEAR(e.z, 0.0f, 0.01f);
@@ -134,8 +147,7 @@ TEST_F(RifleTest, BulletStrikingAChildColliderDamagesItsEnemy)
     // The enemy's own object has no collider; a limb below it does.
     platform::GameObject* enemyObj = platform::GameObject::Create("Enemy");
     enemyObj->transform().SetPosition(Vector3(0.0f, 0.0f, 3.0f));
-    auto* enemy = enemyObj->AddComponent<gametest::TestEnemy>();
-    enemy->SetCurrHp(100.0f);
+    auto* enemy = enemyObj->AddComponent<StandInTarget>();
     platform::GameObject* limb = platform::GameObject::Create("Limb", &enemyObj->transform());
     limb->transform().SetLocalPosition(Vector3(0.0f, 1.0f, 0.0f));
     limb->AddComponent<platform::BoxCollider>()->SetSize(Vector3(2.0f, 2.0f, 0.5f));
@@ -169,7 +181,7 @@ TEST_F(RifleTest, ABulletThatTouchesNothingReturnsAfterItsRangeOrItsFlightTime)
         SCOPED_TRACE(c.name);
         rifle->range = c.range;
         platform::GameObject* shot = platform::Pool::Spawn(
-            bulletTemplate, muzzle, platform::Quaternion(1, 0, 0, 0), controller->garbageContainer);
+            bulletTemplate, muzzle, platform::Quaternion(1, 0, 0, 0), session.transientParent);
         ASSERT_NE(shot, nullptr);
         auto* bullet = shot->GetComponent<MyBullet>();
         auto* body = shot->GetComponent<platform::Rigidbody>();

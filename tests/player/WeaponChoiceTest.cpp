@@ -1,21 +1,20 @@
 #include "combat/Rifle.h"
-#include "flow/GameController.h"
-#include "flow/GameTestKit.h"
 #include "items/ItemWeapon.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/save/SaveStore.h"
 #include "player/PlayerController.h"
+#include "support/GameFixture.h"
+#include "support/SessionStandIns.h"
 
 using namespace game;
 
 namespace {
 
-class WeaponChoiceTest : public gametest::GameFixture {
+class WeaponChoiceTest : public testsupport::GameFixture {
 protected:
-    /// A player with three mounted rifles (the first is the default), initialised by the controller.
+    /// A player with three mounted rifles (the first is the default), initialised as the game does at start.
     void Launch()
     {
-        controller = platform::GameObject::Create("Game")->AddComponent<GameController>();
         platform::GameObject* playerObj = platform::GameObject::Create("Player");
         player = playerObj->AddComponent<PlayerController>();
         for (int i = 0; i < 3; ++i) {
@@ -26,13 +25,15 @@ protected:
             items[i].weaponType = static_cast<WeaponType>(i + 1);
         }
         player->defaultWeapon = rifles[0];
-        controller->playerController = player;
+        session.state = GameState::Menu;
+        session.player = player;
+        player->Initialize();
         Step();
     }
 
     ItemWeapon items[3];
     Rifle* rifles[3] = {};
-    GameController* controller = nullptr;
+    testsupport::StandInSession session;
     PlayerController* player = nullptr;
 };
 

@@ -1,5 +1,3 @@
-#include "flow/GameController.h"
-#include "flow/GameTestKit.h"
 #include "platform/anim/MultiPositionConstraint.h"
 #include "platform/anim/RigBuilder.h"
 #include "platform/anim/RigLayer.h"
@@ -7,18 +5,19 @@
 #include "platform/physics/Rigidbody.h"
 #include "player/PlayerRigBuilder.h"
 #include "player/RagdollController.h"
+#include "support/GameFixture.h"
+#include "support/SessionStandIns.h"
 
 using namespace game;
 using platform::Vector3;
 
 namespace {
 
-class AimRigTest : public gametest::GameFixture {
+class AimRigTest : public testsupport::GameFixture {
 protected:
     AimRigTest()
     {
-        AppMetricaWrapper::SetLevelCount(1);
-        controller = platform::GameObject::Create("Game")->AddComponent<GameController>();
+        session.state = GameState::Menu;
         platform::GameObject* body = platform::GameObject::Create("Body");
         rig = body->AddComponent<platform::RigBuilder>();
         for (int i = 0; i < 3; ++i) {
@@ -33,7 +32,7 @@ protected:
         builder->weaponConstraint = constraint;
         Step();
     }
-    GameController* controller = nullptr;
+    testsupport::StandInSession session; // in the menu until a test starts the level
     platform::RigBuilder* rig = nullptr;
     platform::MultiPositionConstraint* constraint = nullptr;
     PlayerRigBuilder* builder = nullptr;
@@ -59,7 +58,7 @@ TEST_F(AimRigTest, RecoilKicksUpAndBackThenRestarts)
 
 TEST_F(AimRigTest, PlayFadesInLayerTwoOnlyFromZero)
 {
-    controller->ButtonStartGame();
+    session.ChangeState(GameState::Game);
     Step(20);
     EXPECT_NEAR(rig->GetLayer(2)->weight, 1.0f, 1e-4f);
     rig->GetLayer(2)->weight = 0.4f;
