@@ -21,26 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ScratchDir {
-    ScratchDir()
-    {
-        char tmpl[] = "/tmp/fp-shardtest-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
-
-std::string FileText(const fs::path& path)
-{
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 LevelRow PlayedRow(int run, int level, unsigned firstSeed)
 {
     LevelRow r;
@@ -62,7 +42,7 @@ LevelRow PlayedRow(int run, int level, unsigned firstSeed)
 /// A simulation of `runs` runs of two levels each, written as `count` shard folders without playing: the
 /// folders `simulate --shard` would leave (less the charts, which a merge does not read).
 struct FakeShards {
-    ScratchDir dir;
+    TempDir dir;
     ShardManifest base;
     std::vector<LevelRow> all; ///< every row, in levels.csv's order
 
@@ -156,7 +136,7 @@ TEST(ShardTest, EveryRunBelongsToExactlyOneShardAndRunIToShardIModN)
 
 TEST(ShardTest, TheManifestReadsBackAndAWrongFieldIsNamed)
 {
-    ScratchDir d;
+    TempDir d;
     ShardManifest m;
     m.runs = 10;
     m.levels = 50;
@@ -185,7 +165,7 @@ TEST(ShardTest, TheManifestReadsBackAndAWrongFieldIsNamed)
     EXPECT_EQ(r.failed[0].seed, 4000000007u);
     EXPECT_EQ(r.failed[0].reason, m.failed[0].reason);
 
-    const std::string good = FileText(d.path / "shard.json");
+    const std::string good = ReadText(d.path / "shard.json");
     struct Case {
         const char* from;
         const char* to;
@@ -226,8 +206,8 @@ TEST(ShardMergeTest, JoinsShardsInAnyOrderToTheRowsOfOneRun)
         ASSERT_TRUE(m.error.empty()) << m.error;
         EXPECT_EQ(m.runs, 7);
         EXPECT_EQ(m.shards, 3);
-        EXPECT_EQ(FileText(fs::path(out) / "levels.csv"), s.ExpectedCsv());
-        const std::string summary = FileText(fs::path(out) / "summary.md");
+        EXPECT_EQ(ReadText(fs::path(out) / "levels.csv"), s.ExpectedCsv());
+        const std::string summary = ReadText(fs::path(out) / "summary.md");
         EXPECT_NE(summary.find("7 runs of up to 2 levels, seeds 40 to 46"), std::string::npos) << summary;
         EXPECT_NE(summary.find("Played as 3 shards"), std::string::npos) << summary;
         EXPECT_NE(summary.find("| 2 | 7 | 100 % |"), std::string::npos) << summary;
@@ -244,7 +224,7 @@ TEST(ShardMergeTest, AFailedRunInAShardIsReportedInTheMergedSummary)
     MergeOutcome out = MergeShards({s.Folder(0), s.Folder(1)}, (s.dir.path / "merged").string());
     ASSERT_TRUE(out.error.empty()) << out.error;
     EXPECT_EQ(out.failedRuns, 1);
-    const std::string summary = FileText(s.dir.path / "merged" / "summary.md");
+    const std::string summary = ReadText(s.dir.path / "merged" / "summary.md");
     EXPECT_NE(summary.find("- run 3 (seed 43): hung"), std::string::npos) << summary;
 }
 
@@ -375,7 +355,7 @@ TEST(ShardEndToEnd, ShardsMergeToTheBytesOfOneSimulation)
                         "JOB_COMPLETION_INDEX=1");
     ASSERT_EQ(s1.status, 0) << s1.output;
     ASSERT_TRUE(fs::exists(shards / "shard-1" / "shard.json"));
-    const std::string summary = FileText(shards / "shard-0" / "summary.md");
+    const std::string summary = ReadText(shards / "shard-0" / "summary.md");
     EXPECT_NE(
         summary.find("Shard 0 of 2: 3 of 5 runs (every run i with i mod 2 = 0) of up to 3 levels, seeds "
                      "21, 23, 25, data"),
@@ -394,7 +374,7 @@ TEST(ShardEndToEnd, ShardsMergeToTheBytesOfOneSimulation)
     ASSERT_EQ(m.status, 0) << m.output;
     EXPECT_NE(m.output.find("merged 2 shards"), std::string::npos) << m.output;
     for (const char* file : {"levels.csv", "clear-time.png", "money.png", "progression.png"})
-        EXPECT_EQ(FileText(merged / file), FileText(whole / file)) << file;
+        EXPECT_EQ(ReadText(merged / file), ReadText(whole / file)) << file;
 }
 
 TEST(ShardEndToEnd, ACrashInAShardReachesTheMergedSummary)
@@ -411,7 +391,7 @@ TEST(ShardEndToEnd, ACrashInAShardReachesTheMergedSummary)
     Result m = RunGame("simulate --merge " + (shards / "a").string() + " " + (shards / "b").string() +
                        " --quiet --out " + (t.path / "m").string());
     EXPECT_EQ(m.status, 1) << m.output;
-    const std::string summary = FileText(t.path / "m" / "summary.md");
+    const std::string summary = ReadText(t.path / "m" / "summary.md");
     EXPECT_NE(summary.find("- run 2 (seed 3): crashed"), std::string::npos) << summary;
 }
 

@@ -21,26 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Scratch {
-    Scratch()
-    {
-        char tmpl[] = "/tmp/fp-sweeptest-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
-
-std::string Text(const fs::path& path)
-{
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 Sweep Parsed(const std::string& text)
 {
     Sweep sweep;
@@ -250,7 +230,7 @@ TEST(SweepFileTest, ABadSweepFileIsNamedByTheFieldAtFault)
 
 TEST(SweepDataTest, AVariantIsACopyWithItsChangesInOrderAndTheOriginalUntouched)
 {
-    Scratch s;
+    TempDir s;
     const fs::path base = s.path / "data";
     fs::create_directories(base / "localisation");
     std::ofstream(base / "e.json") << R"({"Data": [{"health": 60}, {"health": 65}]})";
@@ -267,11 +247,12 @@ TEST(SweepDataTest, AVariantIsACopyWithItsChangesInOrderAndTheOriginalUntouched)
     std::string error;
     const fs::path out = s.path / "out" / "variant-2" / "data";
     ASSERT_TRUE(MakeVariantData(base.string(), sweep, {1, 0, 0}, "sweep.json", out.string(), error)) << error;
-    EXPECT_EQ(nlohmann::json::parse(Text(out / "e.json")), nlohmann::json::parse(R"({"Data": [{"health": 120},
+    EXPECT_EQ(nlohmann::json::parse(ReadText(out / "e.json")),
+              nlohmann::json::parse(R"({"Data": [{"health": 120},
         {"health": 7}]})"));
-    EXPECT_EQ(nlohmann::json::parse(Text(out / "localisation" / "en.json"))["hello"], "Hi");
-    EXPECT_EQ(Text(out / "other.json"), Text(base / "other.json"));
-    EXPECT_EQ(Text(base / "e.json"), R"({"Data": [{"health": 60}, {"health": 65}]})");
+    EXPECT_EQ(nlohmann::json::parse(ReadText(out / "localisation" / "en.json"))["hello"], "Hi");
+    EXPECT_EQ(ReadText(out / "other.json"), ReadText(base / "other.json"));
+    EXPECT_EQ(ReadText(base / "e.json"), R"({"Data": [{"health": 60}, {"health": 65}]})");
 
     // A file not in the folder, and a link in it that leads out of it, are refused by the change's field.
     struct Case {
@@ -287,7 +268,7 @@ TEST(SweepDataTest, AVariantIsACopyWithItsChangesInOrderAndTheOriginalUntouched)
         EXPECT_FALSE(MakeVariantData(base.string(), bad, {0}, "sweep.json", where.string(), error));
         EXPECT_EQ(error.rfind("sweep.json: /changes/0/file: expected a data file inside", 0), 0u) << error;
     }
-    EXPECT_EQ(Text(s.path / "outside.json"), R"({"v": 1})");
+    EXPECT_EQ(ReadText(s.path / "outside.json"), R"({"v": 1})");
 }
 
 TEST(SweepDataTest, ASlurmSweepTaskPlaysTheSweepAndCountsAsDoneByItsLastVariant)
@@ -324,21 +305,21 @@ TEST(SweepEndToEnd, EveryVariantPlaysTheSameSeedsAndTheUnchangedOneMatchesAPlain
     ASSERT_EQ(p.status, 0) << p.output;
 
     // Variant 1 changes nothing (x1, and the value the file holds): the rows of the plain run.
-    EXPECT_EQ(Text(out / "variant-1" / "levels.csv"), Text(plain / "levels.csv"));
+    EXPECT_EQ(ReadText(out / "variant-1" / "levels.csv"), ReadText(plain / "levels.csv"));
     // Half the health is half the health, rounded: the loaders read the copy, the rows show it.
-    const auto enemies = nlohmann::json::parse(Text(out / "variant-3" / "data" / "enemies.json"));
+    const auto enemies = nlohmann::json::parse(ReadText(out / "variant-3" / "data" / "enemies.json"));
     EXPECT_EQ(enemies["Data"][0]["health"], 30);
     EXPECT_EQ(enemies["Data"][4]["health"], 450);
-    EXPECT_NE(Text(out / "variant-3" / "levels.csv"), Text(plain / "levels.csv"));
-    EXPECT_EQ(Text(out / "sweep.json"), Text(sweep));
+    EXPECT_NE(ReadText(out / "variant-3" / "levels.csv"), ReadText(plain / "levels.csv"));
+    EXPECT_EQ(ReadText(out / "sweep.json"), ReadText(sweep));
 
     // The comparison: a line per variant and level, the choices in their columns, and the chart.
-    const std::string csv = Text(out / "comparison.csv");
+    const std::string csv = ReadText(out / "comparison.csv");
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 4 * 2) << csv;
     EXPECT_EQ(csv.rfind("variant,enemies.json /Data/*/health,health,level,runs,wins,win_rate,", 0), 0u)
         << csv;
     EXPECT_NE(csv.find("\n4,x0.5,60,2,2,"), std::string::npos) << csv;
-    const std::string md = Text(out / "comparison.md");
+    const std::string md = ReadText(out / "comparison.md");
     EXPECT_NE(md.find("| 4 | `x0.5` | `60` | 2 | 0 | 0 | 4 |"), std::string::npos) << md;
     EXPECT_NE(md.find("## Money against upgrade prices"), std::string::npos) << md;
     EXPECT_GT(fs::file_size(out / "comparison.png"), 1000u);
@@ -420,7 +401,7 @@ TEST(SweepEndToEnd, ShardsOfASweepMergeToTheLocalSweepAndAMissingOneIsRefused)
     ASSERT_EQ(m.status, 0) << m.output;
     for (const char* file :
          {"variant-1/levels.csv", "variant-2/levels.csv", "variant-2/data/enemies.json", "comparison.csv"})
-        EXPECT_EQ(Text(merged / file), Text(local / file)) << file;
+        EXPECT_EQ(ReadText(merged / file), ReadText(local / file)) << file;
     EXPECT_TRUE(fs::exists(merged / "comparison.png"));
 
     // One variant of one shard gone: that variant's merge names the missing shard.
