@@ -44,11 +44,12 @@ struct BotOptions {
     bool bot = false;
     int levels = -1;
     bool lose = false;
-    int startLevel = 0;       ///< 0: where the save left off
-    std::string screenshotAt; ///< "", "play", "boss", "lose", "win", "pause", "menu", "damage", "chest" or "unlocked"
-    int simRows = -1;         ///< a simulated run's row stream (the simulator's child games only)
-    std::string simFault;     ///< test only: "crash", "hang" or "report" when the second level starts
-    std::string data;         ///< another copy of assets/data
+    int startLevel = 0; ///< 0: where the save left off
+    std::string
+        screenshotAt; ///< "", "play", "boss", "lose", "win", "pause", "menu", "damage", "chest" or "unlocked"
+    int simRows = -1; ///< a simulated run's row stream (the simulator's child games only)
+    std::string simFault; ///< test only: "crash", "hang" or "report" when the second level starts
+    std::string data;     ///< another copy of assets/data
     bool keepGoing = false;
     bool reportRss = false;
     std::string show; ///< an economy screen to open for a screenshot
@@ -112,7 +113,8 @@ void AddOptions(CLI::App& app)
            "first level), of the menu after its first won level, of the first moment with three "
            "damage numbers on the screen, from a chest bursting open or from a weapon's UNLOCKED! "
            "(the bot watches each step of its chests)")
-        ->check(CLI::IsMember({"play", "boss", "lose", "win", "pause", "menu", "damage", "chest", "unlocked"}));
+        ->check(
+            CLI::IsMember({"play", "boss", "lose", "win", "pause", "menu", "damage", "chest", "unlocked"}));
     // Applied at once: a replay's data check and the loaders both read the data through AssetPath().
     app.add_option("--data", gBot.data, "read the designer data from this copy of assets/data")
         ->check(CLI::ExistingDirectory)

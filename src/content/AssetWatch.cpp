@@ -1,9 +1,9 @@
 #include "content/AssetWatch.h"
 
+#include "ai/EnemyConfig.h"
 #include "content/GameData.h"
 #include "content/GameTemplates.h"
 #include "content/ModelFiles.h"
-#include "ai/EnemyConfig.h"
 #include "flow/GameController.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"

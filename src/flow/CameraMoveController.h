@@ -4,8 +4,9 @@
 // menu subject (the character), the menu frames it in the screen's free part on every screen shape, and a
 // won level swings the camera back round to the menu pose.
 
-#include "flow/MenuFraming.h"
 #include "session/GameState.h"
+
+#include "flow/MenuFraming.h"
 #include "platform/core/Component.h"
 #include "platform/math/Math.h"
 #include "platform/tween/Tween.h"

@@ -9,7 +9,7 @@
 namespace platform {
 class GameObject;
 class NavMeshSurface;
-}
+} // namespace platform
 
 namespace game {
 
@@ -21,8 +21,8 @@ class LevelPart final : public platform::Component {
 public:
     int index = 0; ///< identity of the part, unique among the templates
     int theme = 0; ///< which set of side props the track lines it with (0: the first, the street's)
-    std::vector<SpawnPoint*> spawnPoints;        ///< filled with enemies when the level starts, in order
-    PartDoor* door = nullptr;                    ///< at the far end; its local z is the part's length
+    std::vector<SpawnPoint*> spawnPoints; ///< filled with enemies when the level starts, in order
+    PartDoor* door = nullptr;             ///< at the far end; its local z is the part's length
     /// The trigger past the door that carries the character into the next part; switched off once the
     /// part is finished, so stepping back over it at the next level's start does not finish that one too.
     platform::GameObject* finish = nullptr;

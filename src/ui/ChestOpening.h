@@ -5,12 +5,12 @@
 // view only draws them, and draws nothing from the game's random numbers.
 
 #include "economy/PlayerManager.h"
-#include "ui/LootView.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/ObjectHandle.h"
 #include "platform/math/Math.h"
 #include "platform/tween/Tween.h"
+#include "ui/LootView.h"
 
 #include <array>
 #include <span>

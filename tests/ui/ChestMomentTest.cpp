@@ -4,13 +4,13 @@
 
 #include "ItemsKit.h"
 
-#include "ui/LootView.h"
 #include "platform/audio/AudioManager.h"
 #include "platform/core/Random.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
 #include "ui/ChestOpening.h"
+#include "ui/LootView.h"
 #include "ui/NewWeaponBadge.h"
 
 using namespace game;

@@ -5,8 +5,9 @@
 // the UI starts; the image only when the UI is first drawn, so a headless run never decodes it.
 //
 //   Built-in names: white, panel, bar, circle, soft_circle, ring, coin, gem, chest, chest_ad (the
-//   advertisement chest), chest_open and chest_ad_open (the two burst open), burst (rays), pistol, machine_gun, rifle, smg, minigun, sniper, revolver, shotgun, cannon, heart,
-//   sword, coin_stack, scrap, lock, sound_on, sound_off, music_on, music_off, hand, star.
+//   advertisement chest), chest_open and chest_ad_open (the two burst open), burst (rays), pistol,
+//   machine_gun, rifle, smg, minigun, sniper, revolver, shotgun, cannon, heart, sword, coin_stack, scrap,
+//   lock, sound_on, sound_off, music_on, music_off, hand, star.
 
 #include "platform/math/Math.h"
 #include "platform/render/DrawList2D.h"
