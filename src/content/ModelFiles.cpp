@@ -9,6 +9,7 @@
 #include "platform/render/ModelFile.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <cmath>
@@ -339,13 +340,13 @@ bool LoadModelTable(const DataReader& reader, ModelTable& out)
                               table[fmt::format("{} {}", s.key, name)]);
             for (const std::string& name : looks.Keys())
                 if (std::find(s.lookNames.begin(), s.lookNames.end(), name) == s.lookNames.end())
-                    looks.Fail(name, fmt::format("expected one of the {} looks", s.key));
+                    looks.Fail(name, fmt::format("expected one of \"{}\"", fmt::join(s.lookNames, "\", \"")));
             continue;
         }
         // One file per level part: levels.json, read before, says how many.
         const std::vector<LevelPartData>& parts = Data().levels;
         const size_t count = s.looks == kOnePerPart ? parts.size() : static_cast<size_t>(s.looks);
-        const DataNode list = root.Array(s.key, count);
+        const DataNode list = s.looks == kOnePerPart ? root.Array(s.key) : root.Array(s.key, count);
         if (!reader.Ok())
             return false;
         if (list.Size() != count) {
