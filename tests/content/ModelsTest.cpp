@@ -263,8 +263,9 @@ TEST_F(ModelsTest, PropsBuild)
             EXPECT_NE(child->gameObject().GetComponent<BoxCollider>(), nullptr) << name;
             covers += name == "Cover";
         }
-        if (name == "Road")
+        if (name == "Road") {
             EXPECT_NEAR(r->worldBounds().size().z, data.length, 0.01f) << "the part's own ground";
+        }
     }
     EXPECT_EQ(covers, static_cast<int>(data.cover.size()));
     Transform* door = park->transform().Find("Door");
