@@ -77,8 +77,8 @@ void BuildShowcaseScene()
     sun->transform().SetEulerAngles({50.0f, -35.0f, 0.0f});
     sun->AddComponent<Light>();
 
-    // The track's art as the game draws it, read from the files: part 0's ground, three covers and the
-    // street's door, its wings half open, then the buildings beside it.
+    // The track's art as the game draws it, read from the files: the ground of a 40 m street part, three
+    // covers and the street's door, its wings half open, then the buildings beside it.
     GameObject* track = GameObject::Create("Track");
     auto art = [track](const char* name, const std::string& file, Vector3 pos, float yaw) {
         GameObject* go = kit::Node(track->transform(), name, pos, {0, yaw, 0});
@@ -87,7 +87,7 @@ void BuildShowcaseScene()
             Log::Error("{}", error);
         return go;
     };
-    art("Ground", "models/level_part_0.glb", {0, 0, -8.0f}, 0);
+    art("Ground", "models/level_part_5.glb", {0, 0, -10.0f}, 0);
     auto cover = [&art](CoverKind kind, float x, float z, float yaw) {
         Vector3 center, size;
         CoverBlocker(kind, center, size);
