@@ -80,7 +80,7 @@ const std::vector<ModelSpec>& Specs()
         {"BuildingRight", kStreetLooks, {}},
         {"ParkLeft", kStreetLooks, {}},
         {"ParkRight", kStreetLooks, {}},
-        // The level parts' looks: each part's ground, its props by kind and theme.
+        // The level parts' looks: each part's ground, the start area's, each cover kind, each theme's door.
         {"LevelPart", kOnePerPart, {"Road", "WallLeft", "WallRight"}},
         {"StartArea", 1, {"Road", "WallLeft", "WallRight"}},
         {"Cover", kCoverKindCount, {}, CoverKinds()},
