@@ -45,24 +45,6 @@ BoxCollider* Blocker(GameObject& go, const Vector3& center, const Vector3& size,
     return box;
 }
 
-} // namespace
-
-bool ParseTheme(std::string_view text, PartTheme& out)
-{
-    if (text == "street")
-        out = PartTheme::Street;
-    else if (text == "park")
-        out = PartTheme::Park;
-    else
-        return false;
-    return true;
-}
-
-std::string_view ThemeName(PartTheme theme)
-{
-    return theme == PartTheme::Park ? "park" : "street";
-}
-
 GameObject* PlaceRoad(Transform& parent, float z0, float length)
 {
     GameObject* road = kit::Node(parent, "Road", {0, 0, z0 + length * 0.5f});
@@ -87,6 +69,24 @@ void PlaceSideWalls(Transform& parent, float z0, float length)
         // Taller than it looks: the character cannot hop it and bullets do not skim over into the props.
         Blocker(*wall, {0, 1.5f, 0}, {kSideWallThickness, 3.0f, length}, true);
     }
+}
+
+} // namespace
+
+bool ParseTheme(std::string_view text, PartTheme& out)
+{
+    if (text == "street")
+        out = PartTheme::Street;
+    else if (text == "park")
+        out = PartTheme::Park;
+    else
+        return false;
+    return true;
+}
+
+std::string_view ThemeName(PartTheme theme)
+{
+    return theme == PartTheme::Park ? "park" : "street";
 }
 
 void PlaceGround(Transform& parent, float z0, float length, std::string_view model)

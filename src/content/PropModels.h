@@ -30,14 +30,10 @@ bool ParseTheme(std::string_view text, PartTheme& out);
 /// "street" or "park": the name ParseTheme takes, and the theme's key in models.json.
 std::string_view ThemeName(PartTheme theme);
 
-/// Adds the road from local z = `z0` to `z0 + length` under `parent` (node "Road", centred on the
-/// stretch), with its collider and walkable box.
-platform::GameObject* PlaceRoad(platform::Transform& parent, float z0, float length);
-/// Adds both side walls over the same stretch ("WallLeft", "WallRight", centred on it at x = -+kWallX);
-/// they block movement, sight and the navigation mesh.
-void PlaceSideWalls(platform::Transform& parent, float z0, float length);
-/// The road and side walls over that stretch, then the ground's looks from the file `model` names
-/// ("LevelPart 3", "StartArea": nodes "Road", "WallLeft" and "WallRight").
+/// Adds the road from local z = `z0` to `z0 + length` under `parent` (node "Road", layer "Road", centred on
+/// the stretch, with its collider and walkable box) and both side walls ("WallLeft", "WallRight", centred on
+/// it at x = -+kWallX, blocking movement, sight and the navigation mesh), then the ground's looks from the
+/// file `model` names ("LevelPart 3", "StartArea").
 void PlaceGround(platform::Transform& parent, float z0, float length, std::string_view model);
 
 enum class CoverKind { Crates, Barrier, Pipes, Hedge, Bench, Fountain, Planter };
