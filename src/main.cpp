@@ -228,17 +228,13 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
             platform::Saves::SaveInt(game::LevelGenerator::KEY_SAVE_LEVEL, gBot.startLevel - 1);
             platform::Saves::SaveInt(game::LevelGenerator::KEY_SAVE_LAST_INDEX, -1);
         }
-#ifndef __EMSCRIPTEN__
         // A designer's or artist's window: changed files load while the game runs.
-        const bool watchAssets = !engine.app.headless && options.screenshot.empty();
-#else
-        bool watchAssets = false; // the page's files are packed: nothing to watch
-#endif
-        engine.RegisterScene(0, [rewarded, watchAssets] {
+        const bool headless = engine.app.headless, screenshot = !options.screenshot.empty();
+        engine.RegisterScene(0, [rewarded, headless, screenshot] {
             static bool watching = false;
-            if (watchAssets && !watching) {
+            if (!watching) {
                 watching = true;
-                platform::GameObject::Create("AssetWatch")->AddComponent<game::AssetWatch>();
+                game::AssetWatch::StartIfWanted(headless, screenshot);
             }
             game::BuildGameScene();
             if (!gBot.show.empty()) {

@@ -139,6 +139,10 @@ bool LoadItemCatalogue(const platform::DataReader& reader, GameData& data);
 /// Loads every file under assets/data into the process-wide data; false with `error` naming the first
 /// bad file, field and expectation.
 bool LoadGameData(std::string& error);
+/// Reads every file under assets/data into `out` with the checks of LoadGameData, leaving the running
+/// game alone (the language and the ads' defaults are not touched). With `live`, quest rewards name its
+/// weapons. False with `error` naming the first bad file, field and expectation.
+bool ReadGameData(GameData& out, const GameData* live, std::string& error);
 /// The data loaded by LoadGameData.
 GameData& Data();
 /// True once LoadGameData has succeeded in this process (a simulator's child games start with the data
