@@ -1,8 +1,9 @@
 #pragma once
-// Every designer data file the game reads, loaded once at start-up and kept for the process (scene
-// reloads reuse it): layers and the collision matrix, the level part templates, the weapon items, the
-// enemy table, the brains, the upgrades, the experience curves and the character's own numbers. A bad file
-// stops start-up with one message naming the file, the JSON pointer and what was expected.
+// Every designer data file the game reads, loaded at start-up and kept for the process (scene reloads
+// reuse it; in a window AssetWatch swaps in edited files at a level start): layers and the collision
+// matrix, the level part templates, the weapon items, the enemy table, the brains, the upgrades, the
+// experience curves and the character's own numbers. A bad file stops start-up with one message naming the
+// file, the JSON pointer and what was expected.
 
 #include "ads/ApplovineMaxConfig.h"
 #include "ai/AIBrains.h"

@@ -13,6 +13,8 @@
 #include "platform/data/DataReader.h"
 #include "player/PlayerController.h"
 #include "support/ContentScene.h"
+#include "ui/CanvasController.h"
+#include "ui/LayoutAnimation.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -140,6 +142,26 @@ TEST_F(AssetReload, ABrokenFileKeepsTheRunningDataAndShowsTheLoadersMessageUntil
         EXPECT_EQ(game::AssetWatch::ShownText(), "");
         NextLevel();
     }
+}
+
+TEST_F(AssetReload, ScreenAnimationsTakeEffectAtOnce)
+{
+    game::AssetWatch* watch = game::AssetWatch::StartIfWanted(false, false);
+    ASSERT_NE(watch, nullptr);
+    game::CanvasController* cc = game::GameController::instance->canvasController;
+    const game::LayoutPart& part = cc->FindLayout(game::LayoutType::Inventory)->layoutParts[0];
+    const auto before = part.showAnimation;
+    Edit("layouts.json", "/animations/7/duration", 6.0); // RiseIn, the inventory's
+    game::AssetWatch::DataFilesChanged({"layouts.json"});
+    Step(30); // the menu's own show ends first
+    ASSERT_NE(part.showAnimation, before);
+    EXPECT_EQ(part.showAnimation,
+              game::Data().layouts.Find(game::LayoutType::Inventory)->parts[0].showAnimation);
+    const auto* rise = dynamic_cast<const game::LayoutAnimationMoveShow*>(part.showAnimation.get());
+    ASSERT_NE(rise, nullptr);
+    EXPECT_FLOAT_EQ(rise->duration, 6.0f);
+    EXPECT_FLOAT_EQ(dynamic_cast<const game::LayoutAnimationMoveShow*>(part.ShowCopy())->duration, 6.0f);
+    EXPECT_FALSE(game::AssetWatch::ReloadWaiting());
 }
 
 TEST_F(AssetReload, AFileTheRunningGameIsWiredToSaysItTakesEffectAfterARestart)
