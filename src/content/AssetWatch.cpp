@@ -187,10 +187,20 @@ void AssetWatch::DataFilesChanged(const std::vector<std::string>& changed)
         SetError("data", error);
         return;
     }
+    const bool levels = std::find(files.begin(), files.end(), "levels.json") != files.end();
+    // The level parts' files are named in models.json, read at start-up only: another set of parts needs a
+    // restart. The running grounds must span the new lengths, as start-up checks.
+    const bool partsKept = fresh->models == Data().models;
+    if (levels && partsKept && !GroundsFit(fresh->levels, error)) {
+        SetError("data", error);
+        return;
+    }
     ClearError("data");
     // Every read holds every file as it is now: the newest one serves all the changes waiting.
     for (const std::string& file : files) {
-        switch (ReloadTimeOf(file)) {
+        const DataReloadTime time =
+            file == "levels.json" && !partsKept ? DataReloadTime::Restart : ReloadTimeOf(file);
+        switch (time) {
         case DataReloadTime::Restart:
             AddNote(platform::DataFileName(file) + " loaded: it takes effect after a restart");
             break;
@@ -207,6 +217,8 @@ void AssetWatch::DataFilesChanged(const std::vector<std::string>& changed)
     }
     if (!p.files.empty() || p.layouts)
         p.data = std::move(fresh);
+    // A reloaded ground file is checked against the parts it will be drawn on.
+    CheckGroundsAgainst(p.data && p.files.contains("levels.json") ? &p.data->levels : nullptr);
 }
 
 bool AssetWatch::ReloadWaiting()
@@ -229,6 +241,7 @@ void AssetWatch::ApplyPendingReloads()
         }
         any = any || !files.empty();
     }
+    CheckGroundsAgainst(nullptr);
     p.data.reset();
     p.files.clear();
     p.layouts = false;
@@ -260,6 +273,7 @@ std::string AssetWatch::ShownText()
 
 void AssetWatch::Reset()
 {
+    CheckGroundsAgainst(nullptr);
     Waiting() = Pending{};
     (void)UseReloadedModelFiles();
 }

@@ -320,7 +320,7 @@ bool ReadGameData(GameData& d, const GameData* live, std::string& error)
     read("player.json", [&](const DataReader& r) { LoadPlayerData(r, d.player); });
     read("ads.json", [&](const DataReader& r) { LoadAdsData(r, d.ads); });
     read("layouts.json", [&](const DataReader& r) { LoadLayoutData(r, d.layouts); });
-    read("models.json", [&](const DataReader& r) { LoadModelTable(r, d.models); });
+    read("models.json", [&](const DataReader& r) { LoadModelTable(r, d.models, d.levels); });
     if (!error.empty())
         return false;
     if (!d.enemies.LoadFile(error) || !d.brains.LoadFile(error) || !d.upgrades.LoadFile(error) ||

@@ -138,6 +138,8 @@ Library& Lib()
     return lib;
 }
 
+const std::vector<LevelPartData>* g_checkParts = nullptr; ///< null: the running data's
+
 // The length [m] of track a ground file's road and walls must span, with what sets it; false for a file
 // that is not a ground.
 bool GroundLength(std::string_view key, float& length, std::string& source)
@@ -150,7 +152,7 @@ bool GroundLength(std::string_view key, float& length, std::string& source)
     constexpr std::string_view part = "LevelPart ";
     if (!key.starts_with(part))
         return false;
-    for (const LevelPartData& d : Data().levels)
+    for (const LevelPartData& d : g_checkParts ? *g_checkParts : Data().levels)
         if (key.substr(part.size()) == std::to_string(d.index)) {
             length = d.length;
             source = fmt::format("part {}'s length in {}", d.index, DataFileName("levels.json"));
@@ -326,6 +328,11 @@ bool InstantiateModelFileAt(GameObject& root, const std::string& file, std::stri
 
 bool LoadModelTable(const DataReader& reader, ModelTable& out)
 {
+    return LoadModelTable(reader, out, Data().levels);
+}
+
+bool LoadModelTable(const DataReader& reader, ModelTable& out, const std::vector<LevelPartData>& levelParts)
+{
     ModelTable table;
     const DataNode root = reader.Root();
     for (const ModelSpec& s : Specs()) {
@@ -344,7 +351,7 @@ bool LoadModelTable(const DataReader& reader, ModelTable& out)
             continue;
         }
         // One file per level part: levels.json, read before, says how many.
-        const std::vector<LevelPartData>& parts = Data().levels;
+        const std::vector<LevelPartData>& parts = levelParts;
         const size_t count = s.looks == kOnePerPart ? parts.size() : static_cast<size_t>(s.looks);
         const DataNode list = s.looks == kOnePerPart ? root.Array(s.key) : root.Array(s.key, count);
         if (!reader.Ok())
@@ -440,6 +447,28 @@ bool ReloadChangedModelFiles(bool& changed, std::string& error)
         changed = true;
     }
     return true;
+}
+
+void CheckGroundsAgainst(const std::vector<LevelPartData>* parts)
+{
+    g_checkParts = parts;
+}
+
+bool GroundsFit(const std::vector<LevelPartData>& parts, std::string& error)
+{
+    Library& lib = Lib();
+    const std::vector<LevelPartData>* before = g_checkParts;
+    g_checkParts = &parts;
+    bool fit = true;
+    for (const auto& [key, file] : lib.files) {
+        auto waiting = lib.reloaded.find(key);
+        if (!CheckGroundLength(key, waiting != lib.reloaded.end() ? waiting->second : file, error)) {
+            fit = false;
+            break;
+        }
+    }
+    g_checkParts = before;
+    return fit;
 }
 
 bool UseReloadedModelFiles()

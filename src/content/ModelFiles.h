@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 class DataReader;
@@ -20,11 +21,22 @@ class GameObject;
 
 namespace game {
 
+struct LevelPartData;
+
 /// The models' files by template, as models.json names them: "Toilet" -> "models/toilet.glb" (under the
 /// assets folder); a template of several looks has one key per look, "BuildingLeft 0" .. "BuildingLeft 2".
 using ModelTable = std::map<std::string, std::string, std::less<>>;
 /// Reads models.json: every model the game draws must name its file. False with the reader's error set.
 bool LoadModelTable(const platform::DataReader& reader, ModelTable& out);
+/// The same with the level parts whose files it lists given (a second read of the data checks its own).
+bool LoadModelTable(const platform::DataReader& reader, ModelTable& out,
+                    const std::vector<LevelPartData>& parts);
+/// The level parts the ground files are checked against from now on (null: the running data's): the file
+/// watch names a reloaded levels.json's while it waits for the next level start.
+void CheckGroundsAgainst(const std::vector<LevelPartData>* parts);
+/// Whether every loaded ground file (the reloaded one where one waits) spans the length `parts` gives its
+/// part; false with start-up's message. True when no files are loaded.
+bool GroundsFit(const std::vector<LevelPartData>& parts, std::string& error);
 
 /// Loads every model file the game data's table names and checks the nodes the code relies on
 /// (ModelFileNodes). False with `error` naming the file and the node; the files loaded before stay in use.

@@ -5,6 +5,7 @@
 #include "content/AssetWatch.h"
 #include "content/GameData.h"
 #include "content/GameScene.h"
+#include "content/ModelFiles.h"
 #include "economy/PlayerManager.h"
 #include "flow/GameController.h"
 #include "flow/LevelGenerator.h"
@@ -162,6 +163,42 @@ TEST_F(AssetReload, ScreenAnimationsTakeEffectAtOnce)
     EXPECT_FLOAT_EQ(rise->duration, 6.0f);
     EXPECT_FLOAT_EQ(dynamic_cast<const game::LayoutAnimationMoveShow*>(part.ShowCopy())->duration, 6.0f);
     EXPECT_FALSE(game::AssetWatch::ReloadWaiting());
+}
+
+TEST_F(AssetReload, LevelPartsTheGroundFilesDoNotFitKeepTheRunningPartsWithStartUpsMessage)
+{
+    std::string error;
+    ASSERT_TRUE(game::LoadModelFiles(error)) << error;
+    const std::string levels = (_dir / "levels.json").string();
+    struct Case {
+        std::function<void(nlohmann::json&)> edit;
+        std::string message;
+    };
+    const Case cases[] = {
+        {[](nlohmann::json& doc) { doc["parts"][0]["length"] = 41; },
+         "assets/models/level_part_0.glb: node \"Road\" is 28 m long, expected 41 m (part 0's length in " +
+             levels + ")"},
+        {[](nlohmann::json& doc) {
+             nlohmann::json extra = doc["parts"][0];
+             extra["index"] = 99;
+             doc["parts"].push_back(extra);
+         },
+         (_dir / "models.json").string() + ": /LevelPart: expected a list of 17 files, one per part of " +
+             levels + ", got 16"},
+    };
+    const std::string good = Read("levels.json");
+    for (const Case& c : cases) {
+        nlohmann::json doc = nlohmann::json::parse(good);
+        c.edit(doc);
+        Write("levels.json", doc.dump(1));
+        game::AssetWatch::DataFilesChanged({"levels.json"});
+        EXPECT_EQ(game::AssetWatch::ShownText(), c.message);
+        EXPECT_FALSE(game::AssetWatch::ReloadWaiting());
+        NextLevel();
+        EXPECT_EQ(game::Data().levels.size(), 16u);
+        EXPECT_EQ(game::Data().levels[0].length, 28.0f);
+    }
+    game::UnloadModelFiles();
 }
 
 TEST_F(AssetReload, AFileTheRunningGameIsWiredToSaysItTakesEffectAfterARestart)
