@@ -9,8 +9,9 @@
 // layouts.json take effect at once when the screens' panels stay the same. items.json, ads.json,
 // physics.json and models.json hold what the running game is wired to (the weapons in hand and in the
 // inventory, the ad network, the layers, the model table): they are checked, and the screen says that
-// they take effect after a restart. A changed model file is loaded at once and used from the next level
-// start too; changed sprites show at once.
+// they take effect after a restart; so does a levels.json with another set of parts (models.json names a
+// ground file per part), and one whose lengths the ground files do not span fails with start-up's message. A
+// changed model file is loaded at once and used from the next level start too; changed sprites show at once.
 //
 // A change that fails to load keeps the old version and puts the loader's message on the screen (a pill
 // at the top that wraps the message over as many lines as it needs) until the file loads again.
