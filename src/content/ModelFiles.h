@@ -1,11 +1,12 @@
 #pragma once
 // The models' files (assets/models/*.glb, written first by flushpoint-art from the builders and the
 // art's source from then on), each named for its template in assets/data/models.json. Runs that draw load
-// them at start-up. A model that is art only (the buildings, the lawns) is made from its file alone; for
-// the others the model's builder makes its nodes and components, and the file gives the looks: every node
-// the builder made takes the file's pose (matched by its path of names), every mesh renderer the file's
-// mesh, material and tint where they differ from the built ones. Headless runs draw nothing and load no
-// file.
+// them at start-up. A model that is art only (the buildings, the lawns) is made from its file alone; the
+// level parts' props (ground, covers, breakaways, doors) are nodes and colliders the code makes from
+// levels.json, onto which their files' nodes grow; for the others the model's builder makes its nodes and
+// components, and the file gives the looks: every node the builder made takes the file's pose (matched by
+// its path of names), every mesh renderer the file's mesh, material and tint where they differ from the
+// built ones. Headless runs draw nothing and load no file.
 
 #include <functional>
 #include <map>
@@ -39,8 +40,10 @@ void UnloadModelFiles();
 void ApplyModelFile(platform::GameObject& root, std::string_view model);
 /// Makes under `root` the node tree of the file `model` names: its children with their names and poses,
 /// and on every node with a mesh a renderer with the file's mesh, material and tint (the root's own pose
-/// stays its placer's). For the models that are art only; false, making nothing, when the files are not
-/// loaded (a run that draws nothing needs no meshes).
+/// stays its placer's). A child the code made already under `root` (the k-th of a name takes the file's
+/// k-th of that name) is used as it is, its pose and components kept: the level parts' props. For those
+/// and the models that are art only; false, making nothing, when the files are not loaded (a run that
+/// draws nothing needs no meshes).
 bool InstantiateModelFile(platform::GameObject& root, std::string_view model);
 /// The same from the file at `file` under the assets folder, read now and not kept; false with `error`.
 [[nodiscard]] bool InstantiateModelFileAt(platform::GameObject& root, const std::string& file,
