@@ -218,6 +218,7 @@ void BM_CrowdChase(benchmark::State& state)
     benchsupport::AllocScope allocs;
     const uint64_t libStart = platform::Navigation::LibraryAllocationCount();
     const int64_t replansStart = nav.stats().replans;
+    const int64_t stepsStart = nav.stats().crowdSteps;
     int64_t frames = 0;
     for (auto _ : state) {
         frame();
@@ -231,6 +232,8 @@ void BM_CrowdChase(benchmark::State& state)
     state.counters["agents"] = nav.AgentCount();
     state.counters["replans_per_frame"] =
         static_cast<double>(nav.stats().replans - replansStart) / static_cast<double>(frames);
+    state.counters["crowd_steps/frame"] =
+        static_cast<double>(nav.stats().crowdSteps - stepsStart) / static_cast<double>(frames);
     // Seconds of frame per agent (shown with an SI prefix: 4.4u is 4.4 microseconds).
     state.counters["per_agent"] = benchmark::Counter(
         static_cast<double>(frames) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
