@@ -218,8 +218,9 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
             std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
             return 2;
         }
-        // The models' files give the looks; a run that draws nothing never reads them.
-        if (!engine.app.headless && !game::LoadModelFiles(error)) {
+        // Every model is made from its file; a run that draws nothing reads only their node trees.
+        if (!game::LoadModelFiles(error, engine.app.headless ? platform::ModelParts::Nodes
+                                                             : platform::ModelParts::All)) {
             std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
             return 2;
         }
