@@ -80,8 +80,7 @@ MenuLighting* BuildEnvironment()
 
     // The stretch before the first part, where the character waits in the menu.
     GameObject* start = GameObject::Create("StartArea");
-    BuildRoad(start->transform(), -20.0f, 25.1f);
-    BuildSideWalls(start->transform(), -20.0f, 25.1f);
+    PlaceGround(start->transform(), kStartAreaZ, kStartAreaLength, "StartArea");
     BuildBackgroundMovers();
     return lighting;
 }

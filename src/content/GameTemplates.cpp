@@ -123,13 +123,12 @@ Template MakeLevelPartTemplate(const LevelPartData& d)
             part->theme = static_cast<int>(d.theme);
             part->navMesh = root.AddComponent<NavMeshSurface>();
             part->navMesh->agentRadius = 0.4f;
-            BuildRoad(r, 0.0f, d.length, d.theme);
-            BuildSideWalls(r, 0.0f, d.length, d.theme);
+            PlaceGround(r, 0.0f, d.length, "LevelPart " + std::to_string(d.index));
             for (const CoverData& c : d.cover)
-                BuildCover(r, c.kind, c.x, c.z, c.yaw);
+                PlaceCover(r, c.kind, c.x, c.z, c.yaw);
             for (const BreakawayData& b : d.breakaways)
-                BuildBreakaway(r, b.x, b.z);
-            DoorModel door = BuildDoor(r, d.length, d.theme);
+                PlaceBreakaway(r, b.x, b.z);
+            DoorModel door = PlaceDoor(r, d.length, d.theme);
             part->door = door.root->AddComponent<PartDoor>();
             part->door->leftDoor = door.leftDoor;
             part->door->rightDoor = door.rightDoor;

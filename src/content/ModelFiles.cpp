@@ -9,7 +9,10 @@
 #include "platform/render/ModelFile.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,16 +31,37 @@ constexpr int kStreetLooks = 3;
 /// The boss's spider legs, as its rig and its legs' animator drive them.
 constexpr int kBossLegCount = 6;
 
+/// `looks` of a model with one file per level part of levels.json, in its order: keys "<key> <index>".
+constexpr int kOnePerPart = -1;
+
 /// A model the game draws, the node names its rigging looks up (and so the file must keep: renaming one
 /// in an artist's tool stops start-up with the file and the name) and the nodes whose extras must give a
 /// collider's shape.
 struct ModelSpec {
     const char* key;
-    int looks; ///< 1: one file under `key`; more: a list of files, keys "<key> 0" ..
+    int looks; ///< 1: one file under `key`; more: a list of files, keys "<key> 0" ..; or kOnePerPart
     std::vector<std::string> nodes;
     std::vector<std::string> colliders;
     bool artOnly = false; ///< drawn and never rigged: a run that draws nothing skips it
+    /// When given: an object of one file per name instead of a list, keys "<key> <name>".
+    std::vector<std::string> lookNames = {};
 };
+
+std::vector<std::string> CoverKinds()
+{
+    std::vector<std::string> names;
+    for (int k = 0; k < kCoverKindCount; ++k)
+        names.emplace_back(CoverKindName(static_cast<CoverKind>(k)));
+    return names;
+}
+
+std::vector<std::string> Themes()
+{
+    std::vector<std::string> names;
+    for (int t = 0; t < kPartThemeCount; ++t)
+        names.emplace_back(ThemeName(static_cast<PartTheme>(t)));
+    return names;
+}
 
 std::vector<std::string> BossNodes()
 {
@@ -78,6 +102,12 @@ const std::vector<ModelSpec>& Specs()
         {"BuildingRight", kStreetLooks, {}, {}, true},
         {"ParkLeft", kStreetLooks, {}, {}, true},
         {"ParkRight", kStreetLooks, {}, {}, true},
+        // The level parts' looks: each part's ground, the start area's, each cover kind, each theme's door.
+        {"LevelPart", kOnePerPart, {"Road", "WallLeft", "WallRight"}, {}, true},
+        {"StartArea", 1, {"Road", "WallLeft", "WallRight"}, {}, true},
+        {"Cover", kCoverKindCount, {}, {}, true, CoverKinds()},
+        {"Breakaway", 1, {}, {}, true},
+        {"Door", kPartThemeCount, {"LeftDoor", "RightDoor"}, {}, true, Themes()},
     };
     return specs;
 }
@@ -86,7 +116,7 @@ const ModelSpec* SpecOf(std::string_view key)
 {
     for (const ModelSpec& s : Specs()) {
         const std::string_view k(s.key);
-        if (key == k || (s.looks > 1 && key.starts_with(k) && key.size() > k.size() && key[k.size()] == ' '))
+        if (key == k || (s.looks != 1 && key.starts_with(k) && key.size() > k.size() && key[k.size()] == ' '))
             return &s;
     }
     return nullptr;
@@ -211,6 +241,47 @@ struct LoadedModel {
 
 namespace {
 
+// The length [m] of track a ground file's road and walls must span, with what sets it; false for a file
+// that is not a ground.
+bool GroundLength(std::string_view key, float& length, std::string& source)
+{
+    if (key == "StartArea") {
+        length = kStartAreaLength;
+        source = "the stretch before the first part";
+        return true;
+    }
+    constexpr std::string_view part = "LevelPart ";
+    if (!key.starts_with(part))
+        return false;
+    for (const LevelPartData& d : Data().levels)
+        if (key.substr(part.size()) == std::to_string(d.index)) {
+            length = d.length;
+            source = fmt::format("part {}'s length in {}", d.index, DataFileName("levels.json"));
+            return true;
+        }
+    return false;
+}
+
+// A ground's road and walls are as long as the part they are drawn on: the colliders come from the data.
+bool CheckGroundLength(std::string_view key, const LoadedModel& f, std::string& error)
+{
+    float length = 0.0f;
+    std::string source;
+    if (!GroundLength(key, length, source))
+        return true;
+    for (const char* name : {"Road", "WallLeft", "WallRight"}) {
+        const ModelNode& n = f.model.nodes[static_cast<size_t>(f.model.Find(name))];
+        const float drawn =
+            n.mesh < 0 ? 0.0f : f.model.meshes[static_cast<size_t>(n.mesh)]->bounds.size().z * n.scale.z;
+        if (std::abs(drawn - length) > 0.01f) {
+            error = fmt::format("{}: node \"{}\" is {:g} m long, expected {:g} m ({})", f.path, name, drawn,
+                                length, source);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool LoadOne(const std::string& key, const std::string& file, ModelParts parts, LoadedFile& out,
              std::string& error)
 {
@@ -276,6 +347,8 @@ bool LoadOne(const std::string& key, const std::string& file, ModelParts parts, 
             return false;
         }
     }
+    if (parts == ModelParts::All && !CheckGroundLength(key, *model, error))
+        return false;
     if (spec)
         for (const std::string& node : spec->colliders) {
             const int at = node == key ? 0 : m.Find(node);
@@ -301,20 +374,33 @@ void Grow(const ModelFile& m, GameObject& go, int node, std::vector<GameObject*>
     made[static_cast<size_t>(node)] = &go;
     const ModelNode& n = m.nodes[static_cast<size_t>(node)];
     if (n.mesh >= 0) {
-        auto* r = go.AddComponent<MeshRenderer>();
+        auto* r = go.GetComponent<MeshRenderer>();
+        if (!r)
+            r = go.AddComponent<MeshRenderer>();
         r->mesh = m.meshes[static_cast<size_t>(n.mesh)];
         r->material = n.material >= 0 ? m.materials[static_cast<size_t>(n.material)] : kit::LitMaterial();
         r->color = n.tint;
     }
+    // A child the code made already (the k-th of a name for the file's k-th) keeps its pose and parts.
+    std::map<std::string, int, std::less<>> seen;
     for (size_t i = static_cast<size_t>(node) + 1; i < m.nodes.size(); ++i) {
         const ModelNode& c = m.nodes[i];
         if (c.parent != node)
             continue;
-        GameObject* child = GameObject::Create(c.name, &go.transform());
-        child->SetLayer(go.layer());
-        child->transform().SetLocalPosition(c.position);
-        child->transform().SetLocalRotation(c.rotation);
-        child->transform().SetLocalScale(c.scale);
+        GameObject* child = nullptr;
+        int skip = seen[c.name]++;
+        for (Transform* t : go.transform().children())
+            if (t->gameObject().name() == c.name && skip-- == 0) {
+                child = &t->gameObject();
+                break;
+            }
+        if (!child) {
+            child = GameObject::Create(c.name, &go.transform());
+            child->SetLayer(go.layer());
+            child->transform().SetLocalPosition(c.position);
+            child->transform().SetLocalRotation(c.rotation);
+            child->transform().SetLocalScale(c.scale);
+        }
         Grow(m, *child, static_cast<int>(i), made);
     }
 }
@@ -447,16 +533,33 @@ bool LoadModelTable(const DataReader& reader, ModelTable& out)
             CheckFileName(reader, root, s.key, root.String(s.key), table[s.key]);
             continue;
         }
-        const DataNode list = root.Array(s.key, static_cast<size_t>(s.looks));
+        if (!s.lookNames.empty()) {
+            const DataNode looks = root.Object(s.key);
+            for (const std::string& name : s.lookNames)
+                CheckFileName(reader, looks, name, looks.String(name),
+                              table[fmt::format("{} {}", s.key, name)]);
+            for (const std::string& name : looks.Keys())
+                if (std::find(s.lookNames.begin(), s.lookNames.end(), name) == s.lookNames.end())
+                    looks.Fail(name, fmt::format("expected one of \"{}\"", fmt::join(s.lookNames, "\", \"")));
+            continue;
+        }
+        // One file per level part: levels.json, read before, says how many.
+        const std::vector<LevelPartData>& parts = Data().levels;
+        const size_t count = s.looks == kOnePerPart ? parts.size() : static_cast<size_t>(s.looks);
+        const DataNode list = s.looks == kOnePerPart ? root.Array(s.key) : root.Array(s.key, count);
         if (!reader.Ok())
             return false;
-        if (list.Size() != static_cast<size_t>(s.looks)) {
-            root.Fail(s.key, fmt::format("expected a list of {} files, got {}", s.looks, list.Size()));
+        if (list.Size() != count) {
+            root.Fail(s.key, s.looks == kOnePerPart
+                                 ? fmt::format("expected a list of {} files, one per part of {}, got {}",
+                                               count, DataFileName("levels.json"), list.Size())
+                                 : fmt::format("expected a list of {} files, got {}", count, list.Size()));
             return false;
         }
-        for (int v = 0; v < s.looks; ++v)
-            CheckFileName(reader, list, std::to_string(v), list.At(static_cast<size_t>(v)).AsString(),
-                          table[fmt::format("{} {}", s.key, v)]);
+        for (size_t v = 0; v < count; ++v)
+            CheckFileName(reader, list, std::to_string(v), list.At(v).AsString(),
+                          table[fmt::format("{} {}", s.key,
+                                            s.looks == kOnePerPart ? parts[v].index : static_cast<int>(v))]);
     }
     for (const std::string& key : root.Keys()) {
         bool known = false;

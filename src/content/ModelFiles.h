@@ -4,7 +4,9 @@
 // file: InstantiateModel grows the file's node tree (names, poses, and where the run draws, a renderer
 // with the file's mesh, material and tint), then the model's rigging (EnemyRig, PlayerRig, EffectRig, the
 // target mark) adds the components by node name. A run that draws reads only the files' node trees (their
-// JSON chunks), which is all the rigging needs.
+// JSON chunks), which is all the rigging needs. The level parts' props (ground, covers, breakaways,
+// doors) are nodes and colliders the code makes from levels.json, onto which their files' nodes grow
+// (InstantiateModelFile) where the run draws.
 //
 // A node's extras carry the values an artist sets on a part (docs/data.md lists them), read once when the
 // file loads: "collider" the shape fitted to the mesh, "burst" an effect's timing and "particle" each of
@@ -96,8 +98,10 @@ void UnloadModelFiles();
 /// names and poses, and where meshes were loaded every node with one gets a renderer with the file's mesh,
 /// material and tint. Loads the files' node trees first when nothing is loaded yet (tests).
 ModelInstance InstantiateModel(platform::GameObject& root, std::string_view model);
-/// The same for the models that are art only (the buildings, the lawns); false, making nothing, when the
-/// files' meshes are not loaded (a run that draws nothing needs none).
+/// The same for the models that are art only (the buildings, the lawns, the level parts' looks), except
+/// that a child the code made already under `root` (the k-th of a name takes the file's k-th of that
+/// name) is used as it is, its pose and components kept: the level parts' props. False, making nothing,
+/// when the files' meshes are not loaded (a run that draws nothing needs none).
 bool InstantiateModelFile(platform::GameObject& root, std::string_view model);
 /// The same from the file at `file` under the assets folder, read now and not kept; false with `error`.
 [[nodiscard]] bool InstantiateModelFileAt(platform::GameObject& root, const std::string& file,

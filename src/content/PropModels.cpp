@@ -1,44 +1,33 @@
 #include "content/PropModels.h"
 
 #include "content/GameLayers.h"
+#include "content/ModelFiles.h"
 #include "content/ModelKit.h"
-#include "content/Palette.h"
-#include "content/ParkModels.h"
+#include "content/SceneDressing.h"
 #include "platform/math/PortableMath.h"
-#include "platform/math/Rotation.h"
 #include "platform/nav/NavMeshSourceBox.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
+#include "scene/SceneUtilities.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <string>
+#include <vector>
 
 namespace game {
 
 using namespace platform;
-using kit::Place;
-namespace pal = palette;
 
 namespace {
 
-// Meshes that depend on a length are built once per length (in centimetres) and shared.
-template <class Build>
-std::shared_ptr<Mesh> ByLength(std::map<int, std::shared_ptr<Mesh>>& cache, float length, Build build)
-{
-    int key = static_cast<int>(std::lround(length * 100.0f));
-    auto it = cache.find(key);
-    if (it != cache.end())
-        return it->second;
-    auto mesh = std::make_shared<Mesh>(build(length));
-    cache.emplace(key, mesh);
-    return mesh;
-}
-
 void MakeStatic(GameObject& go)
 {
-    if (auto* r = go.GetComponent<MeshRenderer>())
+    std::vector<MeshRenderer*> renderers;
+    go.GetComponentsInChildren<MeshRenderer>(renderers, true);
+    for (MeshRenderer* r : renderers)
         r->isStatic = true;
 }
 
@@ -56,6 +45,32 @@ BoxCollider* Blocker(GameObject& go, const Vector3& center, const Vector3& size,
     return box;
 }
 
+GameObject* PlaceRoad(Transform& parent, float z0, float length)
+{
+    GameObject* road = kit::Node(parent, "Road", {0, 0, z0 + length * 0.5f});
+    road->SetLayer(layers::Get(layers::kRoad));
+    // The collider reaches under the walls so pickups and ragdolls never find its edge.
+    auto* box = road->AddComponent<BoxCollider>();
+    box->SetCenter({0, -0.25f, 0});
+    box->SetSize({kRoadWidth + 2.0f, 0.5f, length});
+    auto* nav = road->AddComponent<NavMeshSourceBox>();
+    nav->center = {0, -0.1f, 0};
+    nav->size = {kRoadWidth, 0.2f, length};
+    nav->walkable = true;
+    return road;
+}
+
+void PlaceSideWalls(Transform& parent, float z0, float length)
+{
+    for (int side : {-1, 1}) {
+        GameObject* wall = kit::Node(parent, side < 0 ? "WallLeft" : "WallRight",
+                                     {static_cast<float>(side) * kWallX, 0, z0 + length * 0.5f});
+        wall->SetLayer(layers::Get(layers::kObstacle));
+        // Taller than it looks: the character cannot hop it and bullets do not skim over into the props.
+        Blocker(*wall, {0, 1.5f, 0}, {kSideWallThickness, 3.0f, length}, true);
+    }
+}
+
 } // namespace
 
 bool ParseTheme(std::string_view text, PartTheme& out)
@@ -69,69 +84,21 @@ bool ParseTheme(std::string_view text, PartTheme& out)
     return true;
 }
 
-GameObject* BuildRoad(Transform& parent, float z0, float length, PartTheme theme)
+std::string_view ThemeName(PartTheme theme)
 {
-    static std::map<int, std::shared_ptr<Mesh>> cache;
-    static std::map<int, std::shared_ptr<Mesh>> parkCache;
-    auto mesh = theme == PartTheme::Park
-                    ? ByLength(parkCache, length, park::PathMesh)
-                    : ByLength(cache, length, [](float len) {
-                          MeshCombiner c;
-                          c.Add(MeshBuilder::Box({kRoadWidth, 0.2f, len}), TRS({0, -0.1f, 0}, QuatIdentity()),
-                                pal::kRoad);
-                          // Dashed lane marks a third of the way in from each wall.
-                          for (float x : {-kRoadWidth / 6.0f, kRoadWidth / 6.0f})
-                              for (float z = -len * 0.5f + 1.0f; z + 1.6f < len * 0.5f; z += 4.0f)
-                                  c.Add(MeshBuilder::Box({0.15f, 0.01f, 1.6f}),
-                                        TRS({x, 0.005f, z + 0.8f}, QuatIdentity()), pal::kRoadMark);
-                          Mesh m = c.Build();
-                          return m;
-                      });
-    GameObject* road = kit::Node(parent, "Road", {0, 0, z0 + length * 0.5f});
-    road->SetLayer(layers::Get(layers::kRoad));
-    kit::AddVisual(*road, mesh);
-    MakeStatic(*road);
-    // The collider reaches under the walls so pickups and ragdolls never find its edge.
-    auto* box = road->AddComponent<BoxCollider>();
-    box->SetCenter({0, -0.25f, 0});
-    box->SetSize({kRoadWidth + 2.0f, 0.5f, length});
-    auto* nav = road->AddComponent<NavMeshSourceBox>();
-    nav->center = {0, -0.1f, 0};
-    nav->size = {kRoadWidth, 0.2f, length};
-    nav->walkable = true;
-    return road;
+    return theme == PartTheme::Park ? "park" : "street";
 }
 
-void BuildSideWalls(Transform& parent, float z0, float length, PartTheme theme)
+void PlaceGround(Transform& parent, float z0, float length, std::string_view model)
 {
-    static std::map<int, std::shared_ptr<Mesh>> cache;
-    static std::map<int, std::shared_ptr<Mesh>> parkCache;
-    auto mesh = theme == PartTheme::Park
-                    ? ByLength(parkCache, length, park::HedgeMesh)
-                    : ByLength(cache, length, [](float len) {
-                          MeshCombiner c;
-                          c.Add(MeshBuilder::Box({0.4f, kWallHeight, len}),
-                                TRS({0, kWallHeight * 0.5f, 0}, QuatIdentity()), pal::kWall);
-                          c.Add(MeshBuilder::Box({0.5f, 0.08f, len}),
-                                TRS({0, kWallHeight + 0.04f, 0}, QuatIdentity()), pal::kWallCap);
-                          // Posts every 5 m break the long face up.
-                          for (float z = -len * 0.5f; z <= len * 0.5f + 0.01f; z += 5.0f)
-                              c.Add(MeshBuilder::Box({0.55f, kWallHeight + 0.2f, 0.5f}),
-                                    TRS({0, (kWallHeight + 0.2f) * 0.5f,
-                                         std::min(std::max(z, -len * 0.5f + 0.25f), len * 0.5f - 0.25f)},
-                                        QuatIdentity()),
-                                    pal::kWallCap);
-                          return c.Build();
-                      });
-    for (int side : {-1, 1}) {
-        GameObject* wall = kit::Node(parent, side < 0 ? "WallLeft" : "WallRight",
-                                     {static_cast<float>(side) * kWallX, 0, z0 + length * 0.5f});
-        wall->SetLayer(layers::Get(layers::kObstacle));
-        kit::AddVisual(*wall, mesh);
-        MakeStatic(*wall);
-        // Taller than it looks: the character cannot hop it and bullets do not skim over into the props.
-        Blocker(*wall, {0, 1.5f, 0}, {kSideWallThickness, 3.0f, length}, true);
-    }
+    PlaceRoad(parent, z0, length);
+    PlaceSideWalls(parent, z0, length);
+    // The file's road and walls land on the nodes just made (its length was checked at load).
+    if (!InstantiateModelFile(parent.gameObject(), model))
+        return;
+    for (const char* name : {"Road", "WallLeft", "WallRight"})
+        if (Transform* t = parent.Find(name))
+            MakeStatic(t->gameObject());
 }
 
 bool ParseCoverKind(std::string_view text, CoverKind& out)
@@ -153,6 +120,27 @@ bool ParseCoverKind(std::string_view text, CoverKind& out)
     else
         return false;
     return true;
+}
+
+std::string_view CoverKindName(CoverKind kind)
+{
+    switch (kind) {
+    case CoverKind::Crates:
+        return "crates";
+    case CoverKind::Barrier:
+        return "barrier";
+    case CoverKind::Pipes:
+        return "pipes";
+    case CoverKind::Hedge:
+        return "hedge";
+    case CoverKind::Bench:
+        return "bench";
+    case CoverKind::Fountain:
+        return "fountain";
+    case CoverKind::Planter:
+        return "planter";
+    }
+    return "crates";
 }
 
 const char* CoverKindNames()
@@ -211,107 +199,50 @@ float CoverX(const Vector3& center, const Vector3& size, float x, float yaw)
     return lo > hi ? -offset : std::clamp(x, lo, hi);
 }
 
-GameObject* BuildCover(Transform& parent, CoverKind kind, float x, float z, float yaw)
+GameObject* PlaceCover(Transform& parent, CoverKind kind, float x, float z, float yaw)
 {
-    static const std::shared_ptr<Mesh> crates = kit::Combine(
-        {Place(MeshBuilder::Box({1.2f, 1.2f, 1.2f}), pal::kCover, {-0.45f, 0.6f, 0}),
-         Place(MeshBuilder::Box({1.25f, 0.1f, 1.25f}), pal::kCoverBand, {-0.45f, 0.9f, 0}),
-         Place(MeshBuilder::Box({1.0f, 1.0f, 1.0f}), pal::kCover, {0.65f, 0.5f, 0.05f}, {0, 12, 0}),
-         Place(MeshBuilder::Box({0.9f, 0.6f, 0.9f}), pal::kCover, {-0.35f, 1.5f, 0.05f}, {0, -8, 0})});
-    static const std::shared_ptr<Mesh> barrier =
-        kit::Combine({Place(MeshBuilder::Box({2.6f, 1.1f, 0.6f}), pal::kWallCap, {0, 0.55f, 0}),
-                      Place(MeshBuilder::Box({2.7f, 0.18f, 0.65f}), pal::kCoverBand, {0, 0.8f, 0}),
-                      Place(MeshBuilder::Box({2.8f, 0.15f, 0.9f}), pal::kWall, {0, 0.075f, 0})});
-    static const std::shared_ptr<Mesh> pipes = [] {
-        MeshCombiner c;
-        for (int i = 0; i < 3; ++i)
-            c.Add(MeshBuilder::Cylinder(0.4f, 2.4f, 12),
-                  TRS({0, 0.4f + (i == 2 ? 0.68f : 0.0f), i == 2 ? 0.0f : (i == 0 ? -0.41f : 0.41f)},
-                      Euler(0, 0, 90)),
-                  i == 1 ? pal::kChrome : pal::kWallCap);
-        return std::make_shared<Mesh>(c.Build());
-    }();
     Vector3 center, size;
     CoverBlocker(kind, center, size);
-    std::shared_ptr<Mesh> look = barrier;
-    switch (kind) {
-    case CoverKind::Crates:
-        look = crates;
-        break;
-    case CoverKind::Barrier:
-        break;
-    case CoverKind::Pipes:
-        look = pipes;
-        break;
-    case CoverKind::Hedge:
-        look = park::HedgeBlockMesh();
-        break;
-    case CoverKind::Bench:
-        look = park::BenchMesh();
-        break;
-    case CoverKind::Fountain:
-        look = park::FountainMesh();
-        break;
-    case CoverKind::Planter:
-        look = park::PlanterMesh();
-        break;
-    }
     GameObject* go = kit::Node(parent, "Cover", {CoverX(center, size, x, yaw), 0, z}, {0, yaw, 0});
     go->SetLayer(layers::Get(layers::kObstacle));
-    kit::AddVisual(*go, look);
     Blocker(*go, center, size, true);
-    MakeStatic(*go);
+    if (InstantiateModelFile(*go, fmt::format("Cover {}", CoverKindName(kind))))
+        MakeStatic(*go);
     return go;
 }
 
-DoorModel BuildDoor(Transform& parent, float z, PartTheme theme)
+DoorModel PlaceDoor(Transform& parent, float z, PartTheme theme)
 {
-    // The same shape in every theme, in the theme's colours: posts and lintel, then the wings' panels.
-    auto frameOf = [](const Vector4& post, const Vector4& trim) {
-        return kit::Combine({Place(MeshBuilder::Box({0.6f, 2.8f, 0.7f}), post, {-4.3f, 1.4f, 0}),
-                             Place(MeshBuilder::Box({0.6f, 2.8f, 0.7f}), post, {4.3f, 1.4f, 0}),
-                             Place(MeshBuilder::Box({9.2f, 0.35f, 0.7f}), post, {0, 2.95f, 0}),
-                             Place(MeshBuilder::Box({9.3f, 0.12f, 0.75f}), trim, {0, 2.78f, 0}),
-                             Place(MeshBuilder::Box({0.65f, 0.12f, 0.75f}), trim, {-4.3f, 1.2f, 0}),
-                             Place(MeshBuilder::Box({0.65f, 0.12f, 0.75f}), trim, {4.3f, 1.2f, 0})});
-    };
-    // One wing in its hinge's frame, reaching 4 m along +x; the right wing is its mirror.
-    auto wing = [](float dir, const Vector4& panel, const Vector4& trim) {
-        return kit::Combine(
-            {Place(MeshBuilder::Box({3.96f, 2.4f, 0.18f}), panel, {dir * 1.98f, 1.25f, 0}),
-             Place(MeshBuilder::Box({3.96f, 0.14f, 0.22f}), trim, {dir * 1.98f, 2.38f, 0}),
-             Place(MeshBuilder::Box({3.96f, 0.14f, 0.22f}), trim, {dir * 1.98f, 0.2f, 0}),
-             Place(MeshBuilder::Box({0.14f, 2.4f, 0.22f}), trim, {dir * 3.89f, 1.25f, 0}),
-             Place(MeshBuilder::Box({0.8f, 0.8f, 0.22f}), trim, {dir * 2.4f, 1.4f, 0}, {0, 0, 45})});
-    };
-    struct Look {
-        std::shared_ptr<Mesh> frame, leftWing, rightWing;
-    };
-    static const Look looks[kPartThemeCount] = {
-        {frameOf(pal::kWall, pal::kDoorTrim), wing(1.0f, pal::kWall, pal::kDoorTrim),
-         wing(-1.0f, pal::kWall, pal::kDoorTrim)},
-        {frameOf(pal::kStone, pal::kStoneDark), wing(1.0f, pal::kIron, pal::kDoorTrim),
-         wing(-1.0f, pal::kIron, pal::kDoorTrim)},
-    };
-    const Look& look = looks[static_cast<int>(theme)];
-    const std::shared_ptr<Mesh>& frame = look.frame;
-    const std::shared_ptr<Mesh>& leftWing = look.leftWing;
-    const std::shared_ptr<Mesh>& rightWing = look.rightWing;
-
     DoorModel d;
     d.root = kit::Node(parent, "Door", {0, 0, z});
     d.root->SetLayer(layers::Get(layers::kObstacle));
-    kit::AddVisual(*d.root, frame);
-    MakeStatic(*d.root);
     Blocker(*d.root, {-4.4f, 1.5f, 0}, {0.8f, 3.0f, 0.7f}, true);
     auto* post = d.root->AddComponent<BoxCollider>();
     post->SetCenter({4.4f, 1.5f, 0});
     post->SetSize({0.8f, 3.0f, 0.7f});
-    d.leftDoor = &kit::VisualNode(d.root->transform(), "LeftDoor", leftWing, {-3.98f, 0, 0})->transform();
-    d.rightDoor = &kit::VisualNode(d.root->transform(), "RightDoor", rightWing, {3.98f, 0, 0})->transform();
+    d.leftDoor = &kit::Node(d.root->transform(), "LeftDoor", {-kDoorHingeX, 0, 0})->transform();
+    d.rightDoor = &kit::Node(d.root->transform(), "RightDoor", {kDoorHingeX, 0, 0})->transform();
     d.lockCollider = kit::Node(d.root->transform(), "LockCollider");
     Blocker(*d.lockCollider, {0, 1.5f, 0}, {8.0f, 3.0f, 0.4f}, true);
+    // The frame stands still; the wings swing.
+    if (InstantiateModelFile(*d.root, fmt::format("Door {}", ThemeName(theme))))
+        if (auto* frame = d.root->GetComponent<MeshRenderer>())
+            frame->isStatic = true;
     return d;
+}
+
+GameObject* PlaceBreakaway(Transform& parent, float x, float z)
+{
+    GameObject* go = kit::Node(parent, "Breakaway", {x, 0, z});
+    InstantiateModelFile(*go, "Breakaway");
+    auto* box = go->AddComponent<BoxCollider>();
+    box->SetTrigger(true);
+    box->SetCenter({0, 0.5f, 0});
+    box->SetSize({1.2f, 1.0f, 0.8f});
+    auto* breakaway = go->AddComponent<CollisionDeactivation>();
+    breakaway->FX = &CardboardBurstTemplate();
+    breakaway->offset = {0, 0.2f, 0};
+    return go;
 }
 
 GameObject* BuildFinishTrigger(Transform& parent, float z)

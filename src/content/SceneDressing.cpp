@@ -21,27 +21,6 @@ const Template& CardboardBurstTemplate()
     return t;
 }
 
-GameObject* BuildBreakaway(Transform& parent, float x, float z)
-{
-    static const std::shared_ptr<Mesh> stack = kit::Combine(
-        {kit::Place(MeshBuilder::Box({0.7f, 0.55f, 0.6f}), pal::Hex(0xC8965A), {-0.2f, 0.275f, 0}),
-         kit::Place(MeshBuilder::Box({0.72f, 0.06f, 0.62f}), pal::Hex(0x9C6B35), {-0.2f, 0.4f, 0}),
-         kit::Place(MeshBuilder::Box({0.55f, 0.45f, 0.5f}), pal::Hex(0xB07D45), {0.35f, 0.225f, 0.05f},
-                    {0, 15, 0}),
-         kit::Place(MeshBuilder::Box({0.5f, 0.4f, 0.45f}), pal::Hex(0xE2C18E), {-0.1f, 0.75f, 0.02f},
-                    {0, -10, 0})});
-    GameObject* go = kit::Node(parent, "Breakaway", {x, 0, z});
-    kit::AddVisual(*go, stack);
-    auto* box = go->AddComponent<BoxCollider>();
-    box->SetTrigger(true);
-    box->SetCenter({0, 0.5f, 0});
-    box->SetSize({1.2f, 1.0f, 0.8f});
-    auto* breakaway = go->AddComponent<CollisionDeactivation>();
-    breakaway->FX = &CardboardBurstTemplate();
-    breakaway->offset = {0, 0.2f, 0};
-    return go;
-}
-
 void BuildBackgroundMovers()
 {
     static const std::shared_ptr<Mesh> cloud =

@@ -1,6 +1,6 @@
 #pragma once
-// Scene dressing built from the scene utilities: cardboard stacks on the road that break away when the
-// character walks into them, slow movers in the sky, and the main camera's culling and field of view.
+// Scene dressing built from the scene utilities: the burst of a cardboard stack giving way, slow movers
+// in the sky, and the main camera's culling and field of view.
 
 #include "platform/math/Math.h"
 
@@ -20,8 +20,6 @@ inline constexpr float kBuildingCullDistance = 90.0f;
 
 /// The pooled burst of a cardboard stack giving way.
 const platform::Template& CardboardBurstTemplate();
-/// A cardboard stack at (x, 0, z) under `parent`: a trigger the player walks through (CollisionDeactivation).
-platform::GameObject* BuildBreakaway(platform::Transform& parent, float x, float z);
 /// Clouds and a blimp drifting slowly in the sky behind the start, seen from the menu.
 void BuildBackgroundMovers();
 /// Per-layer culling (the building props) and the constant horizontal field of view on `camera`'s object.

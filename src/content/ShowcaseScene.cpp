@@ -5,6 +5,7 @@
 #include "content/EnemyRig.h"
 #include "content/GameLayers.h"
 #include "content/ModelFiles.h"
+#include "content/ModelKit.h"
 #include "content/Palette.h"
 #include "content/PlayerRig.h"
 #include "content/PropModels.h"
@@ -76,15 +77,31 @@ void BuildShowcaseScene()
     sun->transform().SetEulerAngles({50.0f, -35.0f, 0.0f});
     sun->AddComponent<Light>();
 
+    // The track's art as the game draws it, read from the files: the ground of a 40 m street part, three
+    // covers and the street's door, its wings half open, then the buildings beside it.
     GameObject* track = GameObject::Create("Track");
-    BuildRoad(track->transform(), -10.0f, 40.0f);
-    BuildSideWalls(track->transform(), -10.0f, 40.0f);
-    BuildCover(track->transform(), CoverKind::Crates, -2.2f, 9.0f, 0);
-    BuildCover(track->transform(), CoverKind::Barrier, 2.4f, 11.0f, 10);
-    BuildCover(track->transform(), CoverKind::Pipes, -2.0f, 15.0f, 0);
-    DoorModel door = BuildDoor(track->transform(), 20.0f);
-    door.leftDoor->SetLocalEulerAngles({0, 60, 0});
-    door.rightDoor->SetLocalEulerAngles({0, -60, 0});
+    auto art = [track](const char* name, const std::string& file, Vector3 pos, float yaw) {
+        GameObject* go = kit::Node(track->transform(), name, pos, {0, yaw, 0});
+        std::string error;
+        if (!InstantiateModelFileAt(*go, file, error))
+            Log::Error("{}", error);
+        return go;
+    };
+    art("Ground", "models/level_part_5.glb", {0, 0, -10.0f}, 0);
+    auto cover = [&art](CoverKind kind, float x, float z, float yaw) {
+        Vector3 center, size;
+        CoverBlocker(kind, center, size);
+        art("Cover", fmt::format("models/cover_{}.glb", CoverKindName(kind)),
+            {CoverX(center, size, x, yaw), 0, z}, yaw);
+    };
+    cover(CoverKind::Crates, -2.2f, 9.0f, 0);
+    cover(CoverKind::Barrier, 2.4f, 11.0f, 10);
+    cover(CoverKind::Pipes, -2.0f, 15.0f, 0);
+    GameObject* door = art("Door", "models/door_street.glb", {0, 0, 20.0f}, 0);
+    if (Transform* left = door->transform().Find("LeftDoor"))
+        left->SetLocalEulerAngles({0, 60, 0});
+    if (Transform* right = door->transform().Find("RightDoor"))
+        right->SetLocalEulerAngles({0, -60, 0});
     for (int i = 0; i < 4; ++i) {
         // The buildings are art only: their files, read as the game reads them.
         const float z = -10.0f + 10.0f * static_cast<float>(i);

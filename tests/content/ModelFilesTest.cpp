@@ -7,6 +7,7 @@
 #include "content/Effects.h"
 #include "content/EnemyRig.h"
 #include "content/GameData.h"
+#include "content/GameTemplates.h"
 #include "content/ModelKit.h"
 #include "platform/app/EngineServices.h"
 #include "platform/data/DataReader.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,9 +46,11 @@ protected:
         fs::remove_all(root);
     }
     // Rewrites the copy's toilet.glb through `edit`.
-    void EditToilet(const std::function<void(ModelFile&)>& edit)
+    void EditToilet(const std::function<void(ModelFile&)>& edit) { EditModel("toilet.glb", edit); }
+    // Rewrites the copy's models/`file` through `edit`.
+    void EditModel(const std::string& file, const std::function<void(ModelFile&)>& edit)
     {
-        const std::string path = (root / "models" / "toilet.glb").string();
+        const std::string path = (root / "models" / file).string();
         ModelFile m;
         std::string error;
         ASSERT_TRUE(LoadModelFile(path, m, error)) << error;
@@ -207,6 +211,136 @@ TEST_F(ModelFilesTest, TheFileModelsJsonNamesIsTheOneLoaded)
     error.clear();
     ASSERT_TRUE(Load(error)) << error;
     EXPECT_NE(game::kit::FindDeep(BuildToilet()->transform(), "Hair"), nullptr);
+}
+
+// The level parts' art: the code makes the props from levels.json and draws the files on them, so a file
+// that would draw something else than what the part plays stops start-up with the file and the node.
+TEST_F(ModelFilesTest, ALevelPartsFileThatDoesNotFitItsPartStopsTheLoad)
+{
+    struct Case {
+        const char* file;
+        std::function<void(ModelFile&)> edit;
+        const char* error;
+    };
+    auto stretch = [](const char* node, float by) {
+        return [node, by](ModelFile& m) {
+            for (Vector3& p :
+                 m.meshes[static_cast<size_t>(m.nodes[static_cast<size_t>(m.Find(node))].mesh)]->positions)
+                p.z *= by;
+        };
+    };
+    const Case cases[] = {
+        {"level_part_3.glb", stretch("Road", 0.5f),
+         "assets/models/level_part_3.glb: node \"Road\" is 17.5 m long, expected 35 m (part 3's length in "
+         "assets/data/levels.json)"},
+        {"start_area.glb", stretch("WallRight", 2.0f),
+         "assets/models/start_area.glb: node \"WallLeft\" is 50.2 m long, expected 25.1 m (the stretch "
+         "before "
+         "the first part)"},
+        {"level_part_8.glb",
+         [](ModelFile& m) { m.nodes[static_cast<size_t>(m.Find("WallLeft"))].name = "HedgeLeft"; },
+         "assets/models/level_part_8.glb: expected a node named \"WallLeft\""},
+        {"door_park.glb",
+         [](ModelFile& m) { m.nodes[static_cast<size_t>(m.Find("RightDoor"))].name = "Gate"; },
+         "assets/models/door_park.glb: expected a node named \"RightDoor\""},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root / "models");
+        fs::copy(AssetPath("models"), root / "models");
+        EditModel(c.file, c.edit);
+        SetAssetRoot(root.string());
+        std::string error;
+        EXPECT_FALSE(Load(error)) << c.file;
+        EXPECT_EQ(error, c.error);
+        game::UnloadModelFiles();
+        SetAssetRoot("");
+    }
+    // A cover kind's file gone.
+    fs::remove(root / "models" / "cover_bench.glb");
+    SetAssetRoot(root.string());
+    std::string error;
+    EXPECT_FALSE(Load(error));
+    EXPECT_EQ(error.rfind("assets/models/cover_bench.glb: ", 0), 0u) << error;
+}
+
+TEST_F(ModelFilesTest, ModelsJsonNamesOneGroundPerPartAndEveryCoverKind)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"\"models/level_part_15.glb\"", "",
+         "assets/data/models.json: /LevelPart: expected a list of 16 files, one per part of "
+         "assets/data/levels.json, got 15"},
+        {"\"planter\": \"models/cover_planter.glb\"", "\"tree\": \"models/cover_planter.glb\"",
+         "assets/data/models.json: /Cover/planter: expected a string, but it is missing"},
+        {"\"park\": \"models/door_park.glb\"",
+         "\"park\": \"models/door_park.glb\", \"beach\": \"models/door_park.glb\"",
+         "assets/data/models.json: /Door/beach: expected one of \"street\", \"park\""},
+    };
+    const fs::path table = root / "data" / "models.json";
+    std::string original;
+    {
+        std::ifstream in(table);
+        original.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (const Case& c : cases) {
+        std::string text = original;
+        std::string from = c.from;
+        size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        // The list's last entry goes with the comma before it.
+        if (*c.to == '\0' && text.compare(at - 2, 2, ", ") == 0)
+            at -= 2, from = ", " + from;
+        text.replace(at, from.size(), c.to);
+        std::ofstream(table) << text;
+        SetAssetRoot(root.string());
+        std::string error;
+        EXPECT_FALSE(game::LoadGameData(error)) << c.from;
+        EXPECT_EQ(error, c.error);
+        SetAssetRoot("");
+    }
+}
+
+TEST_F(ModelFilesTest, AReloadedGroundIsDrawnOnThePartsBuiltAfterIt)
+{
+    SetAssetRoot(root.string());
+    std::string error;
+    ASSERT_TRUE(Load(error)) << error;
+    auto roadColor = [] {
+        GameObject* part = Instantiate(game::Templates().levelParts[0]);
+        return part->transform().Find("Road")->gameObject().GetComponent<MeshRenderer>()->material->color;
+    };
+    const Vector4 before = roadColor();
+    EditModel("level_part_0.glb", [](ModelFile& m) {
+        m.materials[static_cast<size_t>(m.nodes[static_cast<size_t>(m.Find("Road"))].material)]->color = {
+            0.2f, 0.4f, 0.9f, 1.0f};
+    });
+    // The watch sees the newer stamp; set it ahead so a coarse clock cannot hide the edit.
+    const fs::path ground = root / "models" / "level_part_0.glb";
+    fs::last_write_time(ground, fs::last_write_time(ground) + std::chrono::seconds(2));
+    bool changed = false;
+    ASSERT_TRUE(game::ReloadChangedModelFiles(changed, error)) << error;
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(roadColor(), before) << "waits for the next level";
+    EXPECT_TRUE(game::UseReloadedModelFiles());
+    EXPECT_EQ(roadColor(), Vector4(0.2f, 0.4f, 0.9f, 1.0f));
+
+    // A reloaded ground of the wrong length is refused as at start-up; the one in use stays.
+    EditModel("level_part_0.glb", [](ModelFile& m) {
+        for (Vector3& p :
+             m.meshes[static_cast<size_t>(m.nodes[static_cast<size_t>(m.Find("Road"))].mesh)]->positions)
+            p.z *= 2.0f;
+    });
+    fs::last_write_time(ground, fs::last_write_time(ground) + std::chrono::seconds(4));
+    EXPECT_FALSE(game::ReloadChangedModelFiles(changed, error));
+    EXPECT_EQ(error,
+              "assets/models/level_part_0.glb: node \"Road\" is 56 m long, expected 28 m (part 0's length "
+              "in assets/data/levels.json)");
+    EXPECT_FALSE(game::UseReloadedModelFiles());
+    EXPECT_EQ(roadColor(), Vector4(0.2f, 0.4f, 0.9f, 1.0f));
 }
 
 } // namespace

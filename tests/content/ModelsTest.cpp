@@ -226,19 +226,28 @@ TEST_F(ModelsTest, BulletTrailFollowsAndClearsOnReuse)
 
 TEST_F(ModelsTest, PropsBuild)
 {
+    // A run that draws nothing: the props' nodes and colliders alone.
+    game::UnloadModelFiles();
     GameObject* part = GameObject::Create("Part");
-    game::BuildRoad(part->transform(), 0.0f, 30.0f);
-    game::BuildSideWalls(part->transform(), 0.0f, 30.0f);
+    game::PlaceGround(part->transform(), 0.0f, 30.0f, "LevelPart 1");
     for (game::CoverKind k : {game::CoverKind::Crates, game::CoverKind::Barrier, game::CoverKind::Pipes})
-        game::BuildCover(part->transform(), k, 0.0f, 10.0f, 0.0f);
-    game::DoorModel d = game::BuildDoor(part->transform(), 30.0f);
+        game::PlaceCover(part->transform(), k, 0.0f, 10.0f, 0.0f);
+    game::DoorModel d = game::PlaceDoor(part->transform(), 30.0f);
     EXPECT_TRUE(d.leftDoor && d.rightDoor && d.lockCollider);
+    EXPECT_EQ(d.leftDoor->gameObject().name(), "LeftDoor");
+    EXPECT_EQ(d.rightDoor->localPosition(), Vector3(game::kDoorHingeX, 0, 0));
     GameObject* finish = game::BuildFinishTrigger(part->transform(), 31.0f);
     EXPECT_TRUE(finish->CompareTag("Finish"));
-    // The buildings are art only: the template draws its file.
+    std::vector<MeshRenderer*> renderers;
+    part->GetComponentsInChildren<MeshRenderer>(renderers, true);
+    EXPECT_TRUE(renderers.empty()) << "no file loaded, nothing to draw";
+
+    // A drawing run: the buildings are art only, the template draws its file; a level part's props
+    // draw theirs on the nodes the code made.
     std::string error;
     ASSERT_TRUE(game::LoadGameData(error) && game::LoadModelFiles(error)) << error;
     GameObject* b = Instantiate(game::Templates().leftBuildings[0]);
+    GameObject* park = Instantiate(game::Templates().levelParts[8]);
     game::UnloadModelFiles();
     ASSERT_NE(b->GetComponent<MeshRenderer>(), nullptr);
     EXPECT_TRUE(b->GetComponent<MeshRenderer>()->isStatic);
@@ -246,6 +255,30 @@ TEST_F(ModelsTest, PropsBuild)
     EXPECT_LT(bounds.max().x, -5.0f); // clear of the left wall
     EXPECT_GE(bounds.max().y, 4.0f);
     EXPECT_LE(bounds.max().y, 12.5f);
+    const game::LevelPartData& data = game::Data().levels[8];
+    int covers = 0;
+    for (Transform* child : park->transform().children()) {
+        const std::string_view name = child->gameObject().name();
+        auto* r = child->gameObject().GetComponent<MeshRenderer>();
+        if (name == "Road" || name.starts_with("Wall") || name == "Cover" || name == "Door") {
+            ASSERT_NE(r, nullptr) << name;
+            EXPECT_TRUE(r->isStatic) << name;
+            EXPECT_NE(child->gameObject().GetComponent<BoxCollider>(), nullptr) << name;
+            covers += name == "Cover";
+        }
+        if (name == "Road") {
+            EXPECT_NEAR(r->worldBounds().size().z, data.length, 0.01f) << "the part's own ground";
+        }
+    }
+    EXPECT_EQ(covers, static_cast<int>(data.cover.size()));
+    Transform* door = park->transform().Find("Door");
+    ASSERT_NE(door, nullptr);
+    for (const char* wing : {"LeftDoor", "RightDoor"}) {
+        auto* r = door->Find(wing)->gameObject().GetComponent<MeshRenderer>();
+        ASSERT_NE(r, nullptr) << wing;
+        EXPECT_FALSE(r->isStatic) << wing << " swings";
+    }
+    EXPECT_EQ(door->childCount(), 3) << "the wings and the lock, none twice";
     Step(2);
     EXPECT_EQ(Warnings(), 0);
 }

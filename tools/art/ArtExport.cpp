@@ -4,11 +4,14 @@
 //
 //   flushpoint-art [--out DIR] [--only NAME]...
 //
-// Every template of the game's template table is exported (one file per template, named after it in
-// lower case with underscores: "LevelPart 3" -> level_part_3.glb), plus the player with the guns of the
-// item data and the target ring, which the game builds outside the table.
+// Every model of the game's template table is exported (one file per model, named after it in lower case
+// with underscores: "Cover crates" -> cover_crates.glb), plus the player with the guns of the item data and
+// the target ring, which the game builds outside the table, and the level parts' art: each part's ground
+// ("LevelPart 3" -> level_part_3.glb), the start area's, every cover kind, the breakaway and each theme's
+// door.
 
 #include "ModelBuilders.h"
+#include "PropArt.h"
 #include "SpritePainter.h"
 #include "StreetModels.h"
 
@@ -202,7 +205,6 @@ Entry FromBuilder(std::string name, std::function<void(GameObject&)> build)
 std::vector<Entry> Entries()
 {
     std::vector<Entry> out;
-    game::GameTemplates& t = game::Templates();
     // The models the game makes from their files and rigs by node name, from their builders.
     // The strike starts where the enemy's brain puts it, as the game places it.
     out.push_back(FromBuilder("Toilet", [](GameObject& r) {
@@ -228,8 +230,24 @@ std::vector<Entry> Entries()
         out.push_back(FromBuilder("ParkLeft " + n, [v](GameObject& r) { art::BuildLawnProp(r, -1, v); }));
         out.push_back(FromBuilder("ParkRight " + n, [v](GameObject& r) { art::BuildLawnProp(r, 1, v); }));
     }
-    for (const Template& tp : t.levelParts)
-        out.push_back(FromBuilder(tp.name, tp.build));
+    // The level parts' art: each part's ground, and the props the game places from levels.json.
+    for (const game::LevelPartData& d : game::Data().levels)
+        out.push_back(FromBuilder("LevelPart " + std::to_string(d.index),
+                                  [d](GameObject& r) { art::BuildGround(r, 0.0f, d.length, d.theme); }));
+    out.push_back(FromBuilder("StartArea", [](GameObject& r) {
+        art::BuildGround(r, game::kStartAreaZ, game::kStartAreaLength, game::PartTheme::Street);
+    }));
+    for (int k = 0; k < game::kCoverKindCount; ++k) {
+        const auto kind = static_cast<game::CoverKind>(k);
+        out.push_back(FromBuilder(fmt::format("Cover {}", game::CoverKindName(kind)),
+                                  [kind](GameObject& r) { art::BuildCoverArt(r, kind); }));
+    }
+    out.push_back(FromBuilder("Breakaway", art::BuildBreakawayArt));
+    for (int th = 0; th < game::kPartThemeCount; ++th) {
+        const auto theme = static_cast<game::PartTheme>(th);
+        out.push_back(FromBuilder(fmt::format("Door {}", game::ThemeName(theme)),
+                                  [theme](GameObject& r) { art::BuildDoorArt(r, theme); }));
+    }
     out.push_back(FromBuilder("Player", [](GameObject& root) {
         // The guns in the order the game builds them: one per weapon of the item data.
         std::vector<game::GunLook> looks;

@@ -1,8 +1,9 @@
 #include "StreetModels.h"
 
+#include "ParkModels.h"
+
 #include "content/ModelKit.h"
 #include "content/Palette.h"
-#include "content/ParkModels.h"
 #include "platform/math/PortableMath.h"
 #include "platform/math/Rotation.h"
 #include "platform/render/MeshBuilder.h"
@@ -13,8 +14,8 @@ namespace art {
 
 using namespace platform;
 using namespace game;
-using game::park::AddBench;
-using game::park::AddRoundTree;
+using park::AddBench;
+using park::AddRoundTree;
 namespace pal = game::palette;
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The park's look: a sandy path between hedges, benches, fountains, planted trees and hedge blocks for
-// cover, and lawns with trees, a pavilion or a pond beside the path. Shapes only: the colliders, layers
-// and navigation boxes come from PropModels and are the same for every look.
+// cover, and lawns with trees, a pavilion or a pond beside the path. Shapes only, written to the model
+// files: the colliders, layers and navigation boxes are the game's and the same for every look.
 
 #include "platform/core/GameObject.h"
 #include "platform/render/Mesh.h"
@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace game::park {
+namespace art::park {
 
 /// The path: 8 m wide, `length` long, centred on the origin, its top at y = 0.
 platform::Mesh PathMesh(float length);
@@ -32,4 +32,4 @@ void AddRoundTree(platform::MeshCombiner& c, const platform::Vector3& at, float 
 /// Adds a park bench at `at` turned by `yaw` [deg], its back to -z, 2.2 m long, 1 m high.
 void AddBench(platform::MeshCombiner& c, const platform::Vector3& at, float yaw);
 
-} // namespace game::park
+} // namespace art::park

@@ -1,20 +1,19 @@
-#include "content/ParkModels.h"
+#include "ParkModels.h"
 
-#include "content/GameLayers.h"
 #include "content/ModelKit.h"
 #include "content/Palette.h"
 #include "platform/math/PortableMath.h"
 #include "platform/math/Rotation.h"
 #include "platform/render/MeshBuilder.h"
-#include "platform/render/MeshRenderer.h"
 
 #include <cmath>
 
-namespace game::park {
+namespace art::park {
 
 using namespace platform;
-using kit::Place;
-namespace pal = palette;
+using game::kit::Place;
+namespace kit = game::kit;
+namespace pal = game::palette;
 
 // A round tree: trunk of `height` [m] to the crown's foot, crown of `radius` [m] in green `leaves`.
 void AddRoundTree(MeshCombiner& c, const Vector3& at, float height, float radius, int leaves)
@@ -124,4 +123,4 @@ std::shared_ptr<Mesh> PlanterMesh()
     return mesh;
 }
 
-} // namespace game::park
+} // namespace art::park
