@@ -6,6 +6,7 @@
 #include "content/Palette.h"
 #include "platform/math/PortableMath.h"
 #include "platform/math/Rotation.h"
+#include "platform/render/MeshBuilder.h"
 
 #include <cmath>
 #include <string>
