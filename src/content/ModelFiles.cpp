@@ -381,19 +381,23 @@ void Grow(const ModelFile& m, GameObject& go, int node, std::vector<GameObject*>
         r->material = n.material >= 0 ? m.materials[static_cast<size_t>(n.material)] : kit::LitMaterial();
         r->color = n.tint;
     }
-    // A child the code made already (the k-th of a name for the file's k-th) keeps its pose and parts.
+    // A child the code made already (the k-th of a name for the file's k-th) keeps its pose and parts; a
+    // node with no children yet (every node this grows) makes them all.
+    const bool reuse = !go.transform().children().empty();
     std::map<std::string, int, std::less<>> seen;
     for (size_t i = static_cast<size_t>(node) + 1; i < m.nodes.size(); ++i) {
         const ModelNode& c = m.nodes[i];
         if (c.parent != node)
             continue;
         GameObject* child = nullptr;
-        int skip = seen[c.name]++;
-        for (Transform* t : go.transform().children())
-            if (t->gameObject().name() == c.name && skip-- == 0) {
-                child = &t->gameObject();
-                break;
-            }
+        if (reuse) {
+            int skip = seen[c.name]++;
+            for (Transform* t : go.transform().children())
+                if (t->gameObject().name() == c.name && skip-- == 0) {
+                    child = &t->gameObject();
+                    break;
+                }
+        }
         if (!child) {
             child = GameObject::Create(c.name, &go.transform());
             child->SetLayer(go.layer());
@@ -479,6 +483,17 @@ std::vector<GameObject*> ModelInstance::Children(const GameObject& parent) const
         if (_file->model.nodes[i].parent == p)
             out.push_back(_objects[i]);
     return out;
+}
+
+void ModelInstance::ForEachChild(const GameObject& parent,
+                                 const std::function<void(GameObject&, const NodeArt&)>& visit) const
+{
+    const int p = IndexOf(parent);
+    if (!_file || p < 0)
+        return;
+    for (size_t i = static_cast<size_t>(p) + 1; i < _file->model.nodes.size(); ++i)
+        if (_file->model.nodes[i].parent == p && _objects[i])
+            visit(*_objects[i], _file->art[i]);
 }
 
 const NodeArt& ModelInstance::Art(const GameObject& node) const

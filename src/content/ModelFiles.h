@@ -75,6 +75,9 @@ public:
     platform::GameObject* Child(const platform::GameObject& parent, std::string_view name) const;
     /// The nodes under `parent` in the file's order.
     std::vector<platform::GameObject*> Children(const platform::GameObject& parent) const;
+    /// Calls `visit` with each node under `parent` in the file's order and what its extras give.
+    void ForEachChild(const platform::GameObject& parent,
+                      const std::function<void(platform::GameObject&, const NodeArt&)>& visit) const;
     /// What `node`'s extras give (nothing for an object not made from the file).
     const NodeArt& Art(const platform::GameObject& node) const;
 

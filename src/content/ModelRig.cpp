@@ -42,16 +42,15 @@ BurstEffect* AddBurst(const ModelInstance& model, GameObject& node)
         fx->popTime = b->popTime;
     }
     const int effect = layers::Get(layers::kEffect);
-    for (GameObject* child : model.Children(node)) {
-        const std::optional<BurstEffect::Particle>& art = model.Art(*child).particle;
-        if (!art)
-            continue;
-        child->SetLayer(effect);
-        BurstEffect::Particle p = *art;
-        p.transform = &child->transform();
-        p.renderer = child->GetComponent<MeshRenderer>();
+    model.ForEachChild(node, [fx, effect](GameObject& child, const NodeArt& art) {
+        if (!art.particle)
+            return;
+        child.SetLayer(effect);
+        BurstEffect::Particle p = *art.particle;
+        p.transform = &child.transform();
+        p.renderer = child.GetComponent<MeshRenderer>();
         fx->particles.push_back(p);
-    }
+    });
     return fx;
 }
 

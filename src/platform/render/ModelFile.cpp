@@ -334,7 +334,8 @@ struct RawNode {
     std::vector<double> translation, rotation, scale;
     bool matrix = false;
     int mesh = -1;
-    nlohmann::json extras; ///< null when none
+    nlohmann::json extras;       ///< null when none
+    std::string_view extrasText; ///< or, from the node-only reader, the extras object's text unparsed
 };
 
 RawNode FromGltf(const tinygltf::Node& n)
@@ -484,15 +485,35 @@ bool WalkNodes(const std::vector<RawNode>& raw, const std::vector<int>& meshOf,
             node.mesh = meshOf[static_cast<size_t>(gn.mesh)];
             node.material = materialOf[static_cast<size_t>(gn.mesh)];
         }
-        if (gn.extras.is_object()) {
+        if (!gn.extrasText.empty() && gn.extrasText.find("\"tint\"") == std::string_view::npos) {
+            node.extras = gn.extrasText; // no tint to take out: the text as the file has it
+        } else if (!gn.extrasText.empty()) {
+            RawNode parsed;
+            parsed.extras = nlohmann::json::parse(gn.extrasText, nullptr, false);
+            if (parsed.extras.is_discarded()) {
+                error = fmt::format("{}: node '{}': extras that do not parse", path, gn.name);
+                return false;
+            }
+            if (auto t = parsed.extras.find("tint");
+                t != parsed.extras.end() && t->is_array() && t->size() == 4)
+                for (int k = 0; k < 4; ++k)
+                    if ((*t)[static_cast<size_t>(k)].is_number())
+                        node.tint[k] = static_cast<float>((*t)[static_cast<size_t>(k)].get<double>());
+            parsed.extras.erase("tint");
+            if (!parsed.extras.empty())
+                node.extras = parsed.extras.dump();
+        } else if (gn.extras.is_object()) {
             if (auto t = gn.extras.find("tint"); t != gn.extras.end() && t->is_array() && t->size() == 4)
                 for (int k = 0; k < 4; ++k)
                     if ((*t)[static_cast<size_t>(k)].is_number())
                         node.tint[k] = static_cast<float>((*t)[static_cast<size_t>(k)].get<double>());
-            nlohmann::json rest = gn.extras;
-            rest.erase("tint");
-            if (!rest.empty())
+            if (!gn.extras.contains("tint")) {
+                node.extras = gn.extras.dump();
+            } else if (gn.extras.size() > 1) {
+                nlohmann::json rest = gn.extras;
+                rest.erase("tint");
                 node.extras = rest.dump();
+            }
         } else if (!gn.extras.is_null()) {
             error = fmt::format("{}: node '{}': extras that are not an object", path, gn.name);
             return false;
@@ -551,6 +572,207 @@ std::string_view TopLevelMember(std::string_view json, std::string_view key)
     return {};
 }
 
+// A reader of the "nodes" array alone, straight into RawNodes: no document is built, and a node's extras
+// are kept as the text they are (the game reads them), so a run that draws nothing spends little here.
+class NodeReader {
+public:
+    explicit NodeReader(std::string_view text) : _s(text) {}
+
+    bool Read(std::vector<RawNode>& out, std::string& why)
+    {
+        Space();
+        if (!Eat('[')) {
+            why = "\"nodes\" is not an array";
+            return false;
+        }
+        Space();
+        if (Eat(']'))
+            return true;
+        do {
+            RawNode n;
+            if (!Node(n, why))
+                return false;
+            out.push_back(std::move(n));
+            Space();
+        } while (Eat(','));
+        if (!Eat(']')) {
+            why = "the JSON chunk does not parse";
+            return false;
+        }
+        return true;
+    }
+
+private:
+    void Space()
+    {
+        while (_i < _s.size() && (_s[_i] == ' ' || _s[_i] == '\n' || _s[_i] == '\r' || _s[_i] == '\t'))
+            ++_i;
+    }
+    bool Eat(char c)
+    {
+        Space();
+        if (_i < _s.size() && _s[_i] == c) {
+            ++_i;
+            return true;
+        }
+        return false;
+    }
+    // A string's contents; escapes other than \" and \\ are rare in names and read through the JSON parser.
+    bool String(std::string& out)
+    {
+        Space();
+        if (_i >= _s.size() || _s[_i] != '"')
+            return false;
+        const size_t start = _i;
+        bool escaped = false;
+        for (++_i; _i < _s.size() && _s[_i] != '"'; ++_i)
+            if (_s[_i] == '\\') {
+                escaped = true;
+                ++_i;
+            }
+        if (_i >= _s.size())
+            return false;
+        ++_i;
+        const std::string_view all = _s.substr(start, _i - start);
+        if (!escaped) {
+            out.assign(all.substr(1, all.size() - 2));
+            return true;
+        }
+        const nlohmann::json j = nlohmann::json::parse(all, nullptr, false);
+        if (!j.is_string())
+            return false;
+        out = j.get<std::string>();
+        return true;
+    }
+    // A terminated copy for strtod (floating-point from_chars is missing from the browser build's libc++).
+    bool Number(double& out)
+    {
+        Space();
+        char buffer[40];
+        size_t n = 0;
+        while (_i + n < _s.size() && n + 1 < sizeof buffer) {
+            const char c = _s[_i + n];
+            if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'))
+                break;
+            buffer[n++] = c;
+        }
+        buffer[n] = '\0';
+        char* end = nullptr;
+        out = std::strtod(buffer, &end);
+        if (n == 0 || end != buffer + n)
+            return false;
+        _i += n;
+        return true;
+    }
+    // Skips one value of any kind; false when the text is not well formed.
+    bool Skip()
+    {
+        Space();
+        if (_i >= _s.size())
+            return false;
+        const char c = _s[_i];
+        if (c == '"') {
+            std::string ignored;
+            return String(ignored);
+        }
+        if (c == '{' || c == '[') {
+            int depth = 0;
+            for (; _i < _s.size(); ++_i) {
+                const char v = _s[_i];
+                if (v == '"') {
+                    for (++_i; _i < _s.size() && _s[_i] != '"'; ++_i)
+                        if (_s[_i] == '\\')
+                            ++_i;
+                } else if (v == '{' || v == '[') {
+                    ++depth;
+                } else if ((v == '}' || v == ']') && --depth == 0) {
+                    ++_i;
+                    return true;
+                }
+            }
+            return false;
+        }
+        for (std::string_view word : {"true", "false", "null"})
+            if (_s.substr(_i, word.size()) == word) {
+                _i += word.size();
+                return true;
+            }
+        double ignored = 0.0;
+        return Number(ignored);
+    }
+    bool Numbers(std::vector<double>& out)
+    {
+        if (!Eat('['))
+            return false;
+        if (Eat(']'))
+            return true;
+        do {
+            double v = 0.0;
+            if (!Number(v))
+                return false;
+            out.push_back(v);
+        } while (Eat(','));
+        return Eat(']');
+    }
+    bool Node(RawNode& n, std::string& why)
+    {
+        auto fail = [&](std::string_view what) {
+            why = n.name.empty() ? std::string(what) : fmt::format("node '{}': {}", n.name, what);
+            return false;
+        };
+        if (!Eat('{'))
+            return fail("a node that is not an object");
+        if (Eat('}'))
+            return true;
+        do {
+            std::string key;
+            if (!String(key) || !Eat(':'))
+                return fail("the JSON chunk does not parse");
+            if (key == "name") {
+                if (!String(n.name))
+                    return fail("a name that is not a string");
+            } else if (key == "children") {
+                std::vector<double> children;
+                if (!Numbers(children))
+                    return fail("\"children\" is not an array of numbers");
+                for (double c : children) {
+                    if (c != static_cast<double>(static_cast<int>(c)))
+                        return fail("a child index that is not a number");
+                    n.children.push_back(static_cast<int>(c));
+                }
+            } else if (key == "translation" || key == "rotation" || key == "scale") {
+                std::vector<double>& to = key == "translation" ? n.translation
+                                          : key == "rotation"  ? n.rotation
+                                                               : n.scale;
+                const size_t size = key == "rotation" ? 4 : 3;
+                if (!Numbers(to) || to.size() != size)
+                    return fail(fmt::format("\"{}\" is not {} numbers", key, size));
+            } else if (key == "mesh") {
+                double mesh = -1.0;
+                if (!Number(mesh))
+                    return fail("a mesh index that is not a number");
+                n.mesh = static_cast<int>(mesh);
+            } else if (key == "extras") {
+                Space();
+                const size_t start = _i;
+                if (_i >= _s.size() || _s[_i] != '{' || !Skip())
+                    return fail("extras that are not an object");
+                n.extrasText = _s.substr(start, _i - start);
+            } else {
+                n.matrix = n.matrix || key == "matrix";
+                if (!Skip())
+                    return fail("the JSON chunk does not parse");
+            }
+        } while (Eat(','));
+        if (!Eat('}'))
+            return fail("the JSON chunk does not parse");
+        return true;
+    }
+
+    std::string_view _s;
+    size_t _i = 0;
+};
+
 bool LoadNodesOnly(const std::string& path, ModelFile& out, std::string& error)
 {
     std::ifstream in(path, std::ios::binary);
@@ -569,20 +791,31 @@ bool LoadNodesOnly(const std::string& path, ModelFile& out, std::string& error)
         in.read(bytes.data() + 20, length);
         bytes.resize(20 + static_cast<size_t>(in.gcount()));
     }
-    if (!JsonChunk(bytes, json)) {
+    // The header's total length against the file's: a file cut short fails here too.
+    uint32_t total = 0;
+    std::memcpy(&total, bytes.data() + 8, 4);
+    in.clear();
+    in.seekg(0, std::ios::end);
+    if (!JsonChunk(bytes, json) ||
+        static_cast<std::streamoff>(in.tellg()) != static_cast<std::streamoff>(total)) {
         error = fmt::format("{}: not a readable binary glTF file", path);
         return false;
     }
     // Only the top-level "nodes" array is parsed: the accessors, views and meshes are skipped unread.
     const std::string_view nodes = TopLevelMember(json, "nodes");
-    const nlohmann::json doc = nodes.empty()
-                                   ? nlohmann::json::parse(json, nullptr, false)
-                                   : nlohmann::json{{"nodes", nlohmann::json::parse(nodes, nullptr, false)}};
     std::vector<RawNode> raw;
     std::string why;
-    if (doc.is_discarded() || (doc.contains("nodes") && doc["nodes"].is_discarded()) ||
-        !ReadRawNodes(doc, raw, why)) {
-        error = fmt::format("{}: {}", path, why.empty() ? "the JSON chunk does not parse" : why);
+    if (nodes.empty()) {
+        // No nodes member found by the scan: a file without nodes, or text the parser must judge.
+        const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+        if (doc.is_discarded() || !ReadRawNodes(doc, raw, why)) {
+            error = fmt::format("{}: {}", path, why.empty() ? "the JSON chunk does not parse" : why);
+            return false;
+        }
+        return WalkNodes(raw, {}, {}, path, out, error);
+    }
+    if (!NodeReader(nodes).Read(raw, why)) {
+        error = fmt::format("{}: {}", path, why);
         return false;
     }
     return WalkNodes(raw, {}, {}, path, out, error);

@@ -158,6 +158,12 @@ TEST(ModelFile, BadFilesFailWithTheFileNamedAndNeverCrash)
         error.clear();
         EXPECT_FALSE(LoadModelFile(path, out, error));
         EXPECT_EQ(error.rfind(path, 0), 0u) << error;
+        // The node tree alone reads no buffer: a bad index is the full read's to find.
+        if (std::string_view(c.name) != "an index past the vertices") {
+            error.clear();
+            EXPECT_FALSE(LoadModelFile(path, out, error, ModelParts::Nodes));
+            EXPECT_EQ(error.rfind(path, 0), 0u) << error;
+        }
         std::remove(path.c_str());
     }
     std::remove(goodPath.c_str());
