@@ -208,21 +208,24 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
         std::fprintf(stderr, "flushpoint: --replay plays the recorded input: it cannot take --bot too\n");
         return 2;
     }
+    // The game's data, then the models' files: every model is made from its file; a run that draws
+    // nothing reads only their node trees.
+    std::string error;
+    const bool needsData = options.scene != "test";
+    if (needsData && !game::GameDataLoaded() && !game::LoadGameData(error)) {
+        std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
+        return 2;
+    }
+    if (needsData && !game::LoadModelFiles(error, engine.app.headless ? platform::ModelParts::Nodes
+                                                                      : platform::ModelParts::All)) {
+        std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
+        return 2;
+    }
     if (options.scene == "models") {
         engine.RegisterScene(0, [] { game::BuildShowcaseScene(); });
     } else if (options.scene == "test") {
         engine.RegisterScene(0, [] { platform::BuildTestScene(); });
     } else {
-        std::string error;
-        if (!game::GameDataLoaded() && !game::LoadGameData(error)) {
-            std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
-            return 2;
-        }
-        // The models' files give the looks; a run that draws nothing never reads them.
-        if (!engine.app.headless && !game::LoadModelFiles(error)) {
-            std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
-            return 2;
-        }
         if (gBot.startLevel > 0) {
             // The track is rebuilt from the counter; a fresh shuffle follows the fixed first parts.
             platform::Saves::SaveInt(game::LevelGenerator::KEY_SAVE_LEVEL, gBot.startLevel - 1);

@@ -10,7 +10,7 @@
 #include "ai/EnemyConfig.h"
 #include "content/LayoutData.h"
 #include "content/ModelFiles.h"
-#include "content/PlayerModel.h"
+#include "content/PlayerRig.h"
 #include "content/PropModels.h"
 #include "economy/PlayerManager.h"
 #include "economy/UpgradeConfig.h"
