@@ -1,7 +1,8 @@
 // The whole game headless, built from the shipped data with the real scene builder: start-up to the first
 // simulated frame, the memory high-water mark of a bot run, and steady combat with 10, 30 and 100 live
 // enemies (frames per wall-clock second on one core; heap allocations of 3,000 frames after a 600-frame
-// warm-up, both operator new's and every malloc-family call of any library),
+// warm-up, both operator new's and every malloc-family call of any library; the crowd's steps per frame
+// and, per step, the agents sampling avoidance velocities and the samples they score),
 // and the menu's screen switches and floating messages under a hammering thumb.
 //
 // Steady combat: the level is started from the menu as a player would; the part's own spawn points fill
@@ -25,6 +26,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/nav/Navigation.h"
 #include "platform/render/Camera.h"
 #include "player/PlayerController.h"
 #include "support/AllocCounter.h"
@@ -140,6 +142,8 @@ void BM_SteadyCombat(benchmark::State& state)
     uint64_t mallocs = 0;
     int64_t frames = 0;
     int runs = 0;
+    const platform::Navigation* nav = platform::Navigation::Current();
+    const platform::NavigationStats navBefore = nav ? nav->stats() : platform::NavigationStats{};
     for (auto _ : state) {
         benchsupport::AllocScope scope;
         gBenchMeasuring = true;
@@ -162,6 +166,18 @@ void BM_SteadyCombat(benchmark::State& state)
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     state.counters["x_realtime"] =
         benchmark::Counter(static_cast<double>(frames) / 60.0, benchmark::Counter::kIsRate);
+    // The crowd's share of work: its steps per frame, and per step the agents that sampled avoidance
+    // velocities and the candidate velocities they scored (what the velocity sampling costs grow with).
+    if (nav) {
+        const platform::NavigationStats& after = nav->stats();
+        const double steps = static_cast<double>(after.crowdSteps - navBefore.crowdSteps);
+        const double perStep = std::max(steps, 1.0);
+        state.counters["crowd_steps/frame"] = steps / static_cast<double>(std::max<int64_t>(frames, 1));
+        state.counters["sampling/step"] =
+            static_cast<double>(after.samplingAgents - navBefore.samplingAgents) / perStep;
+        state.counters["samples/step"] =
+            static_cast<double>(after.velocitySamples - navBefore.velocitySamples) / perStep;
+    }
 }
 BENCHMARK(BM_SteadyCombat)->Arg(10)->Arg(30)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -648,9 +648,12 @@ void Navigation::Impl::Step(float dt)
     StartReplans();
 
     // 4. The crowds.
+    ++stats.crowdSteps;
     for (const auto& slot : slots)
-        if (slot->agentCount > 0)
+        if (slot->agentCount > 0) {
             slot->crowd->update(dt, nullptr);
+            stats.velocitySamples += slot->crowd->getVelocitySampleCount();
+        }
 
     // 5. Results back onto the objects.
     stranded.clear();
@@ -662,6 +665,9 @@ void Navigation::Impl::Step(float dt)
             if (!a)
                 continue;
             const dtCrowdAgent& ag = *slot->crowd->getAgent(static_cast<int>(idx));
+            if (ag.state == DT_CROWDAGENT_STATE_WALKING &&
+                (ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE))
+                ++stats.samplingAgents;
             if (ag.state == DT_CROWDAGENT_STATE_INVALID) {
                 stranded.push_back(a);
                 continue;

@@ -56,6 +56,9 @@ struct NavigationStats {
     int64_t adjustments = 0;       ///< destinations moved by sliding the current path's end (no new path)
     int64_t recoveries = 0;        ///< agents found off their mesh and put back on its nearest polygon
     int64_t placementFailures = 0; ///< agents that found no mesh near them when enabled, warped or moved
+    int64_t crowdSteps = 0;        ///< steps of the crowds (a frame that only coasts counts none)
+    int64_t samplingAgents = 0;    ///< agents that sampled avoidance velocities, summed over crowd steps
+    int64_t velocitySamples = 0;   ///< candidate velocities those agents scored, summed over crowd steps
 };
 
 /// Where a position lands on the navigation mesh.

@@ -400,6 +400,12 @@ TEST_F(NavAgentTest, AgentsInACrowdKeepApart)
                 0.6f)
                 << "agents " << i << " and " << j;
     }
+    // They steered round each other by sampling velocities, on some of the steps only (alone, or in the
+    // final approach, an agent does not sample).
+    EXPECT_EQ(nav.stats().crowdSteps, 900);
+    EXPECT_GT(nav.stats().samplingAgents, 0);
+    EXPECT_LT(nav.stats().samplingAgents, 8 * 900);
+    EXPECT_GE(nav.stats().velocitySamples, nav.stats().samplingAgents);
 }
 
 } // namespace
