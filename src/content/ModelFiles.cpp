@@ -95,6 +95,7 @@ const std::vector<ModelSpec>& Specs()
         {"MuzzleFlash", 1, {}, {}},
         {"Impact", 1, {}, {}},
         {"Explosion", 1, {}, {}},
+        {"CardboardBurst", 1, {}, {}},
         {"Coin", 1, {"Token", "FakeShadow"}, {"Coin"}},
         {"Experience", 1, {"Token", "FakeShadow"}, {"Experience"}},
         {"TargetMark", 1, {"Ring", "Fade"}, {}},
@@ -108,6 +109,9 @@ const std::vector<ModelSpec>& Specs()
         {"Cover", kCoverKindCount, {}, {}, true, CoverKinds()},
         {"Breakaway", 1, {}, {}, true},
         {"Door", kPartThemeCount, {"LeftDoor", "RightDoor"}, {}, true, Themes()},
+        // The sky's dressing drifting behind the start.
+        {"Cloud", 1, {}, {}, true},
+        {"Blimp", 1, {}, {}, true},
     };
     return specs;
 }

@@ -1,9 +1,9 @@
 #include "content/SceneDressing.h"
 
-#include "content/EffectModels.h"
+#include "content/EffectRig.h"
 #include "content/GameLayers.h"
+#include "content/ModelFiles.h"
 #include "content/ModelKit.h"
-#include "content/Palette.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "scene/SceneUtilities.h"
@@ -13,28 +13,17 @@
 namespace game {
 
 using namespace platform;
-namespace pal = palette;
 
 const Template& CardboardBurstTemplate()
 {
-    static const Template t{"CardboardBurst", [](GameObject& r) { BuildCardboardBurst(r); }};
+    static const Template t{"CardboardBurst", [](GameObject& r) { RigEffect(r, "CardboardBurst"); }};
     return t;
 }
 
+// The clouds and the blimp are their files' art on nodes that drift; a run that draws nothing keeps the
+// drifting nodes only.
 void BuildBackgroundMovers()
 {
-    static const std::shared_ptr<Mesh> cloud =
-        kit::Combine({kit::Place(MeshBuilder::Sphere(1.0f, 10, 8), pal::Hex(0xFFFFFF, 0.92f), {0, 0, 0}, {},
-                                 {3.2f, 1.3f, 2.0f}),
-                      kit::Place(MeshBuilder::Sphere(1.0f, 10, 8), pal::Hex(0xF4F8FF, 0.92f),
-                                 {2.2f, -0.3f, 0.3f}, {}, {2.2f, 1.0f, 1.6f}),
-                      kit::Place(MeshBuilder::Sphere(1.0f, 10, 8), pal::Hex(0xF4F8FF, 0.92f),
-                                 {-2.4f, -0.4f, -0.2f}, {}, {2.0f, 0.9f, 1.5f})});
-    static const std::shared_ptr<Mesh> blimp = kit::Combine(
-        {kit::Place(MeshBuilder::Sphere(1.0f, 14, 10), pal::Hex(0xF2B544), {0, 0, 0}, {}, {1.6f, 1.6f, 4.5f}),
-         kit::Place(MeshBuilder::Box({0.8f, 0.5f, 1.4f}), pal::Hex(0x3D8BFF), {0, -1.75f, 0.3f}),
-         kit::Place(MeshBuilder::Box({0.12f, 1.6f, 1.2f}), pal::Hex(0x3D8BFF), {0, 0.9f, -3.9f}),
-         kit::Place(MeshBuilder::Box({2.6f, 0.12f, 1.2f}), pal::Hex(0x3D8BFF), {0, 0, -3.9f})});
     struct Drift {
         Vector3 at;
         Vector3 velocity; ///< [Units: m/s]
@@ -50,8 +39,9 @@ void BuildBackgroundMovers()
     };
     GameObject* sky = GameObject::Create("SkyMovers");
     for (const Drift& d : drifts) {
-        GameObject* go =
-            kit::VisualNode(sky->transform(), d.isBlimp ? "Blimp" : "Cloud", d.isBlimp ? blimp : cloud, d.at);
+        const char* model = d.isBlimp ? "Blimp" : "Cloud";
+        GameObject* go = kit::Node(sky->transform(), model, d.at);
+        InstantiateModelFile(*go, model);
         go->AddComponent<Movement>()->movementVector = d.velocity;
     }
 }

@@ -332,6 +332,10 @@ TEST(ContentData, EveryDrawnModelNamesItsFileInModelsJson)
          "/ParkLeft: expected a list of 3 files, got 4"},
         {"a bad file in a list", Set("/BuildingRight/1", ""), "/BuildingRight/1: expected a file in models/"},
         {"a misspelt model", Set("/Toliet", "models/toilet.glb"), "/Toliet: expected the name of a model"},
+        {"the breakaways' burst without its file", [](nlohmann::json& doc) { doc.erase("CardboardBurst"); },
+         "/CardboardBurst: expected"},
+        {"the sky's blimp in a text glTF", Set("/Blimp", "models/blimp.gltf"),
+         "/Blimp: expected a file in models/ ending in .glb"},
     };
     EditedData data;
     for (const Case& c : cases) {
@@ -342,6 +346,7 @@ TEST(ContentData, EveryDrawnModelNamesItsFileInModelsJson)
     EXPECT_EQ(data.LoadWith("models.json", [](nlohmann::json&) {}), "");
     EXPECT_EQ(game::Data().models.at("Toilet"), "models/toilet.glb");
     EXPECT_EQ(game::Data().models.at("ParkRight 2"), "models/park_right_2.glb");
+    EXPECT_EQ(game::Data().models.at("Cloud"), "models/cloud.glb");
 }
 
 using testsupport::ContentScene;

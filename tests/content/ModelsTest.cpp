@@ -10,6 +10,7 @@
 #include "content/ModelKit.h"
 #include "content/PlayerRig.h"
 #include "content/PropModels.h"
+#include "content/SceneDressing.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/RigBuilder.h"
 #include "platform/anim/RigLayer.h"
@@ -191,7 +192,8 @@ TEST_F(ModelsTest, EffectsPlayOnEachActivation)
     Template flash{"Flash", [](GameObject& r) { game::RigEffect(r, "MuzzleFlash"); }};
     Template impact{"Impact", [](GameObject& r) { game::RigEffect(r, "Impact"); }};
     Template boom{"Explosion", [](GameObject& r) { game::RigEffect(r, "Explosion"); }};
-    for (const Template* t : {&flash, &impact, &boom}) {
+    const Template* effects[] = {&flash, &impact, &boom, &game::CardboardBurstTemplate()};
+    for (const Template* t : effects) {
         SCOPED_TRACE(t->name);
         GameObject* go = Instantiate(*t);
         auto* fx = go->GetComponent<game::BurstEffect>();

@@ -218,6 +218,7 @@ std::vector<Entry> Entries()
     out.push_back(FromBuilder("MuzzleFlash", [](GameObject& r) { art::BuildMuzzleFlash(r); }));
     out.push_back(FromBuilder("Impact", [](GameObject& r) { art::BuildImpact(r); }));
     out.push_back(FromBuilder("Explosion", [](GameObject& r) { art::BuildExplosion(r); }));
+    out.push_back(FromBuilder("CardboardBurst", [](GameObject& r) { art::BuildCardboardBurst(r); }));
     out.push_back(FromBuilder("Coin", [](GameObject& r) { art::BuildPickupModel(r, false); }));
     out.push_back(FromBuilder("Experience", [](GameObject& r) { art::BuildPickupModel(r, true); }));
     // Every weapon's bullet is the same model: one file.
@@ -243,6 +244,8 @@ std::vector<Entry> Entries()
                                   [kind](GameObject& r) { art::BuildCoverArt(r, kind); }));
     }
     out.push_back(FromBuilder("Breakaway", art::BuildBreakawayArt));
+    out.push_back(FromBuilder("Cloud", [](GameObject& r) { art::BuildSkyMoverArt(r, false); }));
+    out.push_back(FromBuilder("Blimp", [](GameObject& r) { art::BuildSkyMoverArt(r, true); }));
     for (int th = 0; th < game::kPartThemeCount; ++th) {
         const auto theme = static_cast<game::PartTheme>(th);
         out.push_back(FromBuilder(fmt::format("Door {}", game::ThemeName(theme)),

@@ -1,9 +1,9 @@
+#include "ArtKit.h"
 #include "ModelBuilders.h"
 
 #include "content/EffectRig.h"
 #include "content/Effects.h"
 #include "content/GameLayers.h"
-#include "content/ModelKit.h"
 #include "content/Palette.h"
 #include "platform/math/PortableMath.h"
 #include "platform/math/Rotation.h"
@@ -127,6 +127,35 @@ BurstEffect* BuildImpact(GameObject& root)
     flash.startScale = 0.25f;
     flash.endScale = 0.05f;
     flash.fadeFrom = 0.0f;
+    return fx;
+}
+
+BurstEffect* BuildCardboardBurst(GameObject& root)
+{
+    auto* fx = root.AddComponent<BurstEffect>();
+    fx->lifetime = 0.9f;
+    fx->gravity = 12.0f;
+    fx->drag = 1.5f;
+    fx->popTime = 0.05f;
+    const Vector4 cardboard[] = {pal::Hex(0xC8965A), pal::Hex(0xB07D45), pal::Hex(0xE2C18E)};
+    for (int i = 0; i < 9; ++i) {
+        BurstEffect::Particle& p = AddParticle(*fx, Shared(kCube), kit::LitMaterial(), cardboard[i % 3], i);
+        p.start = {0, 0.5f, 0};
+        p.velocity = Direction(static_cast<uint32_t>(i) + 91u, 0.35f) * (2.5f + 2.5f * Hash01(i + 17u));
+        p.spin = {400.0f * Hash01(i + 5u), 600.0f, 200.0f};
+        p.startScale = 0.22f + 0.1f * Hash01(i + 33u);
+        p.endScale = 0.12f;
+        p.fadeFrom = 0.7f;
+    }
+    for (int i = 0; i < 4; ++i) {
+        BurstEffect::Particle& p =
+            AddParticle(*fx, Shared(kBall), kit::FadeMaterial(), Vector4(0.92f, 0.88f, 0.8f, 0.6f), 9 + i);
+        p.start = {0, 0.3f, 0};
+        p.velocity = Direction(static_cast<uint32_t>(i) + 120u, 0.1f) * 0.8f;
+        p.startScale = 0.4f;
+        p.endScale = 1.1f;
+        p.fadeFrom = 0.0f;
+    }
     return fx;
 }
 

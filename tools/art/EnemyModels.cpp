@@ -1,9 +1,9 @@
+#include "ArtKit.h"
 #include "ModelBuilders.h"
 
 #include "content/Effects.h"
 #include "content/EnemyRig.h"
 #include "content/GameLayers.h"
-#include "content/ModelKit.h"
 #include "content/Palette.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ProceduralClips.h"

@@ -35,6 +35,8 @@ game::BulletModel BuildBulletModel(platform::GameObject& root);
 game::BurstEffect* BuildMuzzleFlash(platform::GameObject& root);
 /// Fills `root` with impact sparks (0.35 s).
 game::BurstEffect* BuildImpact(platform::GameObject& root);
+/// Fills `root` with flying cardboard flaps and dust: a break-away prop giving way (0.9 s).
+game::BurstEffect* BuildCardboardBurst(platform::GameObject& root);
 /// Adds a splash of white and blue drops under `parent`, `scale` times the ordinary enemy's size.
 game::BurstEffect* BuildSplash(platform::Transform& parent, float scale);
 /// Fills `root` with the boss explosion (1.4 s): a flash, sparks and porcelain chunks.

@@ -1,6 +1,7 @@
 #include "ParkModels.h"
 
-#include "content/ModelKit.h"
+#include "ArtKit.h"
+
 #include "content/Palette.h"
 #include "platform/math/PortableMath.h"
 #include "platform/math/Rotation.h"
@@ -11,8 +12,8 @@
 namespace art::park {
 
 using namespace platform;
-using game::kit::Place;
-namespace kit = game::kit;
+using art::kit::Place;
+namespace kit = art::kit;
 namespace pal = game::palette;
 
 // A round tree: trunk of `height` [m] to the crown's foot, crown of `radius` [m] in green `leaves`.

@@ -1,7 +1,7 @@
+#include "ArtKit.h"
 #include "ModelBuilders.h"
 
 #include "content/GameLayers.h"
-#include "content/ModelKit.h"
 #include "content/Palette.h"
 #include "content/PlayerRig.h"
 #include "platform/anim/Animator.h"

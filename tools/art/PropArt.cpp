@@ -1,8 +1,8 @@
 #include "PropArt.h"
 
+#include "ArtKit.h"
 #include "ParkModels.h"
 
-#include "content/ModelKit.h"
 #include "content/Palette.h"
 #include "platform/math/Rotation.h"
 #include "platform/render/MeshBuilder.h"
@@ -148,6 +148,23 @@ void BuildBreakawayArt(GameObject& root)
          kit::Place(MeshBuilder::Box({0.5f, 0.4f, 0.45f}), pal::Hex(0xE2C18E), {-0.1f, 0.75f, 0.02f},
                     {0, -10, 0})});
     kit::AddVisual(root, stack);
+}
+
+void BuildSkyMoverArt(GameObject& root, bool blimp)
+{
+    static const std::shared_ptr<Mesh> cloud =
+        kit::Combine({Place(MeshBuilder::Sphere(1.0f, 10, 8), pal::Hex(0xFFFFFF, 0.92f), {0, 0, 0}, {},
+                            {3.2f, 1.3f, 2.0f}),
+                      Place(MeshBuilder::Sphere(1.0f, 10, 8), pal::Hex(0xF4F8FF, 0.92f), {2.2f, -0.3f, 0.3f},
+                            {}, {2.2f, 1.0f, 1.6f}),
+                      Place(MeshBuilder::Sphere(1.0f, 10, 8), pal::Hex(0xF4F8FF, 0.92f),
+                            {-2.4f, -0.4f, -0.2f}, {}, {2.0f, 0.9f, 1.5f})});
+    static const std::shared_ptr<Mesh> zeppelin = kit::Combine(
+        {Place(MeshBuilder::Sphere(1.0f, 14, 10), pal::Hex(0xF2B544), {0, 0, 0}, {}, {1.6f, 1.6f, 4.5f}),
+         Place(MeshBuilder::Box({0.8f, 0.5f, 1.4f}), pal::Hex(0x3D8BFF), {0, -1.75f, 0.3f}),
+         Place(MeshBuilder::Box({0.12f, 1.6f, 1.2f}), pal::Hex(0x3D8BFF), {0, 0.9f, -3.9f}),
+         Place(MeshBuilder::Box({2.6f, 0.12f, 1.2f}), pal::Hex(0x3D8BFF), {0, 0, -3.9f})});
+    kit::AddVisual(root, blimp ? zeppelin : cloud);
 }
 
 void BuildDoorArt(GameObject& root, PartTheme theme)

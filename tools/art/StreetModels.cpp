@@ -1,8 +1,8 @@
 #include "StreetModels.h"
 
+#include "ArtKit.h"
 #include "ParkModels.h"
 
-#include "content/ModelKit.h"
 #include "content/Palette.h"
 #include "platform/math/PortableMath.h"
 #include "platform/math/Rotation.h"
