@@ -112,10 +112,10 @@ void UnloadModelFiles();
 /// names and poses, and where meshes were loaded every node with one gets a renderer with the file's mesh,
 /// material and tint. Loads the files' node trees first when nothing is loaded yet (tests).
 ModelInstance InstantiateModel(platform::GameObject& root, std::string_view model);
-/// The same for the models that are art only (the buildings, the lawns, the level parts' looks), except
-/// that a child the code made already under `root` (the k-th of a name takes the file's k-th of that
-/// name) is used as it is, its pose and components kept: the level parts' props. False, making nothing,
-/// when the files' meshes are not loaded (a run that draws nothing needs none).
+/// The same for the models that are art only (the buildings, the lawns, the level parts' looks, the sky's
+/// clouds and blimp), except that a child the code made already under `root` (the k-th of a name takes
+/// the file's k-th of that name) is used as it is, its pose and components kept: the level parts' props.
+/// False, making nothing, when the files' meshes are not loaded (a run that draws nothing needs none).
 bool InstantiateModelFile(platform::GameObject& root, std::string_view model);
 /// The same from the file at `file` under the assets folder, read now and not kept; false with `error`.
 [[nodiscard]] bool InstantiateModelFileAt(platform::GameObject& root, const std::string& file,
