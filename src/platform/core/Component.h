@@ -15,6 +15,12 @@ class Transform;
 class Collider;
 struct Collision;
 
+namespace componentdetail {
+/// One address per component type: what AddComponent<T> made is told apart from the rest by a pointer
+/// compare, without a dynamic_cast.
+template <class T> inline constexpr char kTypeKey = 0;
+} // namespace componentdetail
+
 class Component {
 public:
     Component() = default;
@@ -68,6 +74,7 @@ private:
     enum : uint8_t { kNoUpdate = 1, kNoLateUpdate = 2, kNoFixedUpdate = 4 };
 
     GameObject* _gameObject = nullptr;
+    const void* _typeKey = nullptr; ///< the exact type AddComponent made (componentdetail::kTypeKey)
     ObjectHandle _handle;
     int _routineCount = 0;
     int32_t _sceneIndex = -1; ///< place in the scene's creation-ordered list

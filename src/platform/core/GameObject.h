@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace platform {
@@ -60,6 +61,7 @@ public:
     {
         auto c = std::make_unique<T>(std::forward<A>(args)...);
         T* raw = c.get();
+        raw->_typeKey = &componentdetail::kTypeKey<T>;
         Attach(std::move(c));
         return raw;
     }
@@ -67,7 +69,7 @@ public:
     {
         for (const auto& c : _components)
             if (!c->_destroyPending)
-                if (T* t = dynamic_cast<T*>(c.get()))
+                if (T* t = Cast<T>(c.get()))
                     return t;
         return nullptr;
     }
@@ -75,9 +77,12 @@ public:
     {
         for (const auto& c : _components)
             if (!c->_destroyPending)
-                if (T* t = dynamic_cast<T*>(c.get()))
+                if (T* t = Cast<T>(c.get()))
                     out.push_back(t);
     }
+    /// Counts the changes of the component list (a component added, or destroyed): whoever keeps a
+    /// component found here can tell when to look again.
+    uint32_t componentsVersion() const { return _componentsVersion; }
     /// Depth first, this object first; inactive objects only with includeInactive.
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const
     {
@@ -121,6 +126,15 @@ private:
     int RootIndex() const;
     void SetRootListed(bool listed);
     void FinishConstruction();
+    /// dynamic_cast, but a pointer compare for a final component type (nothing derives from it, so only
+    /// what AddComponent<T> made is one).
+    template <class T> static T* Cast(Component* c)
+    {
+        if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>)
+            return c->_typeKey == &componentdetail::kTypeKey<T> ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
+    }
 
     Scene* _scene;
     std::string _name;
@@ -135,6 +149,7 @@ private:
     bool _rootListed = false;
     ObjectHandle _handle;
     size_t _sceneSlot = 0;
+    uint32_t _componentsVersion = 0;
     Transform _transform;
     std::vector<std::unique_ptr<Component>> _components;
 };

@@ -220,6 +220,7 @@ void GameObject::Attach(std::unique_ptr<Component> c)
     raw->_gameObject = this;
     raw->_handle = _scene->_registry.Acquire();
     _components.push_back(std::move(c));
+    ++_componentsVersion;
     _scene->Register(raw);
     if (_activeInHierarchy) {
         raw->_awoken = true;
@@ -475,6 +476,7 @@ void Scene::Destroy(Component* c)
     if (!c || c->_destroyPending || c->_destroyed)
         return;
     c->_destroyPending = true;
+    ++c->_gameObject->_componentsVersion;
     _destroyComponentQueue.push_back(c);
 }
 

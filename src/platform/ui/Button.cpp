@@ -10,7 +10,15 @@ namespace platform {
 
 Graphic* Button::Target() const
 {
-    return targetGraphic ? targetGraphic : GetComponent<Graphic>();
+    if (targetGraphic)
+        return targetGraphic;
+    const uint32_t version = gameObject().componentsVersion();
+    if (!_ownGraphicFound || _ownGraphicVersion != version) {
+        _ownGraphic = GetComponent<Graphic>();
+        _ownGraphicVersion = version;
+        _ownGraphicFound = true;
+    }
+    return _ownGraphic;
 }
 
 bool Button::IsInteractable() const

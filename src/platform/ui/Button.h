@@ -8,6 +8,8 @@
 #include "platform/ui/PointerEvents.h"
 #include "platform/ui/UiTypes.h"
 
+#include <cstdint>
+
 namespace platform {
 
 class Graphic;
@@ -48,6 +50,10 @@ private:
     void Apply(bool instant);
 
     RectTransform* _rt = nullptr; ///< this object's, found when enabled
+    // The graphic on this object, found again only when its component list changes.
+    mutable Graphic* _ownGraphic = nullptr;
+    mutable uint32_t _ownGraphicVersion = 0;
+    mutable bool _ownGraphicFound = false;
     bool _pressed = false;
     float _squeeze = 0.0f; ///< 0 released .. 1 fully squeezed
     Vector4 _tint{1.0f};

@@ -154,6 +154,32 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameChildrenFirst)
     EXPECT_EQ(engine.scene.Find("parent"), nullptr);
 }
 
+TEST_F(LifecycleTest, GetComponentFindsExactAndBaseTypesUntilDestroyAndCountsTheChanges)
+{
+    struct Base : Component {};
+    struct Leaf final : Base {};
+    struct Other final : Component {};
+    GameObject* go = GameObject::Create("a");
+    const uint32_t v0 = go->componentsVersion();
+    Base* base = go->AddComponent<Base>();
+    Leaf* leaf = go->AddComponent<Leaf>();
+    EXPECT_NE(go->componentsVersion(), v0);
+    EXPECT_EQ(go->GetComponent<Base>(), base);
+    EXPECT_EQ(go->GetComponent<Leaf>(), leaf);
+    EXPECT_EQ(go->GetComponent<Other>(), nullptr);
+    std::vector<Base*> bases;
+    go->GetComponents(bases);
+    EXPECT_EQ(bases, (std::vector<Base*>{base, leaf}));
+
+    const uint32_t v1 = go->componentsVersion();
+    GameObject::Destroy(leaf);
+    EXPECT_NE(go->componentsVersion(), v1);
+    EXPECT_EQ(go->GetComponent<Leaf>(), nullptr); // gone from the answers at once, freed at the frame's end
+    Step();
+    EXPECT_EQ(go->GetComponent<Leaf>(), nullptr);
+    EXPECT_EQ(go->GetComponent<Base>(), base);
+}
+
 TEST_F(LifecycleTest, DisabledComponentSkipsUpdateButObjectStaysActive)
 {
     GameObject* go = GameObject::Create("a");

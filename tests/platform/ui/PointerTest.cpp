@@ -127,6 +127,24 @@ TEST_F(Pointer, DisabledButtonsDoNotClick)
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(Pointer, AButtonTintsTheGraphicItsObjectHasNow)
+{
+    int clicks = 0;
+    Button* button = MakeButton(root, {0, 0}, {300, 120}, &clicks);
+    button->interactable = false;
+    Step(20);
+    Image* first = button->GetComponent<Image>();
+    EXPECT_EQ(first->tint(), button->disabledColor);
+
+    // The graphic goes and another comes: the button tints the new one from then on.
+    GameObject::Destroy(first);
+    Step();
+    Image* second = button->gameObject().AddComponent<Image>();
+    EXPECT_EQ(second->tint(), Vector4(1.0f));
+    Step();
+    EXPECT_EQ(second->tint(), button->disabledColor);
+}
+
 struct DragRecorder final : Component, IBeginDragHandler, IDragHandler, IEndDragHandler {
     std::vector<std::string>* log = nullptr;
     void OnBeginDrag(PointerEventData&) override { log->push_back("begin"); }
