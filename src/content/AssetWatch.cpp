@@ -437,11 +437,13 @@ void AssetWatch::Scan(bool report)
     DataFilesChanged(dataFiles);
     std::string error;
     if (models) {
+        // A file that loads waits for the next level start even while another one stays broken.
         bool changed = false;
-        if (!ReloadChangedModelFiles(changed, error)) {
-            SetError("models", error);
-        } else if (changed) {
+        if (ReloadChangedModelFiles(changed, error))
             ClearError("models");
+        else
+            SetError("models", error);
+        if (changed) {
             Waiting().models = true;
             platform::Log::Info("assets: model files reloaded: they take effect at the next level start");
         }

@@ -151,6 +151,7 @@ struct Library {
     ModelParts parts = ModelParts::Nodes;
     std::map<std::string, LoadedFile, std::less<>> files;
     std::map<std::string, LoadedFile, std::less<>> reloaded; ///< waiting for UseReloadedModelFiles
+    std::map<std::string, std::string> broken; ///< a reload's message by model, until the file loads
 };
 
 Library& Lib()
@@ -632,6 +633,8 @@ bool ReloadChangedModelFiles(bool& changed, std::string& error)
     Library& lib = Lib();
     if (!lib.loaded)
         return true;
+    // Every changed file is tried (an export rewrites them all at once): one that fails does not hold
+    // back the others, and its message stands until it loads.
     for (auto& [key, file] : lib.files) {
         auto waiting = lib.reloaded.find(key);
         const auto known = waiting != lib.reloaded.end() ? waiting->second.stamp : file.stamp;
@@ -640,16 +643,22 @@ bool ReloadChangedModelFiles(bool& changed, std::string& error)
         if (ec || stamp == known)
             continue;
         LoadedFile fresh;
-        if (!LoadOne(key, file.file, lib.parts, fresh, error)) {
-            file.stamp = stamp; // reported once; the old version stays until the file changes again
+        std::string message;
+        if (!LoadOne(key, file.file, lib.parts, fresh, message)) {
+            file.stamp = stamp; // tried once; the old version stays until the file changes again
             if (waiting != lib.reloaded.end())
                 lib.reloaded.erase(waiting);
-            return false;
+            lib.broken.insert_or_assign(key, std::move(message));
+            continue;
         }
+        lib.broken.erase(key);
         lib.reloaded.insert_or_assign(key, std::move(fresh));
         changed = true;
     }
-    return true;
+    error.clear();
+    for (const auto& [key, message] : lib.broken)
+        error += (error.empty() ? "" : "\n") + message;
+    return lib.broken.empty();
 }
 
 void CheckGroundsAgainst(const std::vector<LevelPartData>* parts)

@@ -121,8 +121,9 @@ bool InstantiateModelFile(platform::GameObject& root, std::string_view model);
 [[nodiscard]] bool InstantiateModelFileAt(platform::GameObject& root, const std::string& file,
                                           std::string& error);
 /// Loads again the files changed on disk since they were read (polled by the window's file watch); they
-/// wait for UseReloadedModelFiles. False with `error` when one fails: the old version stays in use.
-/// `changed` tells whether any file was loaded again.
+/// wait for UseReloadedModelFiles. Every changed file is tried; one that fails keeps its old version in
+/// use. False while any file failed and has not loaded since, with their messages in `error` (one a
+/// line). `changed` tells whether any file was loaded again.
 [[nodiscard]] bool ReloadChangedModelFiles(bool& changed, std::string& error);
 /// Puts the files loaded again into use for the models built from now on; true when there were any.
 bool UseReloadedModelFiles();

@@ -343,4 +343,53 @@ TEST_F(ModelFilesTest, AReloadedGroundIsDrawnOnThePartsBuiltAfterIt)
     EXPECT_EQ(roadColor(), Vector4(0.2f, 0.4f, 0.9f, 1.0f));
 }
 
+TEST_F(ModelFilesTest, ABrokenReloadStandsUntilItsFileLoadsAndHoldsBackNoOtherFile)
+{
+    SetAssetRoot(root.string());
+    std::string error;
+    ASSERT_TRUE(Load(error)) << error;
+    const fs::path toilet = root / "models" / "toilet.glb";
+    const fs::path boss = root / "models" / "boss.glb";
+    const fs::path good = root / "toilet_good.glb";
+    fs::copy_file(toilet, good);
+    // Stamps set ahead, so that a coarse clock cannot hide an edit.
+    auto stampAhead = [](const fs::path& file, int seconds) {
+        fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(seconds));
+    };
+    const std::string broken = "assets/models/toilet.glb: expected a node named \"Head\"";
+    struct Step {
+        const char* what;
+        bool breakToilet, fixToilet, touchBoss;
+        bool ok, changed;
+        std::string error;
+    };
+    const Step steps[] = {
+        {"an export rewrites both, one breaks", true, false, true, false, true, broken},
+        {"another file loads, the broken one still stands", false, false, true, false, true, broken},
+        {"nothing changed", false, false, false, false, false, broken},
+        {"the broken file loads again", false, true, false, true, true, ""},
+    };
+    int ahead = 0;
+    for (const Step& s : steps) {
+        ahead += 2;
+        if (s.breakToilet) {
+            EditToilet([](ModelFile& m) { m.nodes[static_cast<size_t>(m.Find("Head"))].name = "Face"; });
+            stampAhead(toilet, ahead);
+        }
+        if (s.fixToilet) {
+            fs::copy_file(good, toilet, fs::copy_options::overwrite_existing);
+            stampAhead(toilet, ahead);
+        }
+        if (s.touchBoss)
+            stampAhead(boss, ahead);
+        bool changed = false;
+        EXPECT_EQ(game::ReloadChangedModelFiles(changed, error), s.ok) << s.what;
+        EXPECT_EQ(changed, s.changed) << s.what;
+        EXPECT_EQ(error, s.error) << s.what;
+        EXPECT_EQ(game::UseReloadedModelFiles(), s.changed) << s.what;
+        // The toilet in use is always one that loaded.
+        EXPECT_NE(game::kit::FindDeep(BuildToilet()->transform(), "Head"), nullptr) << s.what;
+    }
+}
+
 } // namespace

@@ -67,7 +67,9 @@ Quaternion AngleAxis(float degrees, const Vector3& axis)
 
 Quaternion Euler(float x, float y, float z)
 {
-    return AngleAxis(y, Vec3Up()) * AngleAxis(x, Vec3Right()) * AngleAxis(z, Vec3Forward());
+    // The axes are unit already: AngleAxis's normalising would divide by exactly 1 and change no bit.
+    return AngleAxisRadians(y * Deg2Rad, Vec3Up()) * AngleAxisRadians(x * Deg2Rad, Vec3Right()) *
+           AngleAxisRadians(z * Deg2Rad, Vec3Forward());
 }
 
 Vector3 EulerAngles(const Quaternion& qIn)
