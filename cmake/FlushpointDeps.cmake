@@ -14,6 +14,7 @@ find_package(nlohmann_json 3.10 REQUIRED)
 find_package(glm REQUIRED)
 find_package(CLI11 REQUIRED)
 find_package(SQLite3 REQUIRED)
+find_package(ZLIB REQUIRED) # the simulator's charts
 find_package(SDL2 REQUIRED)
 find_package(SDL2_mixer QUIET)
 find_package(SDL2_ttf QUIET)

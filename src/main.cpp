@@ -208,37 +208,36 @@ int SetUp(platform::Engine& engine, const platform::AppOptions& options)
         std::fprintf(stderr, "flushpoint: --replay plays the recorded input: it cannot take --bot too\n");
         return 2;
     }
+    // The game's data, then the models' files: every model is made from its file; a run that draws
+    // nothing reads only their node trees.
+    std::string error;
+    const bool needsData = options.scene != "test";
+    if (needsData && !game::GameDataLoaded() && !game::LoadGameData(error)) {
+        std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
+        return 2;
+    }
+    if (needsData && !game::LoadModelFiles(error, engine.app.headless ? platform::ModelParts::Nodes
+                                                                      : platform::ModelParts::All)) {
+        std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
+        return 2;
+    }
     if (options.scene == "models") {
         engine.RegisterScene(0, [] { game::BuildShowcaseScene(); });
     } else if (options.scene == "test") {
         engine.RegisterScene(0, [] { platform::BuildTestScene(); });
     } else {
-        std::string error;
-        if (!game::GameDataLoaded() && !game::LoadGameData(error)) {
-            std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
-            return 2;
-        }
-        // The models' files give the looks; a run that draws nothing never reads them.
-        if (!engine.app.headless && !game::LoadModelFiles(error)) {
-            std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
-            return 2;
-        }
         if (gBot.startLevel > 0) {
             // The track is rebuilt from the counter; a fresh shuffle follows the fixed first parts.
             platform::Saves::SaveInt(game::LevelGenerator::KEY_SAVE_LEVEL, gBot.startLevel - 1);
             platform::Saves::SaveInt(game::LevelGenerator::KEY_SAVE_LAST_INDEX, -1);
         }
-#ifndef __EMSCRIPTEN__
         // A designer's or artist's window: changed files load while the game runs.
-        const bool watchAssets = !engine.app.headless && options.screenshot.empty();
-#else
-        bool watchAssets = false; // the page's files are packed: nothing to watch
-#endif
-        engine.RegisterScene(0, [rewarded, watchAssets] {
+        const bool headless = engine.app.headless, screenshot = !options.screenshot.empty();
+        engine.RegisterScene(0, [rewarded, headless, screenshot] {
             static bool watching = false;
-            if (watchAssets && !watching) {
+            if (!watching) {
                 watching = true;
-                platform::GameObject::Create("AssetWatch")->AddComponent<game::AssetWatch>();
+                game::AssetWatch::StartIfWanted(headless, screenshot);
             }
             game::BuildGameScene();
             if (!gBot.show.empty()) {

@@ -9,22 +9,19 @@
 
 #include "ai/AICharacter.h"
 #include "content/GameData.h"
-#include "content/GameScene.h"
 #include "content/GameTemplates.h"
 #include "economy/Pickup.h"
 #include "economy/PlayerManager.h"
 #include "flow/GameController.h"
 #include "flow/LevelGenerator.h"
 #include "flow/LevelPart.h"
-#include "platform/app/EngineServices.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/math/Rotation.h"
-#include "platform/render/Camera.h"
 #include "player/PlayerController.h"
 #include "support/AllocCounter.h"
-#include "support/BenchServices.h"
+#include "support/GameRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,33 +35,10 @@ volatile bool gBenchMeasuring = false;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
 /// Kills before measuring: the pools (pickups, impacts, labels, boxes) and the tween records fill up.
 constexpr int kWarmUpKills = 16;
 
-struct Game {
-    Game()
-    {
-        EngineConfig config;
-        config.seed = 1;
-        config.logToStderr = false;
-        engine = std::make_unique<Engine>(config);
-        benchsupport::InstallSceneServices(*engine);
-        engine->app.headless = true;
-        ok = InstallEngineServices(*engine, {}, error) && game::LoadGameData(error);
-        if (!ok)
-            return;
-        engine->input.screenWidth = 540;
-        engine->input.screenHeight = 960;
-        Camera::SetScreenSize(540, 960);
-        engine->RegisterScene(0, [] { game::BuildGameScene(); });
-        engine->BuildScene(0);
-    }
-    void Frame() { engine->Frame(kDt); }
-    std::unique_ptr<Engine> engine;
-    std::string error;
-    bool ok = false;
-};
+using benchsupport::Game;
 
 /// Pickups out of their pool: active children of the garbage container that carry a Pickup.
 int LivePickups()
@@ -108,7 +82,7 @@ game::AICharacter* PlaceToilet(Game& g)
 void BM_KillDropsTenPickupsThatFlyIn(benchmark::State& state)
 {
     const bool levelUps = state.range(0) != 0;
-    Game g;
+    Game g(false);
     if (!g.ok) {
         state.SkipWithError(g.error.c_str());
         return;

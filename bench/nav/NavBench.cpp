@@ -1,9 +1,10 @@
 // Navigation costs: baking a shipped level part, built from assets/data/levels.json by the game's own
 // template (again, and for the first time with its crowd; arg 0: part 0, the first level's; arg 1: the
 // longest part, the most cover on it breaking ties), and the per-frame crowd step with agents chasing a
-// moving target on a 10 x 40 road with a wall and three obstacles (each agent's destination set every
-// frame, as the chasing AI does). Allocation counters cover the timed loops only, after warm-up: "allocs"
-// counts operator new, "lib_allocs" the heap blocks Recast and Detour take.
+// moving target over the longest shipped part, round its cover (each agent's destination set every frame,
+// as the chasing AI does; the crowd steps at the game's rate, every second frame, the others coast).
+// Allocation counters cover the timed loops only, after warm-up: "allocs" counts operator new, "lib_allocs"
+// the heap blocks Recast and Detour take.
 
 #include "content/GameData.h"
 #include "content/GameTemplates.h"
@@ -11,9 +12,7 @@
 #include "platform/app/EngineServices.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/math/Rotation.h"
 #include "platform/nav/NavMeshAgent.h"
-#include "platform/nav/NavMeshSourceBox.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/nav/Navigation.h"
 #include "support/AllocCounter.h"
@@ -82,32 +81,6 @@ std::string PartLabel(size_t index)
     const game::LevelPartData& d = game::Data().levels[index];
     return "part " + std::to_string(d.index) + ", " + std::to_string(static_cast<int>(d.length)) + " m, " +
            std::to_string(d.cover.size()) + " cover";
-}
-
-// A 10 x 40 road along +z with a wall across the middle, two crates and a pillar.
-platform::NavMeshSurface* MakePart()
-{
-    platform::GameObject* part = platform::GameObject::Create("Part");
-    auto* road = part->AddComponent<platform::NavMeshSourceBox>();
-    road->center = Vector3(0.0f, -0.05f, 20.0f);
-    road->size = Vector3(10.0f, 0.1f, 40.0f);
-    struct Box {
-        Vector3 center, size;
-        float yaw;
-    };
-    const Box obstacles[] = {{Vector3(0.0f, 1.0f, 20.0f), Vector3(6.0f, 2.0f, 2.0f), 0.0f},
-                             {Vector3(-2.5f, 0.5f, 8.0f), Vector3(1.0f, 1.0f, 1.0f), 30.0f},
-                             {Vector3(2.0f, 0.5f, 30.0f), Vector3(1.5f, 1.0f, 1.5f), 45.0f},
-                             {Vector3(3.0f, 1.5f, 13.0f), Vector3(0.6f, 3.0f, 0.6f), 0.0f}};
-    for (const Box& o : obstacles) {
-        platform::GameObject* go = platform::GameObject::Create("Obstacle", &part->transform());
-        go->transform().SetLocalPosition(o.center);
-        go->transform().SetLocalRotation(platform::Euler(0.0f, o.yaw, 0.0f));
-        auto* b = go->AddComponent<platform::NavMeshSourceBox>();
-        b->size = o.size;
-        b->walkable = false;
-    }
-    return part->AddComponent<platform::NavMeshSurface>();
 }
 
 void BM_BakeLevelPart(benchmark::State& state)
@@ -194,29 +167,48 @@ void BM_CrowdChase(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     platform::Engine engine(QuietConfig());
-    platform::NavigationConfig config;
-    config.maxAgentsPerSurface = 128;
-    platform::Navigation& nav = platform::Navigation::Install(engine, config);
-    MakePart()->BuildNavMesh();
+    std::string error;
+    if (!SetUpGameEngine(engine, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    // The game's navigation service, as the engine services install it (its crowd size and step rate).
+    platform::Navigation& nav = *platform::Navigation::Current();
+    const size_t index = ShippedPartIndex(1);
+    const float length = game::Data().levels[index].length;
+    state.SetLabel(PartLabel(index));
+    if (!MakeShippedPart(index)->BuildNavMesh()) {
+        state.SkipWithError("bake failed");
+        return;
+    }
     std::vector<platform::NavMeshAgent*> agents;
     for (int i = 0; i < count; ++i) {
+        // A grid over the road from its near end, each place moved onto the mesh (off the cover).
+        const Vector3 place(-3.2f + 0.8f * static_cast<float>(i % 9), 0.0f,
+                            2.0f + (length - 4.0f) * static_cast<float>(i / 9) /
+                                       static_cast<float>((count + 8) / 9));
+        platform::NavMeshHit hit;
+        if (!platform::Navigation::SamplePosition(place, hit, 2.0f)) {
+            state.SkipWithError("an agent's place is off the part's mesh");
+            return;
+        }
         platform::GameObject* go = platform::GameObject::Create("Enemy");
-        // Spread over the part in a grid, clear of the middle wall.
-        const float x = -4.0f + static_cast<float>(i % 9);
-        const float z = 2.0f + static_cast<float>(i / 9) * 3.3f;
-        go->transform().SetPosition(Vector3(x, 0.0f, z < 18.0f ? z : z + 4.0f));
+        go->transform().SetPosition(hit.position);
         auto* a = go->AddComponent<platform::NavMeshAgent>();
+        a->radius = 0.4f; // the toilet's agent
+        a->height = 1.5f;
         a->speed = 2.0f + 0.01f * static_cast<float>(i % 50);
         a->stoppingDistance = 0.8f;
         a->avoidancePriority = engine.random.Range(0, 100);
         agents.push_back(a);
     }
-    // The target walks round a loop over the whole part, like a player dodging.
+    // The target walks round a loop over the whole road, like a player dodging between the cover.
     float t = 0.0f;
     const float dt = 1.0f / 60.0f;
     auto frame = [&] {
         t += dt;
-        const Vector3 target(3.5f * std::sin(t * 0.7f), 0.0f, 20.0f + 17.0f * std::sin(t * 0.23f));
+        const Vector3 target(3.0f * std::sin(t * 0.7f), 0.0f,
+                             0.5f * length + (0.5f * length - 3.0f) * std::sin(t * 0.23f));
         for (platform::NavMeshAgent* a : agents)
             a->SetDestination(target);
         nav.Update(dt);
@@ -226,6 +218,7 @@ void BM_CrowdChase(benchmark::State& state)
     benchsupport::AllocScope allocs;
     const uint64_t libStart = platform::Navigation::LibraryAllocationCount();
     const int64_t replansStart = nav.stats().replans;
+    const int64_t stepsStart = nav.stats().crowdSteps;
     int64_t frames = 0;
     for (auto _ : state) {
         frame();
@@ -239,6 +232,8 @@ void BM_CrowdChase(benchmark::State& state)
     state.counters["agents"] = nav.AgentCount();
     state.counters["replans_per_frame"] =
         static_cast<double>(nav.stats().replans - replansStart) / static_cast<double>(frames);
+    state.counters["crowd_steps/frame"] =
+        static_cast<double>(nav.stats().crowdSteps - stepsStart) / static_cast<double>(frames);
     // Seconds of frame per agent (shown with an SI prefix: 4.4u is 4.4 microseconds).
     state.counters["per_agent"] = benchmark::Counter(
         static_cast<double>(frames) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -9,8 +9,10 @@
 // the charts written at the end), so the whole cost a designer waits for. "of_in_process" (J = 1): its
 // levels per second against BM_BotLevelsInProcess's (goal: at least 0.9); "of_linear" (J > 1): against J
 // times the one-job figure of the same process (goal: at least 0.9 at 8 jobs; give the benchmark J cores,
-// e.g. taskset -c 0-7). The "_cpu" figures divide by CPU time instead of wall time (user and system, the
-// simulator's and its games'), for a machine busy with other work.
+// e.g. taskset -c 0-7). The in-process games and the one-job simulation run on the first of those cores
+// only: one job's figure is one core's, its games' save thread and the simulator sharing it. The "_cpu"
+// figures divide by CPU time instead of wall time (user and system, the simulator's and its games'), for
+// a machine busy with other work; "cores_busy" is that CPU time over the wall time.
 
 #include "bot/Bot.h"
 #include "sim/LevelRows.h"
@@ -30,6 +32,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <sched.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -53,6 +57,37 @@ double CpuSeconds(int who)
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
+
+/// While it lives, this thread (and what it starts) runs on the first core it may run on: the one-job
+/// simulation on one core, however many the benchmark was given, so that its figure is one core's.
+class OneCore {
+public:
+    OneCore()
+    {
+        CPU_ZERO(&_saved);
+        if (sched_getaffinity(0, sizeof _saved, &_saved) != 0)
+            return;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &_saved)) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu, &one);
+                _pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+                return;
+            }
+    }
+    ~OneCore()
+    {
+        if (_pinned)
+            sched_setaffinity(0, sizeof _saved, &_saved);
+    }
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+
+private:
+    cpu_set_t _saved;
+    bool _pinned = false;
+};
 
 /// Plays up to kLevels levels with the bot; returns the levels played (won or lost).
 int PlayRun(uint32_t seed, std::string& error)
@@ -97,6 +132,7 @@ void BM_BotLevelsInProcess(benchmark::State& state)
     int64_t levels = 0;
     uint32_t seed = 1;
     std::FILE* saved = stdout;
+    const OneCore pin;
     const auto t0 = std::chrono::steady_clock::now();
     const double cpu0 = CpuSeconds(RUSAGE_SELF);
     for (auto _ : state) {
@@ -134,7 +170,11 @@ void BM_SimulateCommand(benchmark::State& state)
         std::string cmd = std::string("'") + FP_GAME_BINARY + "' simulate --runs " +
                           std::to_string(4 * jobs) + " --levels " + std::to_string(kLevels) + " --jobs " +
                           std::to_string(jobs) + " --quiet --out '" + out.string() + "'";
+        std::optional<OneCore> pin;
+        if (jobs == 1)
+            pin.emplace();
         int st = std::system(cmd.c_str());
+        pin.reset();
         if (!WIFEXITED(st) || WEXITSTATUS(st) > 1) {
             state.SkipWithError("flushpoint simulate failed");
             return;
@@ -148,18 +188,22 @@ void BM_SimulateCommand(benchmark::State& state)
             std::fclose(f);
         levels += std::max(0, lines - 1);
     }
-    const double rate = static_cast<double>(levels) /
-                        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double rate = static_cast<double>(levels) / wall;
     std::error_code ec;
     fs::remove_all(out, ec);
     // The simulator and every game it ran (each waited for): what the command cost the machine, however
     // busy the machine is with other work.
-    const double cpuRate = static_cast<double>(levels) / (CpuSeconds(RUSAGE_CHILDREN) - cpu0);
+    const double cpu = CpuSeconds(RUSAGE_CHILDREN) - cpu0;
+    const double cpuRate = static_cast<double>(levels) / cpu;
     state.counters["levels"] = static_cast<double>(levels);
     state.counters["levels/s"] = benchmark::Counter(static_cast<double>(levels), benchmark::Counter::kIsRate);
     state.counters["levels/cpu_s"] = cpuRate;
     state.counters["levels/s/core"] =
         benchmark::Counter(static_cast<double>(levels) / jobs, benchmark::Counter::kIsRate);
+    // The cores kept busy on average: below J, games waited for a core (a busy machine) or cores waited for
+    // the slowest games at the end.
+    state.counters["cores_busy"] = cpu / wall;
     if (jobs == 1) {
         g_oneJobRate = rate;
         if (g_inProcessRate > 0.0) {

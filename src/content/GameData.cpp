@@ -307,10 +307,8 @@ bool GameDataLoaded()
     return g_loaded;
 }
 
-bool LoadGameData(std::string& error)
+bool ReadGameData(GameData& d, const GameData* live, std::string& error)
 {
-    g_loaded = false;
-    GameData& d = Data();
     // The first failure stops the reading: start-up reports that one file.
     auto read = [&](const char* file, auto&& load) {
         return error.empty() && LoadDataFile(file, error, load);
@@ -322,19 +320,21 @@ bool LoadGameData(std::string& error)
     read("player.json", [&](const DataReader& r) { LoadPlayerData(r, d.player); });
     read("ads.json", [&](const DataReader& r) { LoadAdsData(r, d.ads); });
     read("layouts.json", [&](const DataReader& r) { LoadLayoutData(r, d.layouts); });
-    read("models.json", [&](const DataReader& r) { LoadModelTable(r, d.models); });
+    read("models.json", [&](const DataReader& r) { LoadModelTable(r, d.models, d.levels); });
     if (!error.empty())
         return false;
     if (!d.enemies.LoadFile(error) || !d.brains.LoadFile(error) || !d.upgrades.LoadFile(error) ||
         !d.curves.LoadFile(error))
         return false;
-    auto findItem = [&d](std::string_view name) -> const Item* {
-        for (const WeaponData& w : d.weapons)
+    // Quest rewards point at the weapons in use: a second read names the running game's.
+    const std::vector<WeaponData>& weapons = live ? live->weapons : d.weapons;
+    auto findItem = [&weapons](std::string_view name) -> const Item* {
+        for (const WeaponData& w : weapons)
             if (w.item->itemName == name)
                 return w.item.get();
         return nullptr;
     };
-    if (!d.quests.LoadFile(findItem, error) || !Localization::LoadLanguage("en", error))
+    if (!d.quests.LoadFile(findItem, error))
         return false;
     for (const char* brain : {"Toilet", "Boss"})
         if (!d.brains.FindBrain(brain)) {
@@ -343,7 +343,14 @@ bool LoadGameData(std::string& error)
         }
     // The sprites' index names every icon the data refers to; its image waits for the first draw.
     SpriteAtlas sprites;
-    if (!LoadDefaultSprites(sprites, false, error))
+    return LoadDefaultSprites(sprites, false, error);
+}
+
+bool LoadGameData(std::string& error)
+{
+    g_loaded = false;
+    GameData& d = Data();
+    if (!ReadGameData(d, nullptr, error) || !Localization::LoadLanguage("en", error))
         return false;
     ApplovineMaxConfig::SetDefaults(d.ads.sdkKey, d.ads.rewardedAdUnitId);
     g_loaded = true;

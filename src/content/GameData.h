@@ -1,15 +1,16 @@
 #pragma once
-// Every designer data file the game reads, loaded once at start-up and kept for the process (scene
-// reloads reuse it): layers and the collision matrix, the level part templates, the weapon items, the
-// enemy table, the brains, the upgrades, the experience curves and the character's own numbers. A bad file
-// stops start-up with one message naming the file, the JSON pointer and what was expected.
+// Every designer data file the game reads, loaded at start-up and kept for the process (scene reloads
+// reuse it; in a window AssetWatch swaps in edited files at a level start): layers and the collision
+// matrix, the level part templates, the weapon items, the enemy table, the brains, the upgrades, the
+// experience curves and the character's own numbers. A bad file stops start-up with one message naming the
+// file, the JSON pointer and what was expected.
 
 #include "ads/ApplovineMaxConfig.h"
 #include "ai/AIBrains.h"
 #include "ai/EnemyConfig.h"
 #include "content/LayoutData.h"
 #include "content/ModelFiles.h"
-#include "content/PlayerModel.h"
+#include "content/PlayerRig.h"
 #include "content/PropModels.h"
 #include "economy/PlayerManager.h"
 #include "economy/UpgradeConfig.h"
@@ -139,6 +140,10 @@ bool LoadItemCatalogue(const platform::DataReader& reader, GameData& data);
 /// Loads every file under assets/data into the process-wide data; false with `error` naming the first
 /// bad file, field and expectation.
 bool LoadGameData(std::string& error);
+/// Reads every file under assets/data into `out` with the checks of LoadGameData, leaving the running
+/// game alone (the language and the ads' defaults are not touched). With `live`, quest rewards name its
+/// weapons. False with `error` naming the first bad file, field and expectation.
+bool ReadGameData(GameData& out, const GameData* live, std::string& error);
 /// The data loaded by LoadGameData.
 GameData& Data();
 /// True once LoadGameData has succeeded in this process (a simulator's child games start with the data

@@ -13,7 +13,7 @@
 #include "content/ModelFiles.h"
 #include "content/ModelKit.h"
 #include "content/Palette.h"
-#include "content/PlayerModel.h"
+#include "content/PlayerRig.h"
 #include "content/PropModels.h"
 #include "content/QuestInspector.h"
 #include "content/QuestPanel.h"
@@ -101,11 +101,7 @@ PlayerParts BuildPlayer()
     cc->SetRadius(0.35f);
     cc->SetHeight(1.8f);
     cc->SetCenter({0, 0.9f, 0});
-    std::vector<GunLook> looks;
-    for (const WeaponData& w : data.weapons)
-        looks.push_back(w.model);
-    PlayerModel model = BuildPlayerModel(*root, looks);
-    ApplyModelFile(*root, "Player");
+    PlayerModel model = RigPlayer(*root, data.weapons.size());
 
     std::vector<Rifle*> rifles;
     GameTemplates& t = Templates();
@@ -300,7 +296,6 @@ void BuildGameScene()
     player.mover->joystick = handles.joystick;
     player.controller->hpBar = handles.playerHpBar;
     player.controller->targetMark = BuildTargetMark();
-    ApplyModelFile(player.controller->targetMark->gameObject(), "TargetMark");
     game->ItemDatabase = &data.items;
     BuildEconomyUi(handles, *progression, canvasTransform(*game->canvasController));
 }

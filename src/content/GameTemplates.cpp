@@ -6,8 +6,8 @@
 #include "ai/SimpleToilet.h"
 #include "ai/SpiderLegs.h"
 #include "combat/MyBullet.h"
-#include "content/EffectModels.h"
-#include "content/EnemyModels.h"
+#include "content/EffectRig.h"
+#include "content/EnemyRig.h"
 #include "content/GameData.h"
 #include "content/GameLayers.h"
 #include "content/HudModels.h"
@@ -46,8 +46,7 @@ AttackCaster* AddCaster(Transform& at, const StrikeProbe& strike)
 
 void BuildToilet(GameObject& root)
 {
-    ToiletModel m = BuildToiletModel(root);
-    ApplyModelFile(root, "Toilet");
+    ToiletModel m = RigToilet(root);
     auto* agent = root.AddComponent<NavMeshAgent>();
     agent->radius = 0.4f;
     agent->height = 1.5f;
@@ -72,8 +71,7 @@ void BuildToilet(GameObject& root)
 
 void BuildBoss(GameObject& root)
 {
-    BossModel m = BuildBossModel(root);
-    ApplyModelFile(root, "Boss");
+    BossModel m = RigBoss(root);
     auto* agent = root.AddComponent<NavMeshAgent>();
     agent->radius = 1.0f;
     agent->height = 3.5f;
@@ -152,29 +150,18 @@ GameTemplates& Templates()
         auto* g = new GameTemplates();
         g->toilet = {"Toilet", BuildToilet};
         g->boss = {"Boss", BuildBoss};
-        g->muzzleFlash = {"MuzzleFlash", [](GameObject& r) {
-                              BuildMuzzleFlash(r);
-                              ApplyModelFile(r, "MuzzleFlash");
-                          }};
-        g->impact = {"Impact", [](GameObject& r) {
-                         BuildImpact(r);
-                         ApplyModelFile(r, "Impact");
-                     }};
-        g->explosion = {"Explosion", [](GameObject& r) {
-                            BuildExplosion(r);
-                            ApplyModelFile(r, "Explosion");
-                        }};
+        g->muzzleFlash = {"MuzzleFlash", [](GameObject& r) { RigEffect(r, "MuzzleFlash"); }};
+        g->impact = {"Impact", [](GameObject& r) { RigEffect(r, "Impact"); }};
+        g->explosion = {"Explosion", [](GameObject& r) { RigEffect(r, "Explosion"); }};
         g->coin = {"Coin", [](GameObject& r) {
-                       BuildPickupModel(r, false);
-                       ApplyModelFile(r, "Coin");
+                       RigPickup(r, false);
                        auto* p = r.AddComponent<CurrencyPickup>();
                        p->currencyType = CurrencyType::Money;
                        p->value = Data().pickups.coinValue;
                        p->pickupSound = Data().pickups.coinSound;
                    }};
         g->experience = {"Experience", [](GameObject& r) {
-                             BuildPickupModel(r, true);
-                             ApplyModelFile(r, "Experience");
+                             RigPickup(r, true);
                              auto* p = r.AddComponent<EXPPickup>();
                              p->xp = Data().pickups.experienceXp;
                              p->pickupSound = Data().pickups.experienceSound;
@@ -185,8 +172,7 @@ GameTemplates& Templates()
         for (const WeaponData& w : Data().weapons) {
             float impulse = w.bulletImpulse;
             g->bullets.push_back({"Bullet " + w.item->itemName, [impulse](GameObject& r) {
-                                      BulletModel m = BuildBulletModel(r);
-                                      ApplyModelFile(r, "Bullet");
+                                      BulletModel m = RigBullet(r);
                                       auto* b = r.AddComponent<MyBullet>();
                                       b->bulletObject = m.bulletObject;
                                       b->trailRenderer = m.trail;

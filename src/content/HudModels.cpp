@@ -1,5 +1,6 @@
 #include "content/HudModels.h"
 
+#include "content/ModelFiles.h"
 #include "content/ModelKit.h"
 #include "content/Palette.h"
 #include "platform/core/GameObject.h"
@@ -141,19 +142,17 @@ HpBar* BuildPlayerHpBar(RectTransform* parent)
 TargetMark* BuildTargetMark()
 {
     GameObject* mark = GameObject::Create("TargetMark");
-    static const std::shared_ptr<Mesh> ringMesh =
-        kit::Combine({kit::Place(MeshBuilder::Torus(0.8f, 0.07f, 28, 4), kEnemyFill, {0.0f, 0.06f, 0.0f})});
-    GameObject* ring =
-        kit::VisualNode(mark->transform(), "Ring", ringMesh); // lit: reads red on the pale road
+    const ModelInstance model = InstantiateModel(*mark, "TargetMark");
     // The fade group the mark drives; it sits outside every canvas, so it draws nothing by itself.
-    GameObject* fade = kit::Node(mark->transform(), "Fade");
-    fade->AddComponent<RectTransform>();
-    auto* group = fade->AddComponent<CanvasGroup>();
+    GameObject& fade = model.Node("Fade");
+    fade.AddComponent<RectTransform>();
+    auto* group = fade.AddComponent<CanvasGroup>();
     group->alpha = 0.0f;
     auto* look = mark->AddComponent<TargetMarkLook>();
     look->group = group;
-    look->ring = ring->GetComponent<MeshRenderer>();
-    look->ring->SetEnabled(false);
+    look->ring = model.Node("Ring").GetComponent<MeshRenderer>(); // none where nothing is drawn
+    if (look->ring)
+        look->ring->SetEnabled(false);
     return mark->AddComponent<TargetMark>();
 }
 

@@ -13,10 +13,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace game {
@@ -27,16 +28,21 @@ namespace {
 
 /// The looks of each street template: its side's buildings and the park's lawn props.
 constexpr int kStreetLooks = 3;
+/// The boss's spider legs, as its rig and its legs' animator drive them.
+constexpr int kBossLegCount = 6;
 
 /// `looks` of a model with one file per level part of levels.json, in its order: keys "<key> <index>".
 constexpr int kOnePerPart = -1;
 
-/// A model the game draws and the node names its code looks up in the built model (and so the file must
-/// keep: renaming one in an artist's tool stops start-up with the file and the name).
+/// A model the game draws, the node names its rigging looks up (and so the file must keep: renaming one
+/// in an artist's tool stops start-up with the file and the name) and the nodes whose extras must give a
+/// collider's shape.
 struct ModelSpec {
     const char* key;
     int looks; ///< 1: one file under `key`; more: a list of files, keys "<key> 0" ..; or kOnePerPart
     std::vector<std::string> nodes;
+    std::vector<std::string> colliders;
+    bool artOnly = false; ///< drawn and never rigged: a run that draws nothing skips it
     /// When given: an object of one file per name instead of a list, keys "<key> <name>".
     std::vector<std::string> lookNames = {};
 };
@@ -57,48 +63,63 @@ std::vector<std::string> Themes()
     return names;
 }
 
+std::vector<std::string> BossNodes()
+{
+    std::vector<std::string> n = {"Body", "Head", "SpiderLegs", "LegsRig", "AttackCaster", "HpBarTarget"};
+    for (int i = 0; i < kBossLegCount; ++i) {
+        const std::string leg = "Leg " + std::to_string(i);
+        for (const char* part : {"", " Knee", " Foot", " Hint"})
+            n.push_back(leg + part);
+        n.push_back("Foot " + std::to_string(i) + " Target");
+    }
+    return n;
+}
+
 const std::vector<ModelSpec>& Specs()
 {
     static const std::vector<ModelSpec> specs = {
         {"Toilet",
          1,
-         {"Body", "Head", "Head 0", "Head 1", "Head 2", "Head 3", "Hair", "DeadToilet", "AttackCaster",
-          "HpBarTarget"}},
-        {"Boss", 1, {"Body", "Head", "SpiderLegs", "LegsRig", "AttackCaster", "HpBarTarget"}},
+         {"Body", "Head", "Head 0", "Head 1", "Head 2", "Head 3", "Hair", "DeadToilet", "Splash",
+          "AttackCaster", "HpBarTarget"},
+         {"Toilet"}},
+        {"Boss", 1, BossNodes(), {"Boss"}},
         {"Player",
          1,
-         {"Model", "WeaponHolder", "LeftIK", "RightIK", "AimTarget", "Gun 0", "Muzzle", "LeftHandIK",
-          "RightHandIK"}},
-        {"Bullet", 1, {"BulletObject", "Trail"}},
-        {"MuzzleFlash", 1, {}},
-        {"Impact", 1, {}},
-        {"Explosion", 1, {}},
-        {"Coin", 1, {"Token", "FakeShadow"}},
-        {"Experience", 1, {"Token", "FakeShadow"}},
-        {"TargetMark", 1, {"Ring", "Fade"}},
-        {"BuildingLeft", kStreetLooks, {}},
-        {"BuildingRight", kStreetLooks, {}},
-        {"ParkLeft", kStreetLooks, {}},
-        {"ParkRight", kStreetLooks, {}},
+         {"Model",         "LeftLeg",        "Hips",      "RightLeg",      "Spine",        "Head",
+          "LeftUpperArm",  "LeftForearm",    "LeftHand",  "RightUpperArm", "RightForearm", "RightHand",
+          "WeaponAnchor",  "WeaponHolder",   "RightIK",   "LeftIK",        "AimTarget",    "RecoilTarget",
+          "LeftElbowHint", "RightElbowHint", "RecoilRig", "WeaponRig",     "AimRig",       "HandsRig"},
+         {"LeftLeg", "RightLeg", "Hips", "Head"}},
+        {"Bullet", 1, {"BulletObject", "Trail"}, {"Bullet"}},
+        {"MuzzleFlash", 1, {}, {}},
+        {"Impact", 1, {}, {}},
+        {"Explosion", 1, {}, {}},
+        {"Coin", 1, {"Token", "FakeShadow"}, {"Coin"}},
+        {"Experience", 1, {"Token", "FakeShadow"}, {"Experience"}},
+        {"TargetMark", 1, {"Ring", "Fade"}, {}},
+        {"BuildingLeft", kStreetLooks, {}, {}, true},
+        {"BuildingRight", kStreetLooks, {}, {}, true},
+        {"ParkLeft", kStreetLooks, {}, {}, true},
+        {"ParkRight", kStreetLooks, {}, {}, true},
         // The level parts' looks: each part's ground, the start area's, each cover kind, each theme's door.
-        {"LevelPart", kOnePerPart, {"Road", "WallLeft", "WallRight"}},
-        {"StartArea", 1, {"Road", "WallLeft", "WallRight"}},
-        {"Cover", kCoverKindCount, {}, CoverKinds()},
-        {"Breakaway", 1, {}},
-        {"Door", kPartThemeCount, {"LeftDoor", "RightDoor"}, Themes()},
+        {"LevelPart", kOnePerPart, {"Road", "WallLeft", "WallRight"}, {}, true},
+        {"StartArea", 1, {"Road", "WallLeft", "WallRight"}, {}, true},
+        {"Cover", kCoverKindCount, {}, {}, true, CoverKinds()},
+        {"Breakaway", 1, {}, {}, true},
+        {"Door", kPartThemeCount, {"LeftDoor", "RightDoor"}, {}, true, Themes()},
     };
     return specs;
 }
 
-const std::vector<std::string>& NodesOf(std::string_view key)
+const ModelSpec* SpecOf(std::string_view key)
 {
-    static const std::vector<std::string> none;
     for (const ModelSpec& s : Specs()) {
         const std::string_view k(s.key);
         if (key == k || (s.looks != 1 && key.starts_with(k) && key.size() > k.size() && key[k.size()] == ' '))
-            return s.nodes;
+            return &s;
     }
-    return none;
+    return nullptr;
 }
 
 // A model's file, `parent`'s member `key`: a path under the assets folder, in models/, a binary glTF.
@@ -117,17 +138,13 @@ void CheckFileName(const DataReader& reader, const DataNode& parent, std::string
 
 struct LoadedFile {
     std::string file; ///< under the assets folder
-    std::string path; ///< as messages name it
-    ModelFile model;
     std::filesystem::file_time_type stamp;
-    /// Built mesh -> the file's mesh replacing it (null: the same geometry, the built one stays).
-    std::map<const Mesh*, std::shared_ptr<Mesh>> meshSwaps;
-    std::map<std::pair<const Material*, int>, MaterialPtr> materialSwaps;
-    std::set<std::string> reported;
+    std::shared_ptr<const LoadedModel> model;
 };
 
 struct Library {
     bool loaded = false;
+    ModelParts parts = ModelParts::Nodes;
     std::map<std::string, LoadedFile, std::less<>> files;
     std::map<std::string, LoadedFile, std::less<>> reloaded; ///< waiting for UseReloadedModelFiles
 };
@@ -137,6 +154,94 @@ Library& Lib()
     static Library lib;
     return lib;
 }
+
+const std::vector<LevelPartData>* g_checkParts = nullptr; ///< null: the running data's
+
+Vector3 ReadVector3(const DataNode& n, std::string_view key, const Vector3& fallback)
+{
+    if (!n.Has(key))
+        return fallback;
+    const DataNode a = n.Array(key, 3);
+    Vector3 v = fallback;
+    if (a.Size() != 3) {
+        n.Fail(key, "expected a list of 3 numbers");
+        return v;
+    }
+    for (int k = 0; k < 3; ++k)
+        v[k] = a.At(static_cast<size_t>(k)).AsFloat();
+    return v;
+}
+
+// The file's frame is glTF's: x mirrored, as in the node poses.
+Vector3 MirrorX(const Vector3& v)
+{
+    return {-v.x, v.y, v.z};
+}
+
+// A node's extras: the collider's shape, an effect's timing, a particle.
+void ReadArt(const DataReader& reader, const DataNode& root, NodeArt& art)
+{
+    if (root.Has("collider")) {
+        const DataNode c = root.Object("collider");
+        const std::string shape = c.String("shape");
+        ColliderArt& out = art.collider;
+        if (shape == "box")
+            out.shape = ColliderArt::Shape::Box;
+        else if (shape == "sphere")
+            out.shape = ColliderArt::Shape::Sphere;
+        else if (shape == "capsule")
+            out.shape = ColliderArt::Shape::Capsule;
+        else if (reader.Ok())
+            c.Fail("shape", "expected \"box\", \"sphere\" or \"capsule\", got \"" + shape + "\"");
+        out.center = MirrorX(ReadVector3(c, "center", Vector3(0.0f)));
+        if (out.shape == ColliderArt::Shape::Box)
+            out.size = ReadVector3(c, "size", Vector3(1.0f));
+        if (out.shape != ColliderArt::Shape::Box)
+            out.radius = c.Float("radius", 0.0f);
+        if (out.shape == ColliderArt::Shape::Capsule)
+            out.height = c.Float("height", 0.0f);
+    }
+    if (root.Has("burst")) {
+        const DataNode b = root.Object("burst");
+        BurstArt out;
+        out.lifetime = b.Float("lifetime", 0.001f);
+        out.gravity = b.FloatOr("gravity", 0.0f);
+        out.drag = b.FloatOr("drag", 0.0f, 0.0f);
+        out.popTime = b.FloatOr("popTime", 0.0f, 0.0f);
+        art.burst = out;
+    }
+    if (root.Has("particle")) {
+        const DataNode p = root.Object("particle");
+        BurstEffect::Particle out;
+        out.start = MirrorX(ReadVector3(p, "start", Vector3(0.0f)));
+        out.velocity = MirrorX(ReadVector3(p, "velocity", Vector3(0.0f)));
+        // Turning rates mirror as the rotations do: about y and z the other way.
+        const Vector3 spin = ReadVector3(p, "spin", Vector3(0.0f));
+        out.spin = {spin.x, -spin.y, -spin.z};
+        out.startScale = p.FloatOr("startScale", 1.0f);
+        out.endScale = p.FloatOr("endScale", 1.0f);
+        out.delay = p.FloatOr("delay", 0.0f, 0.0f);
+        out.fadeFrom = p.FloatOr("fadeFrom", 0.4f, 0.0f, 1.0f);
+        if (p.Has("color")) {
+            const DataNode c = p.Array("color", 4);
+            if (c.Size() != 4)
+                p.Fail("color", "expected a list of 4 numbers");
+            for (int k = 0; k < 4 && k < static_cast<int>(c.Size()); ++k)
+                out.color[k] = c.At(static_cast<size_t>(k)).AsFloat();
+        }
+        art.particle = out;
+    }
+}
+
+} // namespace
+
+struct LoadedModel {
+    std::string path; ///< as messages name it
+    ModelFile model;
+    std::vector<NodeArt> art; ///< one per node
+};
+
+namespace {
 
 // The length [m] of track a ground file's road and walls must span, with what sets it; false for a file
 // that is not a ground.
@@ -150,7 +255,7 @@ bool GroundLength(std::string_view key, float& length, std::string& source)
     constexpr std::string_view part = "LevelPart ";
     if (!key.starts_with(part))
         return false;
-    for (const LevelPartData& d : Data().levels)
+    for (const LevelPartData& d : g_checkParts ? *g_checkParts : Data().levels)
         if (key.substr(part.size()) == std::to_string(d.index)) {
             length = d.length;
             source = fmt::format("part {}'s length in {}", d.index, DataFileName("levels.json"));
@@ -160,7 +265,7 @@ bool GroundLength(std::string_view key, float& length, std::string& source)
 }
 
 // A ground's road and walls are as long as the part they are drawn on: the colliders come from the data.
-bool CheckGroundLength(std::string_view key, const LoadedFile& f, std::string& error)
+bool CheckGroundLength(std::string_view key, const LoadedModel& f, std::string& error)
 {
     float length = 0.0f;
     std::string source;
@@ -179,94 +284,96 @@ bool CheckGroundLength(std::string_view key, const LoadedFile& f, std::string& e
     return true;
 }
 
-bool LoadOne(const std::string& key, const std::string& file, LoadedFile& out, std::string& error)
+bool LoadOne(const std::string& key, const std::string& file, ModelParts parts, LoadedFile& out,
+             std::string& error)
 {
     const std::string path = AssetPath(file);
-    LoadedFile f;
-    f.file = file;
-    f.path = "assets/" + file;
-    if (!LoadModelFile(path, f.model, error)) {
+    auto model = std::make_shared<LoadedModel>();
+    model->path = "assets/" + file;
+    if (!LoadModelFile(path, model->model, error, parts)) {
         // Name the file as the assets folder knows it, as the data files' messages do.
         if (error.starts_with(path))
-            error = f.path + error.substr(path.size());
+            error = model->path + error.substr(path.size());
         return false;
     }
-    for (const std::string& node : NodesOf(key))
-        if (f.model.Find(node) < 0) {
-            error = fmt::format("{}: expected a node named \"{}\"", f.path, node);
+    const ModelFile& m = model->model;
+    auto missing = [&](std::string_view node) {
+        error = fmt::format("{}: expected a node named \"{}\"", model->path, node);
+        return false;
+    };
+    const ModelSpec* spec = SpecOf(key);
+    if (spec)
+        for (const std::string& node : spec->nodes)
+            if (m.Find(node) < 0)
+                return missing(node);
+    if (key == "Player") {
+        // One gun per weapon of the item data, each with its muzzle and grips.
+        for (size_t i = 0; i < Data().weapons.size(); ++i) {
+            const std::string gun = "Gun " + std::to_string(i);
+            const int g = m.Find(gun);
+            if (g < 0)
+                return missing(gun);
+            for (const char* part : {"Muzzle", "RightHandIK", "LeftHandIK"})
+                if (m.FindChild(g, part) < 0)
+                    return missing(gun + "/" + part);
+        }
+    }
+    // Every node's extras in one document, read once: [[node, extras], ..].
+    model->art.resize(m.nodes.size());
+    std::string all = "[";
+    std::vector<size_t> withExtras;
+    for (size_t i = 0; i < m.nodes.size(); ++i)
+        if (!m.nodes[i].extras.empty()) {
+            all += withExtras.empty() ? "" : ",";
+            all += m.nodes[i].extras;
+            withExtras.push_back(i);
+        }
+    all += "]";
+    if (!withExtras.empty()) {
+        const DataReader reader = DataReader::FromText(all, model->path + ": extras");
+        const DataNode list = reader.Root();
+        for (size_t k = 0; k < withExtras.size() && reader.Ok(); ++k) {
+            const size_t i = withExtras[k];
+            ReadArt(reader, list.At(k), model->art[i]);
+            if (!reader.Ok()) {
+                // Name the node rather than its place in the document.
+                const std::string& e = reader.Error();
+                const std::string place = fmt::format("{}: extras: /{}", model->path, k);
+                error = fmt::format("{}: node \"{}\" extras: {}", model->path, m.nodes[i].name,
+                                    e.starts_with(place) ? e.substr(place.size()) : e);
+                return false;
+            }
+        }
+        if (!reader.Ok()) {
+            error = reader.Error();
             return false;
         }
-    if (!CheckGroundLength(key, f, error))
+    }
+    if (parts == ModelParts::All && !CheckGroundLength(key, *model, error))
         return false;
+    if (spec)
+        for (const std::string& node : spec->colliders) {
+            const int at = node == key ? 0 : m.Find(node);
+            if (at >= 0 && model->art[static_cast<size_t>(at)].collider.shape == ColliderArt::Shape::None) {
+                error = fmt::format("{}: node \"{}\": expected extras \"collider\" (the shape fitted to its "
+                                    "mesh)",
+                                    model->path, m.nodes[static_cast<size_t>(at)].name);
+                return false;
+            }
+        }
     std::error_code ec;
+    LoadedFile f;
+    f.file = file;
     f.stamp = std::filesystem::last_write_time(path, ec);
+    f.model = std::move(model);
     out = std::move(f);
     return true;
 }
 
-bool SameGeometry(const Mesh& a, const Mesh& b)
-{
-    return a.positions == b.positions && a.normals == b.normals && a.colors == b.colors &&
-           a.indices == b.indices;
-}
-
-bool SameLook(const Material& a, const Material& b)
-{
-    return a.color == b.color && a.lit == b.lit && a.blend == b.blend && a.doubleSided == b.doubleSided &&
-           a.fog == b.fog;
-}
-
-void Apply(LoadedFile& f, Transform& built, int node, const std::string& path)
-{
-    const ModelNode& n = f.model.nodes[static_cast<size_t>(node)];
-    built.SetLocalPosition(n.position);
-    built.SetLocalRotation(n.rotation);
-    built.SetLocalScale(n.scale);
-    if (auto* r = built.gameObject().GetComponent<MeshRenderer>(); r && r->mesh && n.mesh >= 0) {
-        const std::shared_ptr<Mesh>& fileMesh = f.model.meshes[static_cast<size_t>(n.mesh)];
-        auto [it, fresh] = f.meshSwaps.try_emplace(r->mesh.get());
-        if (fresh && !SameGeometry(*r->mesh, *fileMesh)) {
-            it->second = fileMesh;
-            Log::Debug("{}: \"{}\" takes the file's mesh", f.path, path);
-        }
-        if (it->second)
-            r->mesh = it->second;
-        if (n.material >= 0 && r->material) {
-            const MaterialPtr& fileMaterial = f.model.materials[static_cast<size_t>(n.material)];
-            auto [mt, freshMaterial] = f.materialSwaps.try_emplace({r->material.get(), n.material});
-            if (freshMaterial && !SameLook(*r->material, *fileMaterial)) {
-                mt->second = fileMaterial;
-                Log::Debug("{}: \"{}\" takes the file's material", f.path, path);
-            }
-            if (mt->second)
-                r->material = mt->second;
-        }
-        r->color = n.tint;
-    }
-    // Children match by name; the k-th child of a name takes the file's k-th child of that name.
-    std::map<std::string, int, std::less<>> seen;
-    for (Transform* child : built.children()) {
-        const std::string name(child->gameObject().name());
-        int skip = seen[name]++;
-        int match = -1;
-        for (size_t i = 0; i < f.model.nodes.size(); ++i)
-            if (f.model.nodes[i].parent == node && f.model.nodes[i].name == name && skip-- == 0) {
-                match = static_cast<int>(i);
-                break;
-            }
-        const std::string childPath = path + "/" + name;
-        if (match < 0) {
-            if (f.reported.insert(childPath).second)
-                Log::Warning("{}: no node \"{}\": it keeps its built looks", f.path, childPath);
-            continue;
-        }
-        Apply(f, *child, match, childPath);
-    }
-}
-
 // Grows the file's node `node` on `go`: its renderer, then its children.
-void Grow(const ModelFile& m, GameObject& go, int node)
+void Grow(const ModelFile& m, GameObject& go, int node, std::vector<GameObject*>& made)
 {
+    made[static_cast<size_t>(node)] = &go;
     const ModelNode& n = m.nodes[static_cast<size_t>(node)];
     if (n.mesh >= 0) {
         auto* r = go.GetComponent<MeshRenderer>();
@@ -276,19 +383,23 @@ void Grow(const ModelFile& m, GameObject& go, int node)
         r->material = n.material >= 0 ? m.materials[static_cast<size_t>(n.material)] : kit::LitMaterial();
         r->color = n.tint;
     }
-    // A child the code made already (the k-th of a name for the file's k-th) keeps its pose and parts.
+    // A child the code made already (the k-th of a name for the file's k-th) keeps its pose and parts; a
+    // node with no children yet (every node this grows) makes them all.
+    const bool reuse = !go.transform().children().empty();
     std::map<std::string, int, std::less<>> seen;
     for (size_t i = static_cast<size_t>(node) + 1; i < m.nodes.size(); ++i) {
         const ModelNode& c = m.nodes[i];
         if (c.parent != node)
             continue;
         GameObject* child = nullptr;
-        int skip = seen[c.name]++;
-        for (Transform* t : go.transform().children())
-            if (t->gameObject().name() == c.name && skip-- == 0) {
-                child = &t->gameObject();
-                break;
-            }
+        if (reuse) {
+            int skip = seen[c.name]++;
+            for (Transform* t : go.transform().children())
+                if (t->gameObject().name() == c.name && skip-- == 0) {
+                    child = &t->gameObject();
+                    break;
+                }
+        }
         if (!child) {
             child = GameObject::Create(c.name, &go.transform());
             child->SetLayer(go.layer());
@@ -296,21 +407,126 @@ void Grow(const ModelFile& m, GameObject& go, int node)
             child->transform().SetLocalRotation(c.rotation);
             child->transform().SetLocalScale(c.scale);
         }
-        Grow(m, *child, static_cast<int>(i));
+        Grow(m, *child, static_cast<int>(i), made);
     }
+}
+
+const LoadedFile* FileOf(std::string_view model)
+{
+    Library& lib = Lib();
+    if (!lib.loaded) {
+        std::string error;
+        if (!LoadModelFiles(error, lib.parts))
+            Log::Error("{}", error);
+    }
+    auto it = lib.files.find(model);
+    if (it == lib.files.end() && lib.parts == ModelParts::Nodes) {
+        // A run that draws nothing reads each file when its model is first made.
+        auto file = Data().models.find(model);
+        if (file == Data().models.end())
+            return nullptr;
+        LoadedFile f;
+        std::string error;
+        if (!LoadOne(file->first, file->second, lib.parts, f, error)) {
+            // As start-up stops on a bad file in a run that draws.
+            Log::Error("{}", error);
+            std::fprintf(stderr, "flushpoint: %s\n", error.c_str());
+            std::exit(2);
+        }
+        it = lib.files.insert_or_assign(file->first, std::move(f)).first;
+    }
+    return it == lib.files.end() || it->second.model->model.nodes.empty() ? nullptr : &it->second;
 }
 
 } // namespace
 
+ModelInstance::ModelInstance(std::shared_ptr<const LoadedModel> file, std::vector<GameObject*> objects)
+    : _file(std::move(file)), _objects(std::move(objects))
+{}
+
+GameObject& ModelInstance::Node(std::string_view name) const
+{
+    if (_file) {
+        const int at = _file->model.Find(name);
+        if (at >= 0 && _objects[static_cast<size_t>(at)])
+            return *_objects[static_cast<size_t>(at)];
+        Log::Error("{}: expected a node named \"{}\"", _file->path, name);
+    }
+    return root();
+}
+
+Transform& ModelInstance::Bone(std::string_view name) const
+{
+    return Node(name).transform();
+}
+
+int ModelInstance::IndexOf(const GameObject& node) const
+{
+    for (size_t i = 0; i < _objects.size(); ++i)
+        if (_objects[i] == &node)
+            return static_cast<int>(i);
+    return -1;
+}
+
+GameObject* ModelInstance::Child(const GameObject& parent, std::string_view name) const
+{
+    const int p = IndexOf(parent);
+    const int at = _file && p >= 0 ? _file->model.FindChild(p, name) : -1;
+    return at >= 0 ? _objects[static_cast<size_t>(at)] : nullptr;
+}
+
+std::vector<GameObject*> ModelInstance::Children(const GameObject& parent) const
+{
+    std::vector<GameObject*> out;
+    const int p = IndexOf(parent);
+    if (!_file || p < 0)
+        return out;
+    for (size_t i = 0; i < _file->model.nodes.size(); ++i)
+        if (_file->model.nodes[i].parent == p)
+            out.push_back(_objects[i]);
+    return out;
+}
+
+void ModelInstance::ForEachChild(const GameObject& parent,
+                                 const std::function<void(GameObject&, const NodeArt&)>& visit) const
+{
+    const int p = IndexOf(parent);
+    if (!_file || p < 0)
+        return;
+    for (size_t i = static_cast<size_t>(p) + 1; i < _file->model.nodes.size(); ++i)
+        if (_file->model.nodes[i].parent == p && _objects[i])
+            visit(*_objects[i], _file->art[i]);
+}
+
+const NodeArt& ModelInstance::Art(const GameObject& node) const
+{
+    static const NodeArt none;
+    const int at = IndexOf(node);
+    return _file && at >= 0 ? _file->art[static_cast<size_t>(at)] : none;
+}
+
+ModelInstance InstantiateModel(GameObject& root, std::string_view model)
+{
+    const LoadedFile* f = FileOf(model);
+    if (!f) {
+        Log::Error("no model file for \"{}\"", model);
+        return ModelInstance({}, {&root});
+    }
+    std::vector<GameObject*> made(f->model->model.nodes.size(), nullptr);
+    Grow(f->model->model, root, 0, made);
+    return ModelInstance(f->model, std::move(made));
+}
+
 bool InstantiateModelFile(GameObject& root, std::string_view model)
 {
     Library& lib = Lib();
-    if (!lib.loaded)
+    if (!lib.loaded || lib.parts != ModelParts::All)
         return false;
-    auto it = lib.files.find(model);
-    if (it == lib.files.end() || it->second.model.nodes.empty())
+    const LoadedFile* f = FileOf(model);
+    if (!f)
         return false;
-    Grow(it->second.model, root, 0);
+    std::vector<GameObject*> made(f->model->model.nodes.size(), nullptr);
+    Grow(f->model->model, root, 0, made);
     return true;
 }
 
@@ -319,12 +535,18 @@ bool InstantiateModelFileAt(GameObject& root, const std::string& file, std::stri
     ModelFile m;
     if (!LoadModelFile(AssetPath(file), m, error))
         return false;
+    std::vector<GameObject*> made(m.nodes.size(), nullptr);
     if (!m.nodes.empty())
-        Grow(m, root, 0);
+        Grow(m, root, 0, made);
     return true;
 }
 
 bool LoadModelTable(const DataReader& reader, ModelTable& out)
+{
+    return LoadModelTable(reader, out, Data().levels);
+}
+
+bool LoadModelTable(const DataReader& reader, ModelTable& out, const std::vector<LevelPartData>& levelParts)
 {
     ModelTable table;
     const DataNode root = reader.Root();
@@ -344,7 +566,7 @@ bool LoadModelTable(const DataReader& reader, ModelTable& out)
             continue;
         }
         // One file per level part: levels.json, read before, says how many.
-        const std::vector<LevelPartData>& parts = Data().levels;
+        const std::vector<LevelPartData>& parts = levelParts;
         const size_t count = s.looks == kOnePerPart ? parts.size() : static_cast<size_t>(s.looks);
         const DataNode list = s.looks == kOnePerPart ? root.Array(s.key) : root.Array(s.key, count);
         if (!reader.Ok())
@@ -374,15 +596,18 @@ bool LoadModelTable(const DataReader& reader, ModelTable& out)
     return true;
 }
 
-bool LoadModelFiles(std::string& error)
+bool LoadModelFiles(std::string& error, ModelParts parts)
 {
     Library& lib = Lib();
-    for (const auto& [key, file] : Data().models) {
-        LoadedFile f;
-        if (!LoadOne(key, file, f, error))
-            return false;
-        lib.files.insert_or_assign(key, std::move(f));
-    }
+    lib.parts = parts;
+    // The node trees alone are read when each model is first made (FileOf).
+    if (parts == ModelParts::All)
+        for (const auto& [key, file] : Data().models) {
+            LoadedFile f;
+            if (!LoadOne(key, file, parts, f, error))
+                return false;
+            lib.files.insert_or_assign(key, std::move(f));
+        }
     lib.loaded = true;
     return true;
 }
@@ -395,25 +620,6 @@ bool ModelFilesLoaded()
 void UnloadModelFiles()
 {
     Lib() = Library{};
-}
-
-void ApplyModelFile(GameObject& root, std::string_view model)
-{
-    Library& lib = Lib();
-    if (!lib.loaded)
-        return;
-    auto it = lib.files.find(model);
-    if (it == lib.files.end() || it->second.model.nodes.empty())
-        return;
-    // The file's top node is the model's root: its pose belongs to whoever places the model.
-    LoadedFile& f = it->second;
-    const Vector3 p = root.transform().localPosition();
-    const Quaternion q = root.transform().localRotation();
-    const Vector3 s = root.transform().localScale();
-    Apply(f, root.transform(), 0, std::string(root.name()));
-    root.transform().SetLocalPosition(p);
-    root.transform().SetLocalRotation(q);
-    root.transform().SetLocalScale(s);
 }
 
 bool ReloadChangedModelFiles(bool& changed, std::string& error)
@@ -430,7 +636,7 @@ bool ReloadChangedModelFiles(bool& changed, std::string& error)
         if (ec || stamp == known)
             continue;
         LoadedFile fresh;
-        if (!LoadOne(key, file.file, fresh, error)) {
+        if (!LoadOne(key, file.file, lib.parts, fresh, error)) {
             file.stamp = stamp; // reported once; the old version stays until the file changes again
             if (waiting != lib.reloaded.end())
                 lib.reloaded.erase(waiting);
@@ -440,6 +646,30 @@ bool ReloadChangedModelFiles(bool& changed, std::string& error)
         changed = true;
     }
     return true;
+}
+
+void CheckGroundsAgainst(const std::vector<LevelPartData>* parts)
+{
+    g_checkParts = parts;
+}
+
+bool GroundsFit(const std::vector<LevelPartData>& parts, std::string& error)
+{
+    Library& lib = Lib();
+    const std::vector<LevelPartData>* before = g_checkParts;
+    g_checkParts = &parts;
+    bool fit = true;
+    for (const auto& [key, file] : lib.files) {
+        auto waiting = lib.reloaded.find(key);
+        const LoadedFile& f = waiting != lib.reloaded.end() ? waiting->second : file;
+        // Only a drawing run reads the grounds' meshes, and so their lengths.
+        if (f.model && lib.parts == ModelParts::All && !CheckGroundLength(key, *f.model, error)) {
+            fit = false;
+            break;
+        }
+    }
+    g_checkParts = before;
+    return fit;
 }
 
 bool UseReloadedModelFiles()

@@ -1,13 +1,13 @@
 #include "content/ShowcaseScene.h"
 
-#include "content/EffectModels.h"
+#include "content/EffectRig.h"
 #include "content/Effects.h"
-#include "content/EnemyModels.h"
+#include "content/EnemyRig.h"
 #include "content/GameLayers.h"
 #include "content/ModelFiles.h"
 #include "content/ModelKit.h"
 #include "content/Palette.h"
-#include "content/PlayerModel.h"
+#include "content/PlayerRig.h"
 #include "content/PropModels.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/RigLayer.h"
@@ -118,38 +118,39 @@ void BuildShowcaseScene()
         building("BuildingRight", fmt::format("models/building_right_{}.glb", (i + 1) % 3));
     }
 
-    const GunLook guns[] = {GunLook::Rifle};
-    PlayerModel player = BuildPlayerModel(*Place("Player", {0, 0, 1.5f}, 0), guns);
+    GameObject* hero = Place("Player", {0, 0, 1.5f}, 0);
+    hero->SetLayer(layers::Get(layers::kPlayer));
+    PlayerModel player = RigPlayer(*hero, 1);
     player.layers[2]->weight = 1.0f;
     player.aimTarget->SetPosition({-0.8f, 0.9f, 7.0f});
     player.animator->SetBool("Move", true);
     player.animator->SetFloat("Move Y", 1.0f);
 
     for (int i = 0; i < 3; ++i) {
-        ToiletModel t = BuildToiletModel(
+        ToiletModel t = RigToilet(
             *Place("Toilet", {-2.0f + 2.0f * static_cast<float>(i), 0, 6.0f + (i == 1 ? 0.8f : 0.0f)}, 180));
         for (size_t h = 0; h < t.heads.size(); ++h)
             t.heads[h]->SetActive(static_cast<int>(h) == i);
         t.hair->SetActive(i != 1);
         t.animator->SetBool(i == 1 ? "Attack" : "Move", true);
     }
-    BossModel boss = BuildBossModel(*Place("Boss", {1.2f, 0, 14.5f}, 200));
+    BossModel boss = RigBoss(*Place("Boss", {1.2f, 0, 14.5f}, 200));
     boss.legsAnimator->SetBool("Move", true);
 
     auto* replay = cam->AddComponent<ShowcaseReplay>();
     GameObject* flash = Place("MuzzleFlash", player.guns[0].muzzle->position(), 0);
     flash->transform().SetRotation(player.guns[0].muzzle->rotation());
-    BuildMuzzleFlash(*flash);
+    RigEffect(*flash, "MuzzleFlash");
     GameObject* impact = Place("Impact", {-2.0f, 1.0f, 5.6f}, 180);
-    BuildImpact(*impact);
+    RigEffect(*impact, "Impact");
     GameObject* boom = Place("Explosion", {3.0f, 0, 17.0f}, 0);
-    BuildExplosion(*boom);
+    RigEffect(*boom, "Explosion");
     replay->effects = {flash, impact, boom};
     for (int i = 0; i < 3; ++i) {
         GameObject* b =
             Place("Bullet", {0.1f * static_cast<float>(i), 1.3f, 2.5f + 1.2f * static_cast<float>(i)},
                   -4.0f * static_cast<float>(i));
-        BulletModel bm = BuildBulletModel(*b);
+        BulletModel bm = RigBullet(*b);
         bm.body->SetVelocity(b->transform().forward() * 14.0f);
     }
 }

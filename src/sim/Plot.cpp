@@ -1,13 +1,15 @@
 #include "sim/Plot.h"
 
-#include "platform/app/Png.h"
 #include "platform/math/PortableMath.h"
 #include "platform/ui/Font.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
+#include <zlib.h>
 
 namespace game::sim {
 
@@ -284,11 +286,71 @@ std::vector<uint8_t> Chart::Render() const
     return std::move(c.px);
 }
 
+namespace {
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+/// Appends a PNG chunk: length, type, data and the CRC of type and data.
+void PutChunk(std::vector<uint8_t>& out, const char (&type)[5], const uint8_t* data, size_t size)
+{
+    PutU32(out, static_cast<uint32_t>(size));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    PutU32(out, static_cast<uint32_t>(crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
+
+/// The PNG of `rgba` (top row first), each row filtered as the difference from the pixel on its left and
+/// deflated with zlib's fastest setting: the charts are written while the designer waits for the
+/// simulation's end, and their flat colours compress as well that way as with stb's slower search.
+bool EncodePng(int w, int h, const std::vector<uint8_t>& rgba, std::vector<uint8_t>& png)
+{
+    const size_t stride = static_cast<size_t>(w) * 4;
+    std::vector<uint8_t> rows((stride + 1) * static_cast<size_t>(h));
+    for (size_t y = 0; y < static_cast<size_t>(h); ++y) {
+        uint8_t* r = &rows[y * (stride + 1)];
+        const uint8_t* p = &rgba[y * stride];
+        r[0] = 1; // the Sub filter
+        for (size_t i = 0; i < stride; ++i)
+            r[1 + i] = static_cast<uint8_t>(p[i] - (i >= 4 ? p[i - 4] : 0));
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), Z_BEST_SPEED) !=
+        Z_OK)
+        return false;
+    static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    png.assign(kSignature, kSignature + sizeof kSignature);
+    std::vector<uint8_t> header;
+    PutU32(header, static_cast<uint32_t>(w));
+    PutU32(header, static_cast<uint32_t>(h));
+    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits per channel, RGBA, deflate, adaptive, no interlace
+    PutChunk(png, "IHDR", header.data(), header.size());
+    PutChunk(png, "IDAT", packed.data(), packedSize);
+    PutChunk(png, "IEND", nullptr, 0);
+    return true;
+}
+
+} // namespace
+
 bool Chart::Write(const std::string& path, std::string& error) const
 {
-    // The charts are written while the designer waits for the simulation's end: the least effort (flat
-    // colours compress well anyway).
-    return platform::WritePng(path, _w, _h, Render(), error, 1);
+    std::vector<uint8_t> png;
+    if (!EncodePng(_w, _h, Render(), png)) {
+        error = "cannot compress the chart " + path;
+        return false;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    if (f)
+        ok = std::fclose(f) == 0 && ok;
+    if (!ok)
+        error = "cannot write " + path;
+    return ok;
 }
 
 } // namespace game::sim

@@ -6,6 +6,7 @@
 
 #include "content/GameData.h"
 #include "content/GameScene.h"
+#include "content/ModelFiles.h"
 #include "content/Palette.h"
 #include "flow/CameraMoveController.h"
 #include "flow/GameController.h"
@@ -55,10 +56,13 @@ protected:
         std::string error;
         EXPECT_TRUE(InstallEngineServices(engine, {dir}, error)) << error;
         EXPECT_TRUE(game::LoadGameData(error)) << error;
+        // The character is measured and drawn: its model comes from its file, meshes and all.
+        EXPECT_TRUE(game::LoadModelFiles(error)) << error;
         game::ApplyPhysicsData(game::Data().physics);
     }
     ~MenuFraming() override
     {
+        game::UnloadModelFiles();
         std::error_code ec;
         fs::remove_all(dir, ec);
     }

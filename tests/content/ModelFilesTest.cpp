@@ -1,14 +1,17 @@
-// The model files give the built models their looks: an artist's edit shows and is shared by every
-// instance, and a file without a node the code relies on stops the load with the file and the node.
+// The models are made from their files: an artist's edit shows and is shared by every instance, the
+// extras' values reach the components the rigging adds, and a file without a node the code relies on (or
+// with a bad extras value) stops the load naming the file and the node.
 
 #include "content/ModelFiles.h"
 
-#include "content/EnemyModels.h"
+#include "content/Effects.h"
+#include "content/EnemyRig.h"
 #include "content/GameData.h"
 #include "content/GameTemplates.h"
 #include "content/ModelKit.h"
 #include "platform/app/EngineServices.h"
 #include "platform/data/DataReader.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ModelFile.h"
 #include "support/EngineFixture.h"
@@ -56,12 +59,11 @@ protected:
     }
     // Start-up's order: the data, whose models.json names the files, then the files.
     static bool Load(std::string& error) { return game::LoadGameData(error) && game::LoadModelFiles(error); }
-    // A toilet built as the enemy template builds it: the model, then the file's looks.
+    // A toilet made as the enemy template makes it: from its file, then rigged.
     GameObject* BuildToilet()
     {
         GameObject* go = GameObject::Create("Toilet");
-        game::BuildToiletModel(*go);
-        game::ApplyModelFile(*go, "Toilet");
+        game::RigToilet(*go);
         return go;
     }
 
@@ -126,6 +128,65 @@ TEST_F(ModelFilesTest, ARenamedNodeTheCodeUsesStopsTheLoadNamingFileAndNode)
     std::string error;
     EXPECT_FALSE(Load(error));
     EXPECT_EQ(error, "assets/models/toilet.glb: expected a node named \"Hair\"");
+}
+
+TEST_F(ModelFilesTest, TheExtrasShapeTheCollidersAndBurstsTheRiggingAdds)
+{
+    EditToilet([](ModelFile& m) {
+        m.nodes[0].extras =
+            R"({"collider":{"shape":"capsule","center":[0,0.8,0],"radius":0.5,"height":1.7}})";
+        ModelNode& splash = m.nodes[static_cast<size_t>(m.Find("Splash"))];
+        splash.extras = R"({"burst":{"lifetime":2.5}})";
+        ModelNode& drop = m.nodes[static_cast<size_t>(m.FindChild(m.Find("Splash"), "P0"))];
+        drop.extras = R"({"particle":{"velocity":[1,2,3],"delay":0.5}})";
+    });
+    SetAssetRoot(root.string());
+    std::string error;
+    ASSERT_TRUE(Load(error)) << error;
+    GameObject* toilet = BuildToilet();
+    auto* body = toilet->GetComponent<CapsuleCollider>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->radius(), 0.5f);
+    EXPECT_EQ(body->height(), 1.7f);
+    EXPECT_EQ(body->center(), Vector3(0.0f, 0.8f, 0.0f));
+    auto* splash =
+        game::kit::FindDeep(toilet->transform(), "Splash")->gameObject().GetComponent<game::BurstEffect>();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->lifetime, 2.5f);
+    ASSERT_FALSE(splash->particles.empty());
+    // The file's frame is glTF's: x is mirrored, as in the poses.
+    EXPECT_EQ(splash->particles[0].velocity, Vector3(-1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(splash->particles[0].delay, 0.5f);
+}
+
+TEST_F(ModelFilesTest, ABadExtrasValueStopsTheLoadNamingFileNodeAndField)
+{
+    struct Case {
+        const char* extras;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"collider":{"shape":"cone","radius":1}})",
+         "assets/models/toilet.glb: node \"Toilet\" extras: /collider/shape: expected \"box\", \"sphere\" or "
+         "\"capsule\", got \"cone\""},
+        {R"({"collider":{"shape":"capsule","radius":-1,"height":1}})",
+         "assets/models/toilet.glb: node \"Toilet\" extras: /collider/radius: expected a number >= 0, got "
+         "-1"},
+        {R"({"tint":[1,1,1,1]})", "assets/models/toilet.glb: node \"Toilet\": expected extras \"collider\" "
+                                  "(the shape fitted to its mesh)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extras);
+        fs::copy(AssetPath("models/toilet.glb"), root / "models" / "toilet.glb",
+                 fs::copy_options::overwrite_existing);
+        EditToilet([&c](ModelFile& m) { m.nodes[0].extras = c.extras; });
+        SetAssetRoot(root.string());
+        std::string error;
+        EXPECT_FALSE(Load(error));
+        EXPECT_EQ(error, c.error);
+        game::UnloadModelFiles();
+        SetAssetRoot("");
+    }
 }
 
 TEST_F(ModelFilesTest, TheFileModelsJsonNamesIsTheOneLoaded)

@@ -1,14 +1,14 @@
-// The code-built models: each builds without a warning and carries the bones, parameters, events and
-// parts the game's components look for.
+// The models made from their files and rigged: each is made without a warning and carries the bones,
+// parameters, events and parts the game's components look for.
 
-#include "content/EffectModels.h"
+#include "content/EffectRig.h"
 #include "content/Effects.h"
-#include "content/EnemyModels.h"
+#include "content/EnemyRig.h"
 #include "content/GameData.h"
 #include "content/GameTemplates.h"
 #include "content/ModelFiles.h"
 #include "content/ModelKit.h"
-#include "content/PlayerModel.h"
+#include "content/PlayerRig.h"
 #include "content/PropModels.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/RigBuilder.h"
@@ -46,7 +46,10 @@ protected:
     {
         std::string error;
         EXPECT_TRUE(InstallEngineServices(engine, {}, error)) << error;
+        // The models come from their files, meshes and all, as in a run that draws.
+        EXPECT_TRUE(game::LoadGameData(error) && game::LoadModelFiles(error)) << error;
     }
+    ~ModelsTest() override { game::UnloadModelFiles(); }
     GameObject* Build(const char* name, std::function<void(GameObject&)> fill)
     {
         tmpl = Template{name, std::move(fill)};
@@ -75,8 +78,7 @@ bool HasEvent(const AnimatorController& c, const char* name)
 TEST_F(ModelsTest, PlayerHasItsBonesRigAndRagdoll)
 {
     game::PlayerModel m;
-    const game::GunLook guns[] = {game::GunLook::Rifle, game::GunLook::Sniper};
-    GameObject* root = Build("Player", [&](GameObject& r) { m = game::BuildPlayerModel(r, guns); });
+    GameObject* root = Build("Player", [&](GameObject& r) { m = game::RigPlayer(r, 2); });
     Step(30);
     EXPECT_EQ(Warnings(), 0);
 
@@ -122,7 +124,7 @@ TEST_F(ModelsTest, PlayerHasItsBonesRigAndRagdoll)
 TEST_F(ModelsTest, ToiletHasHeadsParametersAndStrikeEvent)
 {
     game::ToiletModel m;
-    GameObject* root = Build("Toilet", [&](GameObject& r) { m = game::BuildToiletModel(r); });
+    GameObject* root = Build("Toilet", [&](GameObject& r) { m = game::RigToilet(r); });
     auto* sink = root->AddComponent<EventSink>();
     Step(2);
     EXPECT_EQ(Warnings(), 0);
@@ -160,7 +162,7 @@ TEST_F(ModelsTest, ToiletHasHeadsParametersAndStrikeEvent)
 TEST_F(ModelsTest, BossStandsOnItsLegsAndWalksThem)
 {
     game::BossModel m;
-    GameObject* root = Build("Boss", [&](GameObject& r) { m = game::BuildBossModel(r); });
+    GameObject* root = Build("Boss", [&](GameObject& r) { m = game::RigBoss(r); });
     auto* sink = root->AddComponent<EventSink>();
     Step(5);
     EXPECT_EQ(Warnings(), 0);
@@ -186,9 +188,9 @@ TEST_F(ModelsTest, BossStandsOnItsLegsAndWalksThem)
 
 TEST_F(ModelsTest, EffectsPlayOnEachActivation)
 {
-    Template flash{"Flash", [](GameObject& r) { game::BuildMuzzleFlash(r); }};
-    Template impact{"Impact", [](GameObject& r) { game::BuildImpact(r); }};
-    Template boom{"Explosion", [](GameObject& r) { game::BuildExplosion(r); }};
+    Template flash{"Flash", [](GameObject& r) { game::RigEffect(r, "MuzzleFlash"); }};
+    Template impact{"Impact", [](GameObject& r) { game::RigEffect(r, "Impact"); }};
+    Template boom{"Explosion", [](GameObject& r) { game::RigEffect(r, "Explosion"); }};
     for (const Template* t : {&flash, &impact, &boom}) {
         SCOPED_TRACE(t->name);
         GameObject* go = Instantiate(*t);
@@ -208,7 +210,7 @@ TEST_F(ModelsTest, EffectsPlayOnEachActivation)
 TEST_F(ModelsTest, BulletTrailFollowsAndClearsOnReuse)
 {
     game::BulletModel b;
-    GameObject* go = Build("Bullet", [&](GameObject& r) { b = game::BuildBulletModel(r); });
+    GameObject* go = Build("Bullet", [&](GameObject& r) { b = game::RigBullet(r); });
     b.body->SetKinematic(true);
     for (int i = 0; i < 10; ++i) {
         go->transform().SetPosition({0, 1, 0.5f * static_cast<float>(i)});
@@ -225,6 +227,7 @@ TEST_F(ModelsTest, BulletTrailFollowsAndClearsOnReuse)
 TEST_F(ModelsTest, PropsBuild)
 {
     // A run that draws nothing: the props' nodes and colliders alone.
+    game::UnloadModelFiles();
     GameObject* part = GameObject::Create("Part");
     game::PlaceGround(part->transform(), 0.0f, 30.0f, "LevelPart 1");
     for (game::CoverKind k : {game::CoverKind::Crates, game::CoverKind::Barrier, game::CoverKind::Pipes})

@@ -13,6 +13,7 @@
 #include "platform/data/DataHash.h"
 #include "platform/data/DataReader.h"
 #include "platform/save/SaveDatabase.h"
+#include "platform/ui/Sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -194,7 +195,16 @@ TEST(PlotTest, DrawsLinesBandsAndTextIntoAPng)
     std::string error;
     ASSERT_TRUE(chart.Write(file.string(), error)) << error;
     EXPECT_GT(fs::file_size(file), 500u);
+    // A PNG reader gets back exactly the pixels drawn.
+    platform::CpuTexture back;
+    back.width = 400;
+    back.height = 300;
+    ASSERT_TRUE(platform::LoadSpritePixels(file.string(), back, error)) << error;
+    EXPECT_TRUE(back.rgba == px);
     fs::remove(file);
+    EXPECT_FALSE(
+        chart.Write((fs::temp_directory_path() / "fp-no-such-folder" / "chart.png").string(), error));
+    EXPECT_NE(error.find("fp-no-such-folder"), std::string::npos) << error;
 }
 
 TEST(RecordingFile, ReadsFramesAndNamesTheLineAtFault)

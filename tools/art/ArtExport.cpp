@@ -10,18 +10,20 @@
 // ("LevelPart 3" -> level_part_3.glb), the start area's, every cover kind, the breakaway and each theme's
 // door.
 
+#include "ModelBuilders.h"
 #include "PropArt.h"
 #include "SpritePainter.h"
 #include "StreetModels.h"
 
+#include "content/Effects.h"
 #include "content/GameData.h"
 #include "content/GameTemplates.h"
 #include "content/HudModels.h"
-#include "content/PlayerModel.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/data/DataReader.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/pool/ObjectPool.h"
 #include "platform/render/MeshRenderer.h"
@@ -30,7 +32,6 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/UiSystem.h"
-#include "player/TargetMark.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -40,6 +41,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -72,11 +74,74 @@ std::string FileStem(std::string_view name)
     return out;
 }
 
+// A float as the shortest decimal that reads back as the same float: 0.07, not 0.07000000029802322.
+double Num(float f)
+{
+    const double shortest = std::strtod(fmt::format("{}", f).c_str(), nullptr);
+    return static_cast<float>(shortest) == f ? shortest : static_cast<double>(f);
+}
+
+// glTF's frame: x mirrored (ModelFile mirrors the poses the same way).
+nlohmann::ordered_json Vec(const Vector3& v, bool mirror = true)
+{
+    return {Num(mirror ? -v.x : v.x), Num(v.y), Num(v.z)};
+}
+
+// The values the game reads from a node's extras: the shape of its collider, its burst's timing, and a
+// particle's flight and colour (docs/data.md).
+nlohmann::ordered_json ColliderExtras(const Collider& c)
+{
+    nlohmann::ordered_json j;
+    if (const auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+        j["shape"] = "box";
+        j["center"] = Vec(c.center());
+        j["size"] = Vec(box->size(), false);
+    } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
+        j["shape"] = "sphere";
+        j["center"] = Vec(c.center());
+        j["radius"] = Num(sphere->radius());
+    } else if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(&c);
+               capsule && capsule->direction() == 1) {
+        j["shape"] = "capsule";
+        j["center"] = Vec(c.center());
+        j["radius"] = Num(capsule->radius());
+        j["height"] = Num(capsule->height());
+    }
+    return j;
+}
+
+nlohmann::ordered_json BurstExtras(const game::BurstEffect& fx)
+{
+    return {{"lifetime", Num(fx.lifetime)},
+            {"gravity", Num(fx.gravity)},
+            {"drag", Num(fx.drag)},
+            {"popTime", Num(fx.popTime)}};
+}
+
+nlohmann::ordered_json ParticleExtras(const game::BurstEffect::Particle& p)
+{
+    // Turning rates mirror as rotations do: about y and z the other way.
+    return {{"start", Vec(p.start)},
+            {"velocity", Vec(p.velocity)},
+            {"spin", Vec({p.spin.x, -p.spin.y, -p.spin.z}, false)},
+            {"startScale", Num(p.startScale)},
+            {"endScale", Num(p.endScale)},
+            {"delay", Num(p.delay)},
+            {"fadeFrom", Num(p.fadeFrom)},
+            {"color", {Num(p.color.x), Num(p.color.y), Num(p.color.z), Num(p.color.w)}}};
+}
+
 /// The hierarchy under `root` (root included) as a model file: every transform a node, every mesh
-/// renderer its node's mesh and material.
+/// renderer its node's mesh and material, and in the nodes' extras what the game's rigging reads.
 ModelFile Capture(GameObject& root)
 {
     ModelFile file;
+    std::map<const Transform*, const game::BurstEffect::Particle*> particles;
+    std::vector<game::BurstEffect*> bursts;
+    root.GetComponentsInChildren<game::BurstEffect>(bursts, true);
+    for (const game::BurstEffect* fx : bursts)
+        for (const game::BurstEffect::Particle& p : fx->particles)
+            particles[p.transform] = &p;
     std::map<const Mesh*, int> meshes;
     std::map<const Material*, int> materials;
     std::function<void(Transform&, int)> walk = [&](Transform& t, int parent) {
@@ -99,6 +164,18 @@ ModelFile Capture(GameObject& root)
             node.material = ma->second;
             node.tint = r->color;
         }
+        nlohmann::ordered_json extras = nlohmann::ordered_json::object();
+        if (const auto* c = t.gameObject().GetComponent<Collider>()) {
+            nlohmann::ordered_json shape = ColliderExtras(*c);
+            if (!shape.empty())
+                extras["collider"] = std::move(shape);
+        }
+        if (const auto* fx = t.gameObject().GetComponent<game::BurstEffect>())
+            extras["burst"] = BurstExtras(*fx);
+        if (auto p = particles.find(&t); p != particles.end())
+            extras["particle"] = ParticleExtras(*p->second);
+        if (!extras.empty())
+            node.extras = extras.dump();
         file.nodes.push_back(std::move(node));
         const int self = static_cast<int>(file.nodes.size()) - 1;
         for (Transform* child : t.children())
@@ -128,13 +205,23 @@ Entry FromBuilder(std::string name, std::function<void(GameObject&)> build)
 std::vector<Entry> Entries()
 {
     std::vector<Entry> out;
-    game::GameTemplates& t = game::Templates();
-    for (const Template* tp :
-         {&t.toilet, &t.boss, &t.muzzleFlash, &t.impact, &t.explosion, &t.coin, &t.experience})
-        out.push_back(FromBuilder(tp->name, tp->build));
+    // The models the game makes from their files and rigs by node name, from their builders.
+    // The strike starts where the enemy's brain puts it, as the game places it.
+    out.push_back(FromBuilder("Toilet", [](GameObject& r) {
+        art::BuildToiletModel(r).attackCaster->SetLocalPosition(
+            game::Data().brains.FindBrain("Toilet")->strike.origin);
+    }));
+    out.push_back(FromBuilder("Boss", [](GameObject& r) {
+        art::BuildBossModel(r).attackCaster->SetLocalPosition(
+            game::Data().brains.FindBrain("Boss")->strike.origin);
+    }));
+    out.push_back(FromBuilder("MuzzleFlash", [](GameObject& r) { art::BuildMuzzleFlash(r); }));
+    out.push_back(FromBuilder("Impact", [](GameObject& r) { art::BuildImpact(r); }));
+    out.push_back(FromBuilder("Explosion", [](GameObject& r) { art::BuildExplosion(r); }));
+    out.push_back(FromBuilder("Coin", [](GameObject& r) { art::BuildPickupModel(r, false); }));
+    out.push_back(FromBuilder("Experience", [](GameObject& r) { art::BuildPickupModel(r, true); }));
     // Every weapon's bullet is the same model: one file.
-    if (!t.bullets.empty())
-        out.push_back(FromBuilder("Bullet", t.bullets.front().build));
+    out.push_back(FromBuilder("Bullet", [](GameObject& r) { art::BuildBulletModel(r); }));
     // The street's art: the game only draws its files.
     for (int v = 0; v < 3; ++v) {
         const std::string n = std::to_string(v);
@@ -166,9 +253,9 @@ std::vector<Entry> Entries()
         std::vector<game::GunLook> looks;
         for (const game::WeaponData& w : game::Data().weapons)
             looks.push_back(w.model);
-        game::BuildPlayerModel(root, looks);
+        art::BuildPlayerModel(root, looks);
     }));
-    out.push_back({"TargetMark", [] { return &game::BuildTargetMark()->gameObject(); }});
+    out.push_back({"TargetMark", [] { return art::BuildTargetMarkModel(); }});
     return out;
 }
 

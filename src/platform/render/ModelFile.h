@@ -6,7 +6,12 @@
 //
 //   Materials map onto the renderer's: lit (a plain glTF material), unlit (KHR_materials_unlit), and the
 //   blend modes as alphaMode BLEND, additive marked in the material's extras ("blend": "additive");
-//   extras "fog": false keeps fog off. A node's extras "tint" is the renderer's per-object colour.
+//   extras "fog": false keeps fog off. A node's extras "tint" is the renderer's per-object colour; the
+//   rest of a node's extras is kept as JSON text for the game to read (the values an artist sets on a part:
+//   a collider's shape, an effect's particles).
+//
+//   A run that draws nothing reads only the file's JSON chunk (ModelParts::Nodes): the node tree with its
+//   names, poses and extras, and no buffer, mesh or material.
 
 #include "platform/math/Math.h"
 #include "platform/render/Material.h"
@@ -29,6 +34,7 @@ struct ModelNode {
     int mesh = -1;     ///< index into ModelFile::meshes
     int material = -1; ///< index into ModelFile::materials; -1 with a mesh: opaque lit white
     Vector4 tint{1.0f};
+    std::string extras{}; ///< the node's other glTF extras as a JSON object's text, empty when none
 };
 
 /// A model read from, or to be written to, one .glb file. Nodes come parents first.
@@ -43,9 +49,14 @@ struct ModelFile {
     int Find(std::string_view name) const;
 };
 
+/// What LoadModelFile reads: everything, or only the node tree (no meshes or materials).
+enum class ModelParts { All, Nodes };
+
 /// Reads a .glb file into `out`. On failure returns false and sets `error` to one line naming the file.
-[[nodiscard]] bool LoadModelFile(const std::string& path, ModelFile& out, std::string& error);
-/// Writes `model` as a .glb file (one buffer, no images). False and `error` when it cannot be written.
+[[nodiscard]] bool LoadModelFile(const std::string& path, ModelFile& out, std::string& error,
+                                 ModelParts parts = ModelParts::All);
+/// Writes `model` as a .glb file (one buffer, no images); a node's `extras` must be a JSON object or
+/// empty. False and `error` when it cannot be written.
 [[nodiscard]] bool SaveModelFile(const std::string& path, const ModelFile& model, std::string& error);
 
 } // namespace platform

@@ -53,6 +53,27 @@ const Sprite* SpriteAtlas::Find(std::string_view name) const
     return nullptr;
 }
 
+namespace {
+
+/// Gives `atlas` the size, filtering and sprites of `index` (added to those it has), its pixels emptied
+/// for the image to fill.
+void CopyIndex(const SpriteAtlas& index, SpriteAtlas& atlas)
+{
+    atlas.texture.width = index.texture.width;
+    atlas.texture.height = index.texture.height;
+    atlas.texture.linearFilter = index.texture.linearFilter;
+    atlas.texture.rgba.clear();
+    ++atlas.texture.version;
+    for (int i = 0; i < index.Count(); ++i) {
+        const Sprite& s = index.At(i);
+        Sprite& copy = atlas.Add(s.name, s.x, s.y, s.width, s.height);
+        copy.border = s.border;
+        copy.pixelsPerUnit = s.pixelsPerUnit;
+    }
+}
+
+} // namespace
+
 bool LoadSpriteIndex(const std::string& indexPath, SpriteAtlas& atlas, std::string& imagePath,
                      std::string& error)
 {
@@ -91,17 +112,7 @@ bool LoadSpriteIndex(const std::string& indexPath, SpriteAtlas& atlas, std::stri
         error = reader.Error();
         return false;
     }
-    atlas.texture.width = loaded.texture.width;
-    atlas.texture.height = loaded.texture.height;
-    atlas.texture.linearFilter = loaded.texture.linearFilter;
-    atlas.texture.rgba.clear();
-    ++atlas.texture.version;
-    for (int i = 0; i < loaded.Count(); ++i) {
-        const Sprite& s = loaded.At(i);
-        Sprite& copy = atlas.Add(s.name, s.x, s.y, s.width, s.height);
-        copy.border = s.border;
-        copy.pixelsPerUnit = s.pixelsPerUnit;
-    }
+    CopyIndex(loaded, atlas);
     imagePath = (std::filesystem::path(indexPath).parent_path() / image).string();
     return true;
 }
@@ -154,17 +165,7 @@ bool LoadDefaultSprites(SpriteAtlas& atlas, bool withPixels, std::string& error)
         d.index.emplace(std::move(a));
     }
     const SpriteAtlas& src = *d.index;
-    atlas.texture.width = src.texture.width;
-    atlas.texture.height = src.texture.height;
-    atlas.texture.linearFilter = src.texture.linearFilter;
-    atlas.texture.rgba.clear();
-    ++atlas.texture.version;
-    for (int i = 0; i < src.Count(); ++i) {
-        const Sprite& s = src.At(i);
-        Sprite& copy = atlas.Add(s.name, s.x, s.y, s.width, s.height);
-        copy.border = s.border;
-        copy.pixelsPerUnit = s.pixelsPerUnit;
-    }
+    CopyIndex(src, atlas);
     return !withPixels || LoadDefaultSpritePixels(atlas.texture, error);
 }
 

@@ -158,9 +158,47 @@ TEST(ModelFile, BadFilesFailWithTheFileNamedAndNeverCrash)
         error.clear();
         EXPECT_FALSE(LoadModelFile(path, out, error));
         EXPECT_EQ(error.rfind(path, 0), 0u) << error;
+        // The node tree alone reads no buffer: a bad index is the full read's to find.
+        if (std::string_view(c.name) != "an index past the vertices") {
+            error.clear();
+            EXPECT_FALSE(LoadModelFile(path, out, error, ModelParts::Nodes));
+            EXPECT_EQ(error.rfind(path, 0), 0u) << error;
+        }
         std::remove(path.c_str());
     }
     std::remove(goodPath.c_str());
+}
+
+TEST(ModelFile, TheNodeTreeAloneIsTheFullReadsTreeWithItsExtras)
+{
+    ModelFile src = SmallModel();
+    src.nodes[1].extras = R"({"particle":{"delay":0.25,"color":[1,0.5,0,1]}})";
+    src.nodes[2].extras = R"({"collider":{"shape":"sphere","radius":0.1}})";
+    const std::string path = TempPath("nodes_only.glb");
+    std::string error;
+    ASSERT_TRUE(SaveModelFile(path, src, error)) << error;
+    ModelFile full, nodes;
+    ASSERT_TRUE(LoadModelFile(path, full, error)) << error;
+    ASSERT_TRUE(LoadModelFile(path, nodes, error, ModelParts::Nodes)) << error;
+    EXPECT_TRUE(nodes.meshes.empty() && nodes.materials.empty());
+    ASSERT_EQ(nodes.nodes.size(), full.nodes.size());
+    for (size_t i = 0; i < full.nodes.size(); ++i) {
+        SCOPED_TRACE(full.nodes[i].name);
+        const ModelNode &a = full.nodes[i], &b = nodes.nodes[i];
+        EXPECT_EQ(b.name, a.name);
+        EXPECT_EQ(b.parent, a.parent);
+        EXPECT_EQ(b.position, a.position); // bit for bit: headless runs rig from these
+        EXPECT_EQ(b.rotation, a.rotation);
+        EXPECT_EQ(b.scale, a.scale);
+        EXPECT_EQ(b.tint, a.tint);
+        EXPECT_EQ(b.extras, a.extras);
+        EXPECT_EQ(b.mesh, -1);
+    }
+    // The extras other than the tint come back as written (the tint is the renderer's colour).
+    EXPECT_EQ(full.nodes[1].extras, R"({"particle":{"color":[1,0.5,0,1],"delay":0.25}})");
+    EXPECT_EQ(full.nodes[2].extras, R"({"collider":{"radius":0.1,"shape":"sphere"}})");
+    EXPECT_TRUE(full.nodes[0].extras.empty());
+    std::remove(path.c_str());
 }
 
 } // namespace

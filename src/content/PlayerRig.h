@@ -1,14 +1,14 @@
 #pragma once
-// The player character's model: a blue-suited figure about 1.8 m tall holding its guns, with bones for the
-// procedural walk, kinematic ragdoll bodies, and a rig of four layers: 0 the recoil (the chest tips back),
-// 1 the weapon held at the chest (its offset is the recoil kick), 2 the weapon aimed at the aim target
-// (faded in at play), 3 both hands on the weapon's grips by two-bone IK.
+// The player character's rigging: the model (a blue-suited figure about 1.8 m tall holding its guns, one
+// "Gun <i>" per weapon of the item data) is made from player.glb; the rigging adds bones' ragdoll bodies
+// (kinematic, their colliders off until death) and a rig of four layers: 0 the recoil (the chest tips
+// back), 1 the weapon held at the chest (its offset is the recoil kick), 2 the weapon aimed at the aim
+// target (faded in at play), 3 both hands on the weapon's grips by two-bone IK.
 
 #include "platform/anim/AnimatorController.h"
 #include "platform/core/GameObject.h"
 
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -47,9 +47,6 @@ struct GunModel {
     platform::BoxCollider* collider = nullptr;  ///< off until the gun drops
 };
 
-/// Builds a gun of `look` named `name` under `parent`, its grip at the parent's origin, barrel along +z.
-GunModel BuildGunModel(platform::Transform& parent, GunLook look, const std::string& name);
-
 /// The named parts of the player model.
 struct PlayerModel {
     platform::GameObject* model = nullptr;  ///< "Model": the animator, the rig builder and the ragdoll
@@ -64,13 +61,14 @@ struct PlayerModel {
     platform::Transform* leftIk = nullptr;       ///< left hand target (under the holder)
     platform::Transform* rightIk = nullptr;      ///< right hand target (under the holder)
     platform::Transform* aimTarget = nullptr;    ///< under the character's root, ahead at chest height
-    std::vector<GunModel> guns;                  ///< one per requested look, all inactive but the first
+    std::vector<GunModel> guns; ///< the first `guns` of the file's, all inactive but the first
     std::vector<platform::Rigidbody*> ragdollBodies; ///< hierarchy order; entry 1 is the hips (main body)
 };
 
-/// Fills `root` (the character's root, facing +z, feet at its origin) with the model and one gun per entry
-/// of `guns` (names "Gun <i>"). Ragdoll colliders are built switched off on the "Ragdoll" layer.
-PlayerModel BuildPlayerModel(platform::GameObject& root, std::span<const GunLook> guns);
+/// Makes the model under `root` (the character's root, facing +z, feet at its origin) from its file and
+/// rigs it with the file's first `guns` guns ("Gun <i>"; the rest stay hidden). Ragdoll and gun colliders
+/// are switched off on the "Ragdoll" layer.
+PlayerModel RigPlayer(platform::GameObject& root, size_t guns);
 
 /// The player's shared animator controller.
 std::shared_ptr<const platform::AnimatorController> PlayerAnimatorController();

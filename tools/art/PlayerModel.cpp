@@ -1,8 +1,9 @@
-#include "content/PlayerModel.h"
+#include "ModelBuilders.h"
 
 #include "content/GameLayers.h"
 #include "content/ModelKit.h"
 #include "content/Palette.h"
+#include "content/PlayerRig.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/MultiAimConstraint.h"
 #include "platform/anim/MultiPositionConstraint.h"
@@ -15,9 +16,10 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/BlobShadow.h"
 
-namespace game {
+namespace art {
 
 using namespace platform;
+using namespace game;
 using kit::Place;
 using kit::Span;
 namespace pal = palette;
@@ -145,7 +147,7 @@ void OffCollider(Collider& c, int layer)
 
 } // namespace
 
-GunModel BuildGunModel(Transform& parent, GunLook look, const std::string& name)
+game::GunModel BuildGunModel(Transform& parent, GunLook look, const std::string& name)
 {
     GunShape s = ShapeOf(look);
     GunModel gun;
@@ -164,41 +166,7 @@ GunModel BuildGunModel(Transform& parent, GunLook look, const std::string& name)
     return gun;
 }
 
-std::shared_ptr<const AnimatorController> PlayerAnimatorController()
-{
-    static const std::shared_ptr<const AnimatorController> controller = [] {
-        auto c = std::make_shared<AnimatorController>("Player");
-        c->AddBool("Move");
-        c->AddFloat("Move X");
-        c->AddFloat("Move Y");
-        clips::BodyBones b;
-        b.body = c->AddBone("Hips");
-        b.head = c->AddBone("Head");
-        b.leftLeg = c->AddBone("LeftLeg");
-        b.rightLeg = c->AddBone("RightLeg");
-        b.leftArm = c->AddBone("LeftUpperArm");
-        b.rightArm = c->AddBone("RightUpperArm");
-        int idle = c->AddState("Idle", c->AddClip(clips::Idle("Idle", b)));
-        auto walk = [&](const char* name, Vector2 dir) {
-            clips::WalkSettings s;
-            s.length = 0.55f;
-            s.direction = dir;
-            s.legSwing = 32.0f;
-            return c->AddClip(clips::Walk(name, b, s));
-        };
-        int move = c->AddBlendTree2D("Move", "Move X", "Move Y",
-                                     {{walk("WalkForward", {0, 1}), 0.0f, {0, 1}},
-                                      {walk("WalkBack", {0, -1}), 0.0f, {0, -1}},
-                                      {walk("WalkRight", {1, 0}), 0.0f, {1, 0}},
-                                      {walk("WalkLeft", {-1, 0}), 0.0f, {-1, 0}}});
-        c->AddTransition(idle, move, 0.12f).When("Move");
-        c->AddTransition(move, idle, 0.15f).WhenNot("Move");
-        return std::shared_ptr<const AnimatorController>(std::move(c));
-    }();
-    return controller;
-}
-
-PlayerModel BuildPlayerModel(GameObject& root, std::span<const GunLook> guns)
+game::PlayerModel BuildPlayerModel(GameObject& root, std::span<const GunLook> guns)
 {
     const BodyMeshes& m = Meshes();
     const int ragdollLayer = layers::Get(layers::kRagdoll);
@@ -323,4 +291,4 @@ PlayerModel BuildPlayerModel(GameObject& root, std::span<const GunLook> guns)
     return out;
 }
 
-} // namespace game
+} // namespace art

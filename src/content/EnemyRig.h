@@ -1,9 +1,10 @@
 #pragma once
-// The enemy models: the ordinary toilet (porcelain bowl about 0.9 m with a head popping out of it, four
-// head variants in different skin tones, two with hair) and the boss (a gold-trimmed toilet about 3.5 m
-// tall on six spider legs that reach for their foot targets by two-bone IK). Animator parameters "Move",
-// "Attack", "Dead"; the strike frame fires "AttackCast", the death "Explosion"; the boss's legs have their
-// own animator with "Move" that walks the foot targets in a tripod gait.
+// The enemies' rigging: the ordinary toilet (a porcelain bowl about 0.9 m with a head popping out of it,
+// four head variants, two with hair) and the boss (a gold-trimmed toilet about 3.5 m tall on six spider
+// legs that reach for their foot targets by two-bone IK) are made from their files (toilet.glb, boss.glb);
+// the rigging adds their collider, blob shadow, animators and the legs' IK by node name. Animator
+// parameters "Move", "Attack", "Dead"; the strike frame fires "AttackCast", the death "Explosion"; the
+// boss's legs have their own animator with "Move" that walks the foot targets in a tripod gait.
 
 #include "platform/anim/AnimatorController.h"
 #include "platform/core/GameObject.h"
@@ -22,12 +23,16 @@ namespace game {
 
 class BurstEffect;
 
+/// The boss's spider legs: "Leg <i>" (the hip), "Leg <i> Knee", "Leg <i> Foot", "Leg <i> Hint" and
+/// "Foot <i> Target" in its file.
+inline constexpr int kBossLegs = 6;
+
 /// The named parts of an ordinary enemy model.
 struct ToiletModel {
     platform::Animator* animator = nullptr;        ///< on the root
     platform::CapsuleCollider* collider = nullptr; ///< on the root, layer "Enemy"
     platform::GameObject* body = nullptr;          ///< "Body": every alive part hangs under it
-    std::vector<platform::GameObject*> heads;      ///< "Head 0".."Head 3", all shown after building
+    std::vector<platform::GameObject*> heads;      ///< "Head 0".."Head 3", all shown after rigging
     platform::GameObject* hair = nullptr;
     std::vector<platform::GameObject*> headsWithoutHair;
     platform::GameObject* deadToilet = nullptr;  ///< inactive: the shards, puddle and splash
@@ -37,8 +42,9 @@ struct ToiletModel {
     float height = 1.5f;                         ///< [Units: m] top of the head
 };
 
-/// Fills `root` (feet at its origin, facing +z) with the ordinary enemy and sets it on the "Enemy" layer.
-ToiletModel BuildToiletModel(platform::GameObject& root);
+/// Makes the ordinary enemy under `root` (feet at its origin, facing +z) from its file, on the "Enemy"
+/// layer, and rigs it.
+ToiletModel RigToilet(platform::GameObject& root);
 std::shared_ptr<const platform::AnimatorController> ToiletAnimatorController();
 
 /// The named parts of the boss model.
@@ -56,8 +62,8 @@ struct BossModel {
     float height = 3.5f; ///< [Units: m]
 };
 
-/// Fills `root` with the boss and sets it on the "Enemy" layer.
-BossModel BuildBossModel(platform::GameObject& root);
+/// Makes the boss under `root` from its file, on the "Enemy" layer, and rigs it.
+BossModel RigBoss(platform::GameObject& root);
 std::shared_ptr<const platform::AnimatorController> BossAnimatorController();
 std::shared_ptr<const platform::AnimatorController> SpiderLegsAnimatorController();
 
