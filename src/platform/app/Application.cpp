@@ -441,6 +441,10 @@ int EndSession(AppSession& session, int loopStatus)
     // exit times are stored and saves and analytics reach the disk.
     engine.SetFocus(false);
     int finished = session.hooks.finish ? session.hooks.finish(engine, session.options) : 0;
+    // The sync that losing focus asks for starts now, its wait on the disk under the teardown of the scene
+    // that follows, instead of after it (no end-of-frame comes to queue it).
+    if (SaveStore* store = engine.GetService<SaveStore>())
+        store->RequestSync();
     if (const RunStats* stats = engine.GetService<RunStats>()) {
         std::fputs(stats->Report(PeakMemoryKib()).c_str(), stdout);
         std::fflush(stdout);

@@ -1,6 +1,6 @@
 #include "platform/app/InputLayer.h"
 
-#include <SDL.h>
+#include "platform/sdl/SdlCalls.h"
 
 namespace platform {
 
@@ -71,8 +71,9 @@ Vector2 MousePixels(int x, int y, const ScreenMetrics& m)
 
 void InputLayer::ConfigureHints()
 {
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    const SdlCalls& sdl = Sdl();
+    sdl.SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    sdl.SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 }
 
 bool InputLayer::Handle(const SDL_Event& event, const ScreenMetrics& metrics, InputState& input)

@@ -1,9 +1,9 @@
 #include "platform/app/Window.h"
 
 #include "platform/app/InputLayer.h"
+#include "platform/sdl/SdlCalls.h"
 
 #include <GLES3/gl3.h>
-#include <SDL.h>
 
 #include <cstring>
 
@@ -61,25 +61,28 @@ WindowStatus AppWindow::Open(const WindowSettings& settings)
     Close();
     Impl& d = *_impl;
     d.error.clear();
+    const SdlCalls* sdl = LoadSdl(&d.error);
+    if (!sdl)
+        return WindowStatus::NoVideo;
     InputLayer::ConfigureHints();
     // SDL blocks the screen saver by default; the game decides (AppState::screenNeverSleeps).
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    sdl->SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The application handles SIGINT and SIGTERM itself, in every loop.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!settings.videoDriver.empty())
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, settings.videoDriver.c_str());
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        d.error = std::string("cannot start SDL video: ") + SDL_GetError();
+        sdl->SDL_SetHint(SDL_HINT_VIDEODRIVER, settings.videoDriver.c_str());
+    if (sdl->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        d.error = std::string("cannot start SDL video: ") + sdl->SDL_GetError();
         return WindowStatus::NoVideo;
     }
     d.videoStarted = true;
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    sdl->SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    sdl->SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    sdl->SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    sdl->SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    sdl->SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    sdl->SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 #if defined(__EMSCRIPTEN__)
     // The page sizes the canvas's box and the web loop its pixels (WebPage.h); SDL's own resizing would
     // undo that.
@@ -87,16 +90,16 @@ WindowStatus AppWindow::Open(const WindowSettings& settings)
 #else
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 #endif
-    d.window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                settings.width, settings.height, flags);
+    d.window = sdl->SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     settings.width, settings.height, flags);
     if (!d.window) {
-        d.error = std::string("cannot open a window: ") + SDL_GetError();
+        d.error = std::string("cannot open a window: ") + sdl->SDL_GetError();
         Close();
         return WindowStatus::NoWindow;
     }
-    d.context = SDL_GL_CreateContext(d.window);
-    if (!d.context || SDL_GL_MakeCurrent(d.window, d.context) != 0) {
-        d.error = std::string("cannot make an OpenGL ES 3.0 context: ") + SDL_GetError();
+    d.context = sdl->SDL_GL_CreateContext(d.window);
+    if (!d.context || sdl->SDL_GL_MakeCurrent(d.window, d.context) != 0) {
+        d.error = std::string("cannot make an OpenGL ES 3.0 context: ") + sdl->SDL_GetError();
         Close();
         return WindowStatus::NoContext;
     }
@@ -115,20 +118,20 @@ void AppWindow::Close()
 {
     Impl& d = *_impl;
     if (d.context) {
-        SDL_GL_MakeCurrent(d.window, nullptr);
-        SDL_GL_DeleteContext(d.context);
+        Sdl().SDL_GL_MakeCurrent(d.window, nullptr);
+        Sdl().SDL_GL_DeleteContext(d.context);
         d.context = nullptr;
     }
     if (d.window) {
-        SDL_DestroyWindow(d.window);
+        Sdl().SDL_DestroyWindow(d.window);
         d.window = nullptr;
     }
     if (d.videoStarted) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
         d.videoStarted = false;
         // Ends SDL once nothing else (audio) still holds a subsystem.
-        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
-            SDL_Quit();
+        if (Sdl().SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            Sdl().SDL_Quit();
     }
 }
 
@@ -144,7 +147,7 @@ const std::string& AppWindow::Error() const
 
 std::string AppWindow::VideoDriver() const
 {
-    const char* name = _impl->videoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+    const char* name = _impl->videoStarted ? Sdl().SDL_GetCurrentVideoDriver() : nullptr;
     return name ? name : "";
 }
 
@@ -167,12 +170,12 @@ ScreenMetrics AppWindow::Metrics() const
     ScreenMetrics m;
     if (!_impl->window)
         return m;
-    SDL_GetWindowSize(_impl->window, &m.windowWidth, &m.windowHeight);
+    Sdl().SDL_GetWindowSize(_impl->window, &m.windowWidth, &m.windowHeight);
 #if defined(__EMSCRIPTEN__)
     // SDL reports the size the window was opened with; the canvas's pixels are what GL draws into.
     emscripten_get_canvas_element_size("#canvas", &m.drawableWidth, &m.drawableHeight);
 #else
-    SDL_GL_GetDrawableSize(_impl->window, &m.drawableWidth, &m.drawableHeight);
+    Sdl().SDL_GL_GetDrawableSize(_impl->window, &m.drawableWidth, &m.drawableHeight);
 #endif
     return m;
 }
@@ -183,7 +186,7 @@ bool AppWindow::SetVsync(bool on)
     (void)on;
     return false; // the browser paces every frame itself
 #else
-    return IsOpen() && SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
+    return IsOpen() && Sdl().SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
 #endif
 }
 
@@ -191,9 +194,9 @@ int AppWindow::DisplayRefreshRate() const
 {
     if (!_impl->window)
         return 0;
-    int display = SDL_GetWindowDisplayIndex(_impl->window);
+    int display = Sdl().SDL_GetWindowDisplayIndex(_impl->window);
     SDL_DisplayMode mode;
-    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0)
+    if (display < 0 || Sdl().SDL_GetCurrentDisplayMode(display, &mode) != 0)
         return 0;
     return mode.refresh_rate;
 }
@@ -203,15 +206,15 @@ void AppWindow::SetScreenSaverAllowed(bool allowed)
     if (!_impl->videoStarted)
         return;
     if (allowed)
-        SDL_EnableScreenSaver();
+        Sdl().SDL_EnableScreenSaver();
     else
-        SDL_DisableScreenSaver();
+        Sdl().SDL_DisableScreenSaver();
 }
 
 void AppWindow::SwapBuffers()
 {
     if (_impl->window)
-        SDL_GL_SwapWindow(_impl->window);
+        Sdl().SDL_GL_SwapWindow(_impl->window);
 }
 
 SDL_Window* AppWindow::NativeWindow() const

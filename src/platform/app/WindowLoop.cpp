@@ -8,6 +8,7 @@
 #include "platform/app/RunStats.h"
 #include "platform/app/Window.h"
 #include "platform/core/Log.h"
+#include "platform/sdl/SdlCalls.h"
 
 #if FP_HAVE_RENDER
 #include "platform/render/Camera.h"
@@ -15,7 +16,6 @@
 #endif
 
 #include <GLES3/gl3.h>
-#include <SDL.h>
 #include <imgui.h>
 
 #include <cstdio>
@@ -71,7 +71,8 @@ struct LoopState {
     void PumpEvents()
     {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        const SdlCalls& sdl = Sdl();
+        while (sdl.SDL_PollEvent(&e)) {
             switch (e.type) {
             case SDL_QUIT:
             case SDL_APP_TERMINATING:

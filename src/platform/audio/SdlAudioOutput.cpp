@@ -2,15 +2,16 @@
 // alternate for the music so that playlists cross-fade. The mixer sums in floating point, which has no
 // ceiling, and the limiter on the finished mix keeps every sample under full scale; SDL converts to what
 // the device takes. Where the mixer cannot run in floating point, 16-bit chunks play as they sum.
-// Natively the mixer library is opened when a device is first asked for, not linked: it and its codecs
-// are a third of the libraries a start would map and relocate, and headless runs never play a sound.
+// Natively the mixer library is opened when a device is first asked for, not linked, as SDL itself is
+// (platform/sdl): they and their codecs' libraries are most of what a start would map and relocate, and
+// headless runs never play a sound.
 
 #include "platform/audio/AudioManager.h"
 #include "platform/audio/Limiter.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/core/Log.h"
+#include "platform/sdl/SdlCalls.h"
 
-#include <SDL.h>
 #include <SDL_mixer.h>
 
 #ifndef __EMSCRIPTEN__
@@ -56,6 +57,11 @@ struct MixerCalls {
 const MixerCalls* Mixer()
 {
     static const MixerCalls* const bound = []() -> const MixerCalls* {
+        std::string noSdl;
+        if (!LoadSdl(&noSdl)) {
+            Log::Warning("audio: {}; playing silently", noSdl);
+            return nullptr;
+        }
         static MixerCalls calls;
 #ifdef __EMSCRIPTEN__
 #define FP_MIXER_BIND(name) calls.name = &::name;
@@ -93,19 +99,19 @@ public:
             if (c)
                 _mix.Mix_FreeChunk(c);
         _mix.Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        _sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     bool Open(const SoundBank& bank)
     {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            Log::Warning("audio: no audio subsystem ({}); playing silently", SDL_GetError());
+        if (_sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            Log::Warning("audio: no audio subsystem ({}); playing silently", _sdl.SDL_GetError());
             return false;
         }
         // No format change allowed: the mixer gets floating point and SDL converts for the device.
         if (_mix.Mix_OpenAudioDevice(SoundBank::kSampleRate, AUDIO_F32SYS, 2, 1024, nullptr, 0) != 0) {
-            Log::Warning("audio: no audio device ({}); playing silently", Mix_GetError());
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            Log::Warning("audio: no audio device ({}); playing silently", _sdl.SDL_GetError());
+            _sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
         int rate = 0, channels = 0;
@@ -195,6 +201,7 @@ private:
     }
 
     const MixerCalls& _mix;
+    const SdlCalls& _sdl = Sdl();
     Limiter _limiter;
     bool _float = false;
     std::vector<std::vector<uint8_t>> _pcm;

@@ -247,6 +247,14 @@ bool ReadInt(const json& v, int min, int max, int& out)
     out = static_cast<int>(x);
     return true;
 }
+/// The member `key` of `obj` when `obj` is an object that has it, else null (Member() says why).
+const json* Present(const json* obj, std::string_view key)
+{
+    if (!obj || !obj->is_object())
+        return nullptr;
+    auto it = obj->find(key);
+    return it == obj->end() ? nullptr : &*it;
+}
 bool ReadFloat(const json& v, float min, float max, float& out)
 {
     if (!v.is_number())
@@ -261,22 +269,31 @@ bool ReadFloat(const json& v, float min, float max, float& out)
 
 int DataNode::Int(std::string_view key, int min, int max) const
 {
-    std::string what = RangeText("an integer", min, max, true);
-    const json* m = Member(key, what.c_str());
     int out = 0;
-    if (m && !ReadInt(*m, min, max, out))
+    const json* m = Present(_json, key);
+    if (m && ReadInt(*m, min, max, out))
+        return out;
+    // The expectation is written out only for the message.
+    const std::string what = RangeText("an integer", min, max, true);
+    if (!m)
+        Member(key, what.c_str());
+    else
         Fail(key, "expected " + what + ", got " + Describe(*m));
-    return out;
+    return 0;
 }
 
 float DataNode::Float(std::string_view key, float min, float max) const
 {
-    std::string what = RangeText("a number", min, max, false);
-    const json* m = Member(key, what.c_str());
     float out = 0.0f;
-    if (m && !ReadFloat(*m, min, max, out))
+    const json* m = Present(_json, key);
+    if (m && ReadFloat(*m, min, max, out))
+        return out;
+    const std::string what = RangeText("a number", min, max, false);
+    if (!m)
+        Member(key, what.c_str());
+    else
         Fail(key, "expected " + what + ", got " + Describe(*m));
-    return out;
+    return 0.0f;
 }
 
 bool DataNode::Bool(std::string_view key) const

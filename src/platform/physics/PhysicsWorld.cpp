@@ -79,9 +79,21 @@ public:
     }
 };
 
+/// Bullet's pools of contact manifolds and pair algorithms, each a few hundred entries. Bullet's default of
+/// 4096 each is 4.4 MB written through as the world is made (every page of it touched at start-up); a scene
+/// that outgrows a pool takes the rest from the heap.
+btDefaultCollisionConstructionInfo CollisionPools()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 } // namespace
 
-WorldImpl::WorldImpl(Engine& engine, const PhysicsConfig& config) : _engine(engine), _config(config)
+WorldImpl::WorldImpl(Engine& engine, const PhysicsConfig& config)
+    : _engine(engine), _config(config), _collisionConfig(CollisionPools())
 {
     _dispatcher = std::make_unique<Dispatcher>(&_collisionConfig, *this);
     _broadphase = std::make_unique<btDbvtBroadphase>();

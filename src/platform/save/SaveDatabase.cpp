@@ -233,6 +233,15 @@ bool OpenAndCheck(const std::string& path, const SaveDatabaseDef& def, CheckedFi
     if (!CheckOnlyOurs(db, reason))
         return fail(reason, IsLockError(sqlite3_extended_errcode(db)));
 
+    // A file with no page yet (a first start) holds nothing of the player's until its tables are made, so
+    // it is made without waiting for the disk (six flushes otherwise, the longest wait of a first start): a
+    // power cut before then loses nothing a start does not make again (a torn new file fails its check
+    // next time and is set aside). The game's own writes commit under NORMAL as on every start, and the
+    // checkpoint of a sync makes them durable together with the tables.
+    std::string pages;
+    const bool unwritten = QueryText(db, "PRAGMA page_count", pages) == SQLITE_OK && pages == "0";
+    if (unwritten && !Exec(db, "PRAGMA synchronous = OFF", reason))
+        return fail(reason);
     std::string mode;
     rc = QueryText(db, "PRAGMA journal_mode = WAL", mode);
     if (rc != SQLITE_OK)
@@ -240,7 +249,7 @@ bool OpenAndCheck(const std::string& path, const SaveDatabaseDef& def, CheckedFi
     if (mode != "wal")
         Log::Warning("save: {} cannot use a write-ahead log (journal mode '{}'); saves are slower", path,
                      mode);
-    if (!Exec(db, "PRAGMA synchronous = NORMAL", reason))
+    if (!unwritten && !Exec(db, "PRAGMA synchronous = NORMAL", reason))
         return fail(reason);
 
     std::string versionText;
@@ -263,6 +272,8 @@ bool OpenAndCheck(const std::string& path, const SaveDatabaseDef& def, CheckedFi
             return fail(reason, IsLockError(sqlite3_extended_errcode(db)));
         }
     }
+    if (unwritten && !Exec(db, "PRAGMA synchronous = NORMAL", reason))
+        return fail(reason);
     std::string why;
     if (!CheckShape(db, SaveTable::SaveStore, why) || !CheckShape(db, SaveTable::Settings, why))
         return fail(why);
