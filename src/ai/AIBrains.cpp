@@ -83,6 +83,13 @@ void ReadFields(StatePatrol& s, const platform::DataNode& node)
     s.restTime = node.FloatOr("restTime", 1.0f, 0.0f, kMaxSeconds);
     s.applyRotation = node.BoolOr("applyRotation", false);
 }
+void ReadFields(StateStepRound& s, const platform::DataNode& node)
+{
+    s.reach = node.Float("reach", 0.0f, kMaxDistance);
+    s.stallSeconds = node.Float("stallSeconds", 0.0f, kMaxSeconds);
+    s.stepDistance = node.Float("stepDistance", 0.0f, kMaxDistance);
+    s.stepSeconds = node.Float("stepSeconds", 0.0f, kMaxSeconds);
+}
 void ReadFields(StateWait& s, const platform::DataNode& node)
 {
     s.waitDuration = ReadRange(node, "waitDuration");
@@ -118,6 +125,7 @@ const StateType kStateTypes[] = {
     Entry<StateDie>("StateDie"),
     Entry<StateMoveFwd, &ReadFields>("StateMoveFwd"),
     Entry<StatePatrol, &ReadFields>("StatePatrol"),
+    Entry<StateStepRound, &ReadFields>("StateStepRound"),
     Entry<StateWait, &ReadFields>("StateWait"),
     Entry<PlayerStateAttack, &ReadFields>("PlayerStateAttack"),
     Entry<PlayerStateMoveToTarget>("PlayerStateMoveToTarget"),

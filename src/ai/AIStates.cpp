@@ -9,6 +9,8 @@
 #include "platform/math/Rotation.h"
 #include "platform/nav/NavMeshAgent.h"
 
+#include <cmath>
+
 namespace game {
 
 namespace {
@@ -225,6 +227,51 @@ void StatePatrol::UpdateState()
         SetAgentDestination();
         _restTimer = restTime;
     }
+}
+
+// ---- StateStepRound -------------------------------------------------------------------------------
+
+bool StateStepRound::ChekRules()
+{
+    const float now = platform::Time::time();
+    PlayerView player;
+    const bool inReach = FindPlayer(player) && !player.isDead &&
+                         platform::Distance(_character->transform().position(), player.position) < reach;
+    const float hp = _character->CurrHp();
+    if (!inReach || hp != _lastHp || _calmSince < 0.0f)
+        _calmSince = now;
+    _lastHp = hp;
+    return now - _calmSince >= stallSeconds;
+}
+
+void StateStepRound::ExecuteState()
+{
+    PlayerView player;
+    FindPlayer(player);
+    const platform::Vector3 pos = _character->transform().position();
+    platform::Vector3 across(-(pos.z - player.position.z), 0.0f, pos.x - player.position.x);
+    if (platform::Magnitude(across) < 1e-4f)
+        across = platform::Vector3(1.0f, 0.0f, 0.0f);
+    across = platform::Normalized(across) * stepDistance;
+    const platform::Vector3 a = player.position + across;
+    const platform::Vector3 b = player.position - across;
+    // Toward the middle of the road: the side walls and the cover along them are what wedge a fight.
+    _target = std::abs(a.x) <= std::abs(b.x) ? a : b;
+    _stepTimer = stepSeconds;
+    _character->MovePosition(_target);
+}
+
+void StateStepRound::UpdateState()
+{
+    _stepTimer -= platform::Time::deltaTime();
+    if (_stepTimer <= 0.0f || Arrived(*_character))
+        _isComplete = true;
+}
+
+void StateStepRound::ExitState()
+{
+    _isComplete = false;
+    _calmSince = platform::Time::time();
 }
 
 // ---- StateWait --------------------------------------------------------------------------------------

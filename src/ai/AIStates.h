@@ -33,6 +33,33 @@ private:
     float _attackTimer = 0.0f;
 };
 
+/// Breaks a stalemate: the player has stayed within reach for stallSeconds while this character lost no hit
+/// points (its blows miss a player standing too close or behind cover, and the player cannot see it to
+/// shoot). It then steps round to the side of the player nearer the middle of the road, stepDistance from
+/// it, and completes on arrival or after stepSeconds. A fight in which either side is landing hits never
+/// enters it.
+class StateStepRound final : public State {
+public:
+    float reach = 3.4f;        ///< [Units: m] the player counts as within reach strictly nearer than this
+    float stallSeconds = 6.0f; ///< [Units: s] unhurt with the player within reach this long
+    float stepDistance = 2.8f; ///< [Units: m] from the player, across the line between the two
+    float stepSeconds = 2.5f;  ///< [Units: s] the step gives up after this long
+    platform::Vector3 StepTarget() const { return _target; }
+
+    std::unique_ptr<State> Clone() const override { return std::make_unique<StateStepRound>(*this); }
+    /// Asked every frame the character chases; tracks its hit points and whether the player is within reach.
+    bool ChekRules() override;
+    void ExecuteState() override;
+    void UpdateState() override;
+    void ExitState() override;
+
+private:
+    float _calmSince = -1.0f; ///< [Units: s] game time since which nothing has changed the stalemate
+    float _lastHp = -1.0f;    ///< hit points at the last check
+    float _stepTimer = 0.0f;
+    platform::Vector3 _target{0.0f};
+};
+
 /// Waits at its destination; reached only as a default state (its rule never holds).
 class StateChase final : public State {
 public:

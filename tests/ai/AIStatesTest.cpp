@@ -263,3 +263,88 @@ TEST_F(AIStatesTest, PlayerAttackStopsTheAgentAndRestartsItOnExit)
     EXPECT_EQ(rec.events, (std::vector<std::string>{"Attack", "StopAttack"}));
     EXPECT_FALSE(clone.ChekRules());
 }
+
+TEST_F(AIStatesTest, StepRoundRuleHoldsOnlyAfterAStalemateWithThePlayerInReach)
+{
+    // A quarter-second frame; the stalemate is 2 s (8 frames). The rule is asked every frame.
+    struct Case {
+        const char* name;
+        platform::Vector3 player;
+        int hitOnFrame; ///< the enemy loses a hit point on this frame (0: never)
+        int holdsFrom;  ///< first frame the rule holds (0: never within 20 frames)
+    };
+    const Case cases[] = {
+        {"unhurt with the player in reach", {1.5f, 0.0f, 0.0f}, 0, 9},
+        {"a hit starts the count again", {1.5f, 0.0f, 0.0f}, 4, 12},
+        {"the player out of reach", {3.0f, 0.0f, 0.0f}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto step = std::make_shared<game::StateStepRound>();
+        step->reach = 2.5f;
+        step->stallSeconds = 2.0f;
+        g_player.position = c.player;
+        TestCharacter* enemy = EnemyWith(std::make_shared<game::StateWait>(), {{step, {}, nullptr}});
+        enemy->maxHp = 10.0f;
+        Step(1, kQuarter);
+        auto& clone = Clone<game::StateStepRound>(*enemy, 1);
+        int holdsFrom = 0;
+        for (int frame = 1; frame <= 20 && holdsFrom == 0; ++frame) {
+            if (frame == c.hitOnFrame)
+                enemy->SetCurrHp(enemy->CurrHp() - 1.0f);
+            if (clone.ChekRules())
+                holdsFrom = frame;
+            Step(1, kQuarter);
+        }
+        EXPECT_EQ(holdsFrom, c.holdsFrom);
+    }
+}
+
+TEST_F(AIStatesTest, StepRoundGoesAcrossTheLineTowardTheMiddleOfTheRoad)
+{
+    struct Case {
+        const char* name;
+        platform::Vector3 enemy;
+        platform::Vector3 player;
+        platform::Vector3 target;
+    };
+    const Case cases[] = {
+        // Head on along the road, right of the middle: the step goes left.
+        {"right of the middle", {2.0f, 0.0f, 10.0f}, {2.0f, 0.0f, 8.5f}, {-0.8f, 0.0f, 8.5f}},
+        {"left of the middle", {-2.0f, 0.0f, 10.0f}, {-2.0f, 0.0f, 8.5f}, {0.8f, 0.0f, 8.5f}},
+        // Side by side across the road: either way along it is as near the middle; the tie goes back.
+        {"across the road", {1.0f, 0.0f, 5.0f}, {2.5f, 0.0f, 5.0f}, {2.5f, 0.0f, 2.2f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto step = std::make_shared<game::StateStepRound>();
+        step->stepDistance = 2.8f;
+        g_player.position = c.player;
+        TestCharacter* enemy = MakeEnemy(MakeBrain({{step, {}, nullptr}}), c.enemy);
+        Step(1, kQuarter);
+        const platform::Vector3 target = Clone<game::StateStepRound>(*enemy, 0).StepTarget();
+        EXPECT_NEAR(target.x, c.target.x, 1e-4f);
+        EXPECT_NEAR(target.z, c.target.z, 1e-4f);
+    }
+}
+
+TEST_F(AIStatesTest, StepRoundCompletesOnArrivalAndRearmsItsCountOnExit)
+{
+    auto step = std::make_shared<game::StateStepRound>();
+    step->reach = 5.0f;
+    step->stallSeconds = 1.0f;
+    step->stepSeconds = 10.0f;
+    g_player.position = {0.0f, 0.0f, 2.0f};
+    TestCharacter* enemy = MakeEnemy(MakeBrain({{step, {}, nullptr}}), {0.0f, 0.0f, 4.0f});
+    // Off any mesh the agent has no path: it counts as arrived, so the step ends on its first tick.
+    EXPECT_EQ(FramesUntil(enemy, [&] { return Clone<game::StateStepRound>(*enemy, 0).IsComplete(); }), 1);
+    auto& clone = Clone<game::StateStepRound>(*enemy, 0);
+    EXPECT_FALSE(clone.ChekRules());
+    Step(2, kQuarter);
+    clone.ExitState();
+    // Leaving starts a fresh stalemate count: a full stallSeconds must pass again.
+    Step(3, kQuarter);
+    EXPECT_FALSE(clone.ChekRules());
+    Step(1, kQuarter);
+    EXPECT_TRUE(clone.ChekRules());
+}

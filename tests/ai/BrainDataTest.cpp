@@ -19,7 +19,8 @@ TEST(BrainData, ShippedBrainsWaitWalkUpAndStrike)
         auto brain = library.FindBrain(name);
         ASSERT_NE(brain, nullptr);
         const auto& t = brain->Transitions();
-        ASSERT_EQ(t.size(), 3u);
+        const bool boss = std::string(name) == "Boss";
+        ASSERT_EQ(t.size(), boss ? 4u : 3u);
         EXPECT_NE(dynamic_cast<const game::StateWait*>(&t[brain->DefaultStateId()].GetState()), nullptr);
         EXPECT_NE(dynamic_cast<const game::PlayerStateMoveToTarget*>(&t[1].GetState()), nullptr);
         const auto* attack = dynamic_cast<const game::StateAttack*>(&t[2].GetState());
@@ -31,6 +32,16 @@ TEST(BrainData, ShippedBrainsWaitWalkUpAndStrike)
         EXPECT_EQ(t[2].Transitions().at(0).StateId(), 1); // and it keeps at it
         // The strike that the attack raises lands as far as the range that starts it.
         EXPECT_GE(brain->strike.Reach(), attack->attackRange);
+        if (!boss)
+            continue;
+        // The boss, while closing in, first asks whether the fight has stalled with the player in its reach.
+        const auto* step = dynamic_cast<const game::StateStepRound*>(&t[3].GetState());
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(step->reach, attack->attackRange);
+        ASSERT_EQ(t[1].Transitions().size(), 2u);
+        EXPECT_EQ(t[1].Transitions()[0].StateId(), 3);
+        EXPECT_FALSE(t[1].Transitions()[0].HasExit());
+        EXPECT_EQ(t[3].Transitions().at(0).StateId(), 1);
     }
 }
 
@@ -108,7 +119,7 @@ TEST(BrainData, EveryListedStateTypeIsMadeAndNamedByItsEntry)
         EXPECT_STREQ(state->TypeName(), t.name);
         EXPECT_STREQ(state->Clone()->TypeName(), t.name);
     }
-    EXPECT_EQ(names.size(), 10u);
+    EXPECT_EQ(names.size(), 11u);
     EXPECT_EQ(game::CreateState("StateSleep"), nullptr);
     EXPECT_EQ(game::FindStateType("statewait"), nullptr); // names are case-sensitive
 }

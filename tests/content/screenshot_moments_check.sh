@@ -11,7 +11,7 @@
 #   5. an unknown moment is a usage error (exit 2) and writes nothing.
 # Small windows keep the software renderer quick. Screenshot runs step a fixed 1/60 s, so with a seed they
 # replay exactly: the losing bot does not always lose (the character shoots whatever it faces, and at level
-# 17 it wins about half its fights), and seed 3 is one that loses its first fight. --seconds bounds the game
+# 17 it wins about half its fights), and seed 5 is one that loses its first fight. --seconds bounds the game
 # time, so a change that makes the bot win fails here with a message instead of running on.
 # Usage: tests/content/screenshot_moments_check.sh path/to/flushpoint   (exit 0 when all hold)
 set -eu
@@ -25,7 +25,7 @@ trap 'rm -rf "$work"' EXIT
 test -s "$work/play.png" || { echo "no play screenshot"; exit 1; }
 
 "$bin" --screenshot "$work/lose.png" --window 270x480 --bot --bot-lose --start-level 17 --screenshot-at lose --frames 5 \
-    --seed 3 --seconds 90 --data-dir "$work/b" --log-level warning >/dev/null
+    --seed 5 --seconds 90 --data-dir "$work/b" --log-level warning >/dev/null
 test -s "$work/lose.png" || { echo "no lose screenshot"; exit 1; }
 
 # The first unlock comes in the third level's menu.

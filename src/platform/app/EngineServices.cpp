@@ -50,9 +50,10 @@ bool InstallEngineServices(Engine& engine, const ServicesConfig& config, std::st
     Tweens::Install(engine);
     ObjectPool::Install(engine);
     Physics::Install(engine);
-    // The crowd steps at 30 Hz, the frames between coast: half the cost of the game's largest system.
+    // The crowd steps at 20 Hz, the two frames between coast: a third of the cost of the game's largest
+    // system.
     NavigationConfig nav;
-    nav.crowdStepFrames = 2;
+    nav.crowdStepFrames = 3;
     Navigation::Install(engine, nav);
     // A test fixture installs the animation system with the engine, before these.
     if (!engine.GetService<AnimationSystem>())
