@@ -273,6 +273,7 @@ function startFlushpointPage() {
     let persisting = false;
     let persistAgain = false;
     let persistFailureLogged = false;
+    let persistRetried = false;
 
     function persist() {
         if (!runtimeReady) return;
@@ -283,12 +284,18 @@ function startFlushpointPage() {
         persisting = true;
         Module.FS.syncfs(false, (err) => {
             persisting = false;
-            if (err) {
+            if (err && !persistRetried) {
+                // A write cut short (the storage busy with the page before this one, a navigation) is
+                // tried once more before the player hears of it.
+                persistRetried = true;
+                setTimeout(persist, 250);
+            } else if (err) {
                 if (!persistFailureLogged) {
                     persistFailureLogged = true;
                     console.log("flushpoint: cannot save to the browser's storage: " + describe(err));
                 }
             } else {
+                persistRetried = false;
                 persistFailureLogged = false; // a later failure is news again
             }
             if (persistAgain) {
