@@ -37,7 +37,7 @@ constexpr int kOnePerPart = -1;
 /// A model the game draws, the node names its rigging looks up (and so the file must keep: renaming one
 /// in an artist's tool stops start-up with the file and the name) and the nodes whose extras must give a
 /// collider's shape.
-struct ModelSpec {
+struct ModelEntry {
     const char* key;
     int looks; ///< 1: one file under `key`; more: a list of files, keys "<key> 0" ..; or kOnePerPart
     std::vector<std::string> nodes;
@@ -75,9 +75,9 @@ std::vector<std::string> BossNodes()
     return n;
 }
 
-const std::vector<ModelSpec>& Specs()
+const std::vector<ModelEntry>& Entries()
 {
-    static const std::vector<ModelSpec> specs = {
+    static const std::vector<ModelEntry> entries = {
         {"Toilet",
          1,
          {"Body", "Head", "Head 0", "Head 1", "Head 2", "Head 3", "Hair", "DeadToilet", "Splash",
@@ -113,12 +113,12 @@ const std::vector<ModelSpec>& Specs()
         {"Cloud", 1, {}, {}, true},
         {"Blimp", 1, {}, {}, true},
     };
-    return specs;
+    return entries;
 }
 
-const ModelSpec* SpecOf(std::string_view key)
+const ModelEntry* EntryOf(std::string_view key)
 {
-    for (const ModelSpec& s : Specs()) {
+    for (const ModelEntry& s : Entries()) {
         const std::string_view k(s.key);
         if (key == k || (s.looks != 1 && key.starts_with(k) && key.size() > k.size() && key[k.size()] == ' '))
             return &s;
@@ -306,9 +306,9 @@ bool LoadOne(const std::string& key, const std::string& file, ModelParts parts, 
         error = fmt::format("{}: expected a node named \"{}\"", model->path, node);
         return false;
     };
-    const ModelSpec* spec = SpecOf(key);
-    if (spec)
-        for (const std::string& node : spec->nodes)
+    const ModelEntry* entry = EntryOf(key);
+    if (entry)
+        for (const std::string& node : entry->nodes)
             if (m.Find(node) < 0)
                 return missing(node);
     if (key == "Player") {
@@ -356,8 +356,8 @@ bool LoadOne(const std::string& key, const std::string& file, ModelParts parts, 
     }
     if (parts == ModelParts::All && !CheckGroundLength(key, *model, error))
         return false;
-    if (spec)
-        for (const std::string& node : spec->colliders) {
+    if (entry)
+        for (const std::string& node : entry->colliders) {
             const int at = node == key ? 0 : m.Find(node);
             if (at >= 0 && model->art[static_cast<size_t>(at)].collider.shape == ColliderArt::Shape::None) {
                 error = fmt::format("{}: node \"{}\": expected extras \"collider\" (the shape fitted to its "
@@ -555,7 +555,7 @@ bool LoadModelTable(const DataReader& reader, ModelTable& out, const std::vector
 {
     ModelTable table;
     const DataNode root = reader.Root();
-    for (const ModelSpec& s : Specs()) {
+    for (const ModelEntry& s : Entries()) {
         if (s.looks == 1) {
             CheckFileName(reader, root, s.key, root.String(s.key), table[s.key]);
             continue;
@@ -590,7 +590,7 @@ bool LoadModelTable(const DataReader& reader, ModelTable& out, const std::vector
     }
     for (const std::string& key : root.Keys()) {
         bool known = false;
-        for (const ModelSpec& s : Specs())
+        for (const ModelEntry& s : Entries())
             known = known || key == s.key;
         if (!known)
             root.Fail(key, "expected the name of a model the game draws (\"Toilet\", \"BuildingLeft\" ..)");
